@@ -1,0 +1,102 @@
+// TovWinFax: hands fax jobs to WinFax over DDE.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <vcl/Classes.h>
+#include <vcl/DdeMan.h>
+
+namespace faxbridge {
+
+using vcl::AnsiString;
+
+// The transmission mode that ends each recipient record.
+enum class TfxMode : std::uint8_t { Fax = 0, BFT = 1 };
+
+extern const vcl::TEnumTypeInfo kTfxModeType;
+
+class TovWinFax : public vcl::TComponent {
+ public:
+  static const vcl::TClassInfo StaticClassInfo;
+  const vcl::TClassInfo& ClassInfo() const override { return StaticClassInfo; }
+
+  // The most records the queue holds: RecipientCount is a 16-bit count.
+  static constexpr int kMaxRecipients = 65535;
+
+  explicit TovWinFax(vcl::TComponent* owner);
+  ~TovWinFax() override;
+
+  // Published properties, in declaration order.
+  const AnsiString& Attachment() const { return attachment_; }
+  void SetAttachment(const AnsiString& v) { attachment_ = v; }
+  const AnsiString& Attention() const { return attention_; }
+  void SetAttention(const AnsiString& v) { attention_ = v; }
+  const AnsiString& BillingCode() const { return billing_code_; }
+  void SetBillingCode(const AnsiString& v) { billing_code_ = v; }
+  const AnsiString& Company() const { return company_; }
+  void SetCompany(const AnsiString& v) { company_ = v; }
+  bool CoverPageOnly() const { return cover_page_only_; }
+  void SetCoverPageOnly(bool v) { cover_page_only_ = v; }
+  const AnsiString& CoverPage() const { return cover_page_; }
+  void SetCoverPage(const AnsiString& v) { cover_page_ = v; }
+  // The owned list itself: the host may change its lines directly.
+  vcl::TStrings* CoverPageText() const { return cover_page_text_.get(); }
+  // Copies value's lines when its text differs; a null value changes nothing.
+  void SetCoverPageText(const vcl::TStrings* value);
+  const AnsiString& DateToSend() const { return date_to_send_; }
+  void SetDateToSend(const AnsiString& v) { date_to_send_ = v; }
+  const AnsiString& FaxNo() const { return fax_no_; }
+  void SetFaxNo(const AnsiString& v) { fax_no_ = v; }
+  const AnsiString& Keywords() const { return keywords_; }
+  void SetKeywords(const AnsiString& v) { keywords_ = v; }
+  TfxMode Mode() const { return mode_; }
+  void SetMode(TfxMode v) { mode_ = v; }
+  bool HighResolution() const { return high_resolution_; }
+  void SetHighResolution(bool v) { high_resolution_ = v; }
+  bool ShowSendScreen() const { return show_send_screen_; }
+  void SetShowSendScreen(bool v) { show_send_screen_ = v; }
+  const AnsiString& Subject() const { return subject_; }
+  void SetSubject(const AnsiString& v) { subject_ = v; }
+  const AnsiString& TimeToSend() const { return time_to_send_; }
+  void SetTimeToSend(const AnsiString& v) { time_to_send_ = v; }
+
+  // Queues the recipient properties as one record; true when a record was queued.
+  bool AddRecipient();
+  // Empties the queue.
+  void ClearRecipients();
+
+  // State the host may read.
+  std::uint16_t RecipientCount() const { return recipient_count_; }
+  const vcl::TStrings& Recipients() const { return *recipients_; }
+  bool Prepared() const { return prepared_; }
+  const vcl::TDdeClientConv* TransmitConv() const { return transmit_conv_.get(); }
+  const vcl::TDdeClientConv* ControlConv() const { return control_conv_.get(); }
+
+ private:
+  void SyncRecipientCount();
+
+  AnsiString attachment_;
+  AnsiString attention_;
+  AnsiString billing_code_;
+  AnsiString company_;
+  bool cover_page_only_ = false;
+  AnsiString cover_page_;
+  std::unique_ptr<vcl::TStringList> cover_page_text_;
+  AnsiString date_to_send_;
+  AnsiString fax_no_;
+  AnsiString keywords_;
+  TfxMode mode_ = TfxMode::Fax;
+  bool high_resolution_ = false;
+  bool show_send_screen_ = false;
+  AnsiString subject_;
+  AnsiString time_to_send_;
+
+  std::unique_ptr<vcl::TStringList> recipients_;
+  std::uint16_t recipient_count_ = 0;
+  std::unique_ptr<vcl::TDdeClientConv> transmit_conv_;
+  std::unique_ptr<vcl::TDdeClientConv> control_conv_;
+  bool prepared_ = false;
+};
+
+}  // namespace faxbridge

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <vcl/Classes.h>
+
+namespace {
+
+using vcl::TComponent;
+
+// Tells when it is deleted.
+class Probe : public TComponent {
+ public:
+  Probe(TComponent* owner, std::vector<std::string>& log, std::string name)
+      : TComponent(owner), log_(log), name_(std::move(name)) {}
+  ~Probe() override { log_.push_back(name_); }
+
+ private:
+  std::vector<std::string>& log_;
+  std::string name_;
+};
+
+TEST(Component, OwnerDeletesWhatItOwnsLastFirst) {
+  std::vector<std::string> log;
+  auto* owner = new Probe(nullptr, log, "owner");
+  auto* a = new Probe(owner, log, "a");
+  new Probe(a, log, "a.child");
+  new Probe(owner, log, "b");
+  EXPECT_EQ(owner->ComponentCount(), 2);
+  EXPECT_EQ(a->Owner(), owner);
+  delete owner;
+  EXPECT_EQ(log, (std::vector<std::string>{"owner", "b", "a", "a.child"}));
+}
+
+TEST(Component, DeletedFirstLeavesItsOwnersList) {
+  std::vector<std::string> log;
+  TComponent owner(nullptr);
+  auto* a = new Probe(&owner, log, "a");
+  auto* b = new Probe(&owner, log, "b");
+  delete a;
+  ASSERT_EQ(owner.ComponentCount(), 1);
+  EXPECT_EQ(owner.Components(0), b);
+}
+
+TEST(Component, NamesAreIdentifiersUniqueWithinTheOwner) {
+  TComponent owner(nullptr);
+  TComponent* a = new TComponent(&owner);
+  TComponent* b = new TComponent(&owner);
+  a->SetName("ovWinFax1");
+  EXPECT_EQ(owner.FindComponent("OVWINFAX1"), a);
+  EXPECT_THROW(b->SetName("OvWinFax1"), vcl::EComponentError);
+  EXPECT_THROW(b->SetName("1st"), vcl::EComponentError);
+  EXPECT_THROW(b->SetName("a b"), vcl::EComponentError);
+  EXPECT_EQ(b->Name(), "");
+  b->SetName("_second2");
+  EXPECT_EQ(b->Name(), "_second2");
+  a->SetName("");
+  EXPECT_EQ(owner.FindComponent("ovWinFax1"), nullptr);
+}
+
+TEST(Component, NameAndTagArePublished) {
+  TComponent c(nullptr);
+  const auto props = vcl::GetPropList(c.ClassInfo());
+  ASSERT_EQ(props.size(), 2u);
+  EXPECT_STREQ(props[0]->Name, "Name");
+  EXPECT_STREQ(props[1]->Name, "Tag");
+  props[1]->SetOrd(c, 7);
+  EXPECT_EQ(c.Tag(), 7);
+  props[0]->SetStr(c, "Named");
+  EXPECT_EQ(props[0]->GetStr(c), "Named");
+}
+
+}  // namespace

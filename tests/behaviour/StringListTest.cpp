@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <vcl/Classes.h>
+
+namespace {
+
+using vcl::AnsiString;
+using vcl::TStringList;
+
+std::vector<AnsiString> Lines(const vcl::TStrings& s) {
+  std::vector<AnsiString> out;
+  for (int i = 0; i < s.Count(); ++i) out.push_back(s.Strings(i));
+  return out;
+}
+
+// Counts the change events of a list.
+struct EventCounter {
+  explicit EventCounter(TStringList& list) {
+    list.OnChanging = [this](vcl::TObject*) { ++changing; };
+    list.OnChange = [this](vcl::TObject*) { ++changed; };
+  }
+  int changing = 0;
+  int changed = 0;
+};
+
+TEST(StringList, TextPutsCrLfAfterEveryLine) {
+  TStringList list;
+  EXPECT_EQ(list.Text(), "");
+  list.Add("A");
+  list.Add("");
+  list.Add("B");
+  EXPECT_EQ(list.Text(), "A\r\n\r\nB\r\n");
+}
+
+TEST(StringList, SetTextSplitsAtEveryKindOfLineEnd) {
+  struct Case {
+    AnsiString text;
+    std::vector<AnsiString> lines;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"A", {"A"}},
+      {"A\r\n", {"A"}},
+      {"A\r\nB", {"A", "B"}},
+      {"A\nB\rC\r\nD", {"A", "B", "C", "D"}},
+      {"A\r\n\r\n", {"A", ""}},
+      {"\r\n", {""}},
+      {AnsiString("x\0y\r\n", 5), {AnsiString("x\0y", 3)}},
+      {"M\xFCller\r\n", {"M\xFCller"}},
+  };
+  for (const Case& c : cases) {
+    TStringList list;
+    list.Add("old");
+    list.SetText(c.text);
+    EXPECT_EQ(Lines(list), c.lines) << "text: " << c.text;
+  }
+}
+
+TEST(StringList, UpdateBracketNestsAndSignalsOnlyTheOutermost) {
+  TStringList list;
+  EventCounter events(list);
+  list.BeginUpdate();
+  list.BeginUpdate();
+  EXPECT_EQ(list.UpdateCount(), 2);
+  list.Add("A");
+  list.EndUpdate();
+  EXPECT_EQ(events.changed, 0);
+  list.EndUpdate();
+  EXPECT_EQ(list.UpdateCount(), 0);
+  EXPECT_EQ(events.changing, 1);
+  EXPECT_EQ(events.changed, 1);
+  list.EndUpdate();  // unbalanced: ignored
+  EXPECT_EQ(list.UpdateCount(), 0);
+}
+
+TEST(StringList, ChangesOutsideABracketSignalEach) {
+  TStringList list;
+  EventCounter events(list);
+  list.Add("A");
+  list.Add("B");
+  list.Delete(0);
+  EXPECT_EQ(events.changing, 3);
+  EXPECT_EQ(events.changed, 3);
+}
+
+TEST(StringList, AssignCopiesLinesInOneBracket) {
+  TStringList source;
+  source.SetText("A\r\nB\r\n");
+  TStringList target;
+  target.Add("old");
+  EventCounter events(target);
+  target.Assign(source);
+  EXPECT_EQ(Lines(target), (std::vector<AnsiString>{"A", "B"}));
+  EXPECT_EQ(events.changing, 1);
+  EXPECT_EQ(events.changed, 1);
+  source.Clear();
+  EXPECT_EQ(target.Count(), 2);
+}
+
+TEST(StringList, BadIndexRaises) {
+  TStringList list;
+  list.Add("A");
+  EXPECT_THROW((void)list.Strings(1), vcl::EStringListError);
+  EXPECT_THROW(list.Delete(-1), vcl::EStringListError);
+  EXPECT_THROW(list.Insert(2, "x"), vcl::EStringListError);
+  EXPECT_EQ(list.Count(), 1);
+}
+
+}  // namespace

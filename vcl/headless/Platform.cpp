@@ -1,0 +1,71 @@
+// The headless back end: POSIX clock and locale, console dialogs.
+#include <langinfo.h>
+#include <locale.h>
+#include <time.h>
+
+#include <vcl/DdeMan.h>
+#include <vcl/Dialogs.h>
+#include <vcl/Platform.h>
+
+namespace vcl::platform {
+
+namespace {
+class PosixClock final : public TClock {
+ public:
+  TLocalTime Now() const override {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    tm local{};
+    localtime_r(&ts.tv_sec, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+            local.tm_min,         local.tm_sec,     static_cast<int>(ts.tv_nsec / 1000000)};
+  }
+};
+
+// Refuses every connect until a transport is installed.
+class NoDdeTransport final : public TDdeTransport {
+ public:
+  std::unique_ptr<TDdeChannel> Connect(const AnsiString&, const AnsiString&) override {
+    return nullptr;
+  }
+};
+
+// The first run of characters between two conversions of a date format, e.g. "." of "%d.%m.%Y".
+AnsiString SeparatorOfDateFormat(const char* format) {
+  if (format == nullptr) return {};
+  const AnsiString f = format;
+  size_t i = f.find('%');
+  if (i == AnsiString::npos) return {};
+  i += 2;
+  while (i < f.size() && (f[i] == 'E' || f[i] == 'O')) ++i;
+  const size_t next = f.find('%', i);
+  if (next == AnsiString::npos || next == i) return {};
+  return f.substr(i, next - i);
+}
+}  // namespace
+
+const TClock& SystemClock() {
+  static const PosixClock* clock = new PosixClock;
+  return *clock;
+}
+
+AnsiString LocaleDateSeparator() {
+  AnsiString separator;
+  if (locale_t loc = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0))) {
+    separator = SeparatorOfDateFormat(nl_langinfo_l(D_FMT, loc));
+    freelocale(loc);
+  }
+  return separator.empty() ? AnsiString("/") : separator;
+}
+
+TDialogService& DefaultDialogService() {
+  static TConsoleDialogService* service = new TConsoleDialogService;
+  return *service;
+}
+
+TDdeTransport& DefaultDdeTransport() {
+  static NoDdeTransport* transport = new NoDdeTransport;
+  return *transport;
+}
+
+}  // namespace vcl::platform

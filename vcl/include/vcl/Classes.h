@@ -1,0 +1,151 @@
+// Persistent objects, components with owners, and string lists.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <vcl/SysUtils.h>
+#include <vcl/TypInfo.h>
+
+namespace vcl {
+
+class TObject {
+ public:
+  virtual ~TObject() = default;
+};
+
+using TNotifyEvent = std::function<void(TObject* sender)>;
+
+class EComponentError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+class EStringListError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// An object with published properties.
+class TPersistent : public TObject {
+ public:
+  static const TClassInfo StaticClassInfo;
+  virtual const TClassInfo& ClassInfo() const { return StaticClassInfo; }
+  const char* ClassName() const { return ClassInfo().ClassName; }
+};
+
+// A component: owned by another component (or by nobody), named, tagged.
+// An owner deletes the components it owns; a component deleted first leaves its owner's list.
+class TComponent : public TPersistent {
+ public:
+  static const TClassInfo StaticClassInfo;
+  const TClassInfo& ClassInfo() const override { return StaticClassInfo; }
+
+  explicit TComponent(TComponent* owner);
+  ~TComponent() override;
+  TComponent(const TComponent&) = delete;
+  TComponent& operator=(const TComponent&) = delete;
+
+  TComponent* Owner() const { return owner_; }
+  int ComponentCount() const { return static_cast<int>(components_.size()); }
+  TComponent* Components(int index) const;
+  // The owned component of that name (case-insensitive, A to Z), or null.
+  TComponent* FindComponent(const AnsiString& name) const;
+
+  const AnsiString& Name() const { return name_; }
+  // A name is empty or an identifier, unique among the owner's components.
+  void SetName(const AnsiString& name);
+  int Tag() const { return tag_; }
+  void SetTag(int tag) { tag_ = tag; }
+
+  void InsertComponent(TComponent* component);
+  void RemoveComponent(TComponent* component);
+
+ private:
+  TComponent* owner_ = nullptr;
+  std::vector<TComponent*> components_;
+  AnsiString name_;
+  int tag_ = 0;
+};
+
+// An ordered list of texts.
+class TStrings : public TPersistent {
+ public:
+  static const TClassInfo StaticClassInfo;
+  const TClassInfo& ClassInfo() const override { return StaticClassInfo; }
+
+  virtual int Count() const = 0;
+  virtual const AnsiString& Strings(int index) const = 0;
+  virtual void SetStrings(int index, const AnsiString& value) = 0;
+  virtual void Insert(int index, const AnsiString& value) = 0;
+  virtual void Delete(int index) = 0;
+  virtual void Clear() = 0;
+
+  int Add(const AnsiString& value);
+  int IndexOf(const AnsiString& value) const;
+  // Replaces the lines with copies of source's lines, in order, inside an update bracket.
+  virtual void Assign(const TStrings& source);
+
+  // Every line followed by CR LF; empty for no lines.
+  AnsiString Text() const;
+  // Replaces the lines; a line ends at CR, LF or CR LF, and a last line needs no line end.
+  void SetText(const AnsiString& text);
+
+  // The update bracket nests; the list learns of the outermost opening and closing.
+  void BeginUpdate();
+  void EndUpdate();
+  int UpdateCount() const { return update_count_; }
+
+ protected:
+  // Called when the bracket opens (true) and when it closes (false).
+  virtual void SetUpdateState(bool updating) { (void)updating; }
+
+ private:
+  int update_count_ = 0;
+};
+
+// Closes an update bracket on every path out of a scope.
+class TUpdateBracket {
+ public:
+  explicit TUpdateBracket(TStrings& strings) : strings_(strings) { strings_.BeginUpdate(); }
+  ~TUpdateBracket() { strings_.EndUpdate(); }
+  TUpdateBracket(const TUpdateBracket&) = delete;
+  TUpdateBracket& operator=(const TUpdateBracket&) = delete;
+
+ private:
+  TStrings& strings_;
+};
+
+// The string list: unsorted, duplicates allowed. OnChanging and OnChange fire around each
+// change made outside an update bracket, and once each around a whole bracket.
+class TStringList : public TStrings {
+ public:
+  static const TClassInfo StaticClassInfo;
+  const TClassInfo& ClassInfo() const override { return StaticClassInfo; }
+
+  TStringList() = default;
+
+  int Count() const override { return static_cast<int>(items_.size()); }
+  const AnsiString& Strings(int index) const override;
+  void SetStrings(int index, const AnsiString& value) override;
+  void Insert(int index, const AnsiString& value) override;
+  void Delete(int index) override;
+  void Clear() override;
+  void Assign(const TStrings& source) override;
+
+  TNotifyEvent OnChanging;
+  TNotifyEvent OnChange;
+
+ protected:
+  void SetUpdateState(bool updating) override;
+
+ private:
+  void Changing();
+  void Changed();
+  void CheckIndex(int index, int limit) const;
+
+  std::vector<AnsiString> items_;
+};
+
+}  // namespace vcl

@@ -1,0 +1,75 @@
+// DDE client conversations over a replaceable transport.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <vcl/Classes.h>
+
+namespace vcl {
+
+enum class TDataMode : std::uint8_t { ddeAutomatic = 0, ddeManual = 1 };
+
+// One established conversation with a server. Destroying it ends the conversation.
+class TDdeChannel {
+ public:
+  virtual ~TDdeChannel() = default;
+  // True when the server acknowledged the text for the item. Text is 8-bit and byte-exact.
+  virtual bool Poke(const AnsiString& item, const AnsiString& text) = 0;
+  // True when the server acknowledged the command.
+  virtual bool Execute(const AnsiString& command) = 0;
+};
+
+// Makes conversations: a platform's DDE, an in-process broker, or a test's recorder.
+class TDdeTransport {
+ public:
+  virtual ~TDdeTransport() = default;
+  // The conversation, or null when no server accepted the service and topic.
+  virtual std::unique_ptr<TDdeChannel> Connect(const AnsiString& service,
+                                               const AnsiString& topic) = 0;
+};
+
+// Installs the transport that new conversations use (nullptr restores the platform's default).
+// The caller keeps ownership.
+void SetDdeTransport(TDdeTransport* transport);
+TDdeTransport& DdeTransport();
+
+// A DDE client conversation: set the service and topic, open the link, poke or execute, close.
+class TDdeClientConv : public TComponent {
+ public:
+  static const TClassInfo StaticClassInfo;
+  const TClassInfo& ClassInfo() const override { return StaticClassInfo; }
+
+  // Uses the transport installed when it is created.
+  explicit TDdeClientConv(TComponent* owner);
+  ~TDdeClientConv() override;
+
+  TDataMode ConnectMode() const { return connect_mode_; }
+  void SetConnectMode(TDataMode mode) { connect_mode_ = mode; }
+
+  const AnsiString& DdeService() const { return service_; }
+  const AnsiString& DdeTopic() const { return topic_; }
+  // Records service and topic. In automatic mode an unlinked conversation then opens its link;
+  // a linked one keeps its link until CloseLink. The result is true when the link is open.
+  bool SetLink(const AnsiString& service, const AnsiString& topic);
+
+  // Connects to the recorded service and topic; true when linked.
+  bool OpenLink();
+  bool Linked() const { return channel_ != nullptr; }
+  // True when the server accepted the text; false when unlinked or refused.
+  bool PokeData(const AnsiString& item, const AnsiString& data);
+  // True when the server accepted the command; false when unlinked or refused.
+  // waitFlg is kept for the VCL's signature: every call is synchronous.
+  bool ExecuteMacro(const AnsiString& command, bool waitFlg);
+  // Ends the link; harmless when there is none.
+  void CloseLink();
+
+ private:
+  TDdeTransport& transport_;
+  TDataMode connect_mode_ = TDataMode::ddeAutomatic;
+  AnsiString service_;
+  AnsiString topic_;
+  std::unique_ptr<TDdeChannel> channel_;
+};
+
+}  // namespace vcl

@@ -1,0 +1,139 @@
+// Message boxes behind a replaceable dialog service.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <vector>
+
+#include <vcl/SysUtils.h>
+
+namespace vcl {
+
+enum class TMsgDlgType : std::uint8_t { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+
+enum class TMsgDlgBtn : std::uint8_t {
+  mbYes,
+  mbNo,
+  mbOK,
+  mbCancel,
+  mbAbort,
+  mbRetry,
+  mbIgnore,
+  mbAll,
+  mbNoToAll,
+  mbYesToAll,
+  mbHelp,
+};
+inline constexpr int kMsgDlgBtnCount = 11;
+
+// A set of buttons, shown in the order of TMsgDlgBtn.
+class TMsgDlgButtons {
+ public:
+  constexpr TMsgDlgButtons() = default;
+  constexpr TMsgDlgButtons(std::initializer_list<TMsgDlgBtn> buttons) {
+    for (TMsgDlgBtn b : buttons) bits_ |= Bit(b);
+  }
+  constexpr bool Contains(TMsgDlgBtn b) const { return (bits_ & Bit(b)) != 0; }
+  constexpr bool Empty() const { return bits_ == 0; }
+  constexpr std::uint16_t Bits() const { return bits_; }
+  std::vector<TMsgDlgBtn> Buttons() const;
+  friend constexpr bool operator==(TMsgDlgButtons, TMsgDlgButtons) = default;
+
+ private:
+  static constexpr std::uint16_t Bit(TMsgDlgBtn b) {
+    return static_cast<std::uint16_t>(1u << static_cast<unsigned>(b));
+  }
+  std::uint16_t bits_ = 0;
+};
+
+// Modal results.
+inline constexpr int mrNone = 0;
+inline constexpr int mrOk = 1;
+inline constexpr int mrCancel = 2;
+inline constexpr int mrAbort = 3;
+inline constexpr int mrRetry = 4;
+inline constexpr int mrIgnore = 5;
+inline constexpr int mrYes = 6;
+inline constexpr int mrNo = 7;
+inline constexpr int mrAll = 8;
+inline constexpr int mrNoToAll = 9;
+inline constexpr int mrYesToAll = 10;
+
+int ModalResultOf(TMsgDlgBtn button);
+// "Warning", "Error", "Information", "Confirmation", "" for a custom box.
+const char* MsgDlgCaption(TMsgDlgType type);
+// The caption of a button without its access-key ampersand: "Yes", "OK", ...
+const char* MsgDlgButtonCaption(TMsgDlgBtn button);
+
+// Shows message boxes. A host or a test installs its own; each platform has a default.
+class TDialogService {
+ public:
+  virtual ~TDialogService() = default;
+  // Shows a modal box and returns the modal result of the button that closed it.
+  virtual int MessageDlg(const AnsiString& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                         int helpContext) = 0;
+  // Shows the platform's plain message box.
+  virtual void ShowMessage(const AnsiString& text) = 0;
+};
+
+// Installs a service (nullptr restores the platform's default). The caller keeps ownership.
+void SetDialogService(TDialogService* service);
+TDialogService& DialogService();
+
+int MessageDlg(const AnsiString& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext);
+void ShowMessage(const AnsiString& text);
+
+// Writes each box as one line on standard error, e.g. "Error: Fax Number not assigned. [OK]",
+// and answers with the first button of the set.
+class TConsoleDialogService : public TDialogService {
+ public:
+  explicit TConsoleDialogService(std::FILE* out = stderr) : out_(out) {}
+  int MessageDlg(const AnsiString& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                 int helpContext) override;
+  void ShowMessage(const AnsiString& text) override;
+
+ private:
+  void WriteLine(const AnsiString& line);
+  std::FILE* out_;
+};
+
+// Records every box and answers with a chosen button.
+class TRecordingDialogService : public TDialogService {
+ public:
+  enum class Kind : std::uint8_t { MessageDlg, ShowMessage };
+  struct Entry {
+    Kind kind;
+    AnsiString text;
+    TMsgDlgType type;
+    TMsgDlgButtons buttons;
+    int helpContext;
+  };
+
+  int MessageDlg(const AnsiString& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                 int helpContext) override;
+  void ShowMessage(const AnsiString& text) override;
+
+  // The button to answer with when the box has it; otherwise the box's first button.
+  void SetAnswer(TMsgDlgBtn button) { answer_ = button; }
+  const std::vector<Entry>& Entries() const { return entries_; }
+  void Clear() { entries_.clear(); }
+
+ private:
+  std::vector<Entry> entries_;
+  TMsgDlgBtn answer_ = TMsgDlgBtn::mbOK;
+};
+
+// Installs a dialog service for the life of a scope, then puts back the one before.
+class TDialogServiceScope {
+ public:
+  explicit TDialogServiceScope(TDialogService& service);
+  ~TDialogServiceScope();
+  TDialogServiceScope(const TDialogServiceScope&) = delete;
+  TDialogServiceScope& operator=(const TDialogServiceScope&) = delete;
+
+ private:
+  TDialogService* previous_;
+};
+
+}  // namespace vcl

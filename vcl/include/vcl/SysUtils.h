@@ -1,0 +1,73 @@
+// Text, dates and conversions: the small part of SysUtils that faxbridge uses.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace vcl {
+
+// 8-bit text with its own length, compared byte by byte.
+using AnsiString = std::string;
+
+// Days since 1899-12-30; the fraction is the time of day.
+using TDateTime = double;
+
+// Base of the exceptions that vcl raises.
+class Exception : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Local date and time as the clock reports them.
+struct TLocalTime {
+  int Year = 1899;
+  int Month = 12;
+  int Day = 30;
+  int Hour = 0;
+  int Minute = 0;
+  int Second = 0;
+  int Millisecond = 0;
+};
+
+// Where "now" comes from. The platform's clock is the default; tests install a fixed one.
+class TClock {
+ public:
+  virtual ~TClock() = default;
+  virtual TLocalTime Now() const = 0;
+};
+
+// Installs a clock (nullptr restores the platform's). The caller keeps ownership.
+void SetClock(const TClock* clock);
+const TClock& Clock();
+
+TDateTime EncodeDate(int year, int month, int day);
+TDateTime EncodeTime(int hour, int minute, int second, int millisecond);
+void DecodeDate(TDateTime value, int& year, int& month, int& day);
+void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& millisecond);
+
+// Today's local date, without time.
+TDateTime Date();
+// The current local date and time.
+TDateTime Now();
+
+// The user's date separator: the one set by SetDateSeparator, else the platform's locale setting.
+AnsiString DateSeparator();
+// Overrides the platform's date separator; an empty text goes back to the platform's.
+void SetDateSeparator(const AnsiString& separator);
+
+// Formats a date with the pattern elements d, dd, m, mm, yy, yyyy, h, hh, n, nn, s, ss,
+// "/" (the date separator), ":" and quoted literals ('...' or "..."); other characters are copied.
+AnsiString FormatDateTime(const AnsiString& pattern, TDateTime value);
+
+AnsiString IntToStr(std::int64_t value);
+// Converts only the letters A to Z; every other byte is kept.
+AnsiString LowerCase(const AnsiString& text);
+AnsiString UpperCase(const AnsiString& text);
+
+}  // namespace vcl

@@ -1,0 +1,37 @@
+#include <vcl/TypInfo.h>
+
+#include <algorithm>
+
+namespace vcl {
+
+namespace {
+bool SameIdentifier(const char* a, const AnsiString& b) {
+  return LowerCase(a) == LowerCase(b);
+}
+}  // namespace
+
+std::vector<const TPropInfo*> GetPropList(const TClassInfo& info) {
+  std::vector<const TClassInfo*> chain;
+  for (const TClassInfo* c = &info; c != nullptr; c = c->Parent) chain.push_back(c);
+  std::vector<const TPropInfo*> props;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    for (const TPropInfo& p : (*it)->Properties) props.push_back(&p);
+  return props;
+}
+
+const TPropInfo* GetPropInfo(const TClassInfo& info, const AnsiString& name) {
+  for (const TClassInfo* c = &info; c != nullptr; c = c->Parent) {
+    auto found = std::find_if(c->Properties.begin(), c->Properties.end(),
+                              [&](const TPropInfo& p) { return SameIdentifier(p.Name, name); });
+    if (found != c->Properties.end()) return &*found;
+  }
+  return nullptr;
+}
+
+bool InheritsFrom(const TClassInfo& info, const TClassInfo& base) {
+  for (const TClassInfo* c = &info; c != nullptr; c = c->Parent)
+    if (c == &base) return true;
+  return false;
+}
+
+}  // namespace vcl

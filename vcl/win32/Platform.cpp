@@ -1,0 +1,50 @@
+// The win32 back end: Windows clock and user locale.
+#include <windows.h>
+
+#include <vcl/DdeMan.h>
+#include <vcl/Dialogs.h>
+#include <vcl/Platform.h>
+
+namespace vcl::platform {
+
+namespace {
+class WindowsClock final : public TClock {
+ public:
+  TLocalTime Now() const override {
+    SYSTEMTIME st{};
+    GetLocalTime(&st);
+    return {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, st.wMilliseconds};
+  }
+};
+
+class NoDdeTransport final : public TDdeTransport {
+ public:
+  std::unique_ptr<TDdeChannel> Connect(const AnsiString&, const AnsiString&) override {
+    return nullptr;
+  }
+};
+}  // namespace
+
+const TClock& SystemClock() {
+  static const WindowsClock* clock = new WindowsClock;
+  return *clock;
+}
+
+AnsiString LocaleDateSeparator() {
+  char buffer[16] = {};
+  const int n = GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDATE, buffer, sizeof buffer);
+  if (n <= 1) return "/";
+  return AnsiString(buffer, static_cast<size_t>(n - 1));
+}
+
+TDialogService& DefaultDialogService() {
+  static TConsoleDialogService* service = new TConsoleDialogService;
+  return *service;
+}
+
+TDdeTransport& DefaultDdeTransport() {
+  static NoDdeTransport* transport = new NoDdeTransport;
+  return *transport;
+}
+
+}  // namespace vcl::platform
