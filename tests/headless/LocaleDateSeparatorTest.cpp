@@ -30,12 +30,22 @@ TEST(LocaleDateSeparator, FromTheTimeLocale) {
     LocaleEnv env("C");
     EXPECT_EQ(vcl::platform::LocaleDateSeparator(), "/");
   }
+}
+
+// German dates read 14.03.24: the locale is compiled into a folder of the test's own.
+TEST(LocaleDateSeparator, FromAGermanTimeLocale) {
+  char dir[] = "/tmp/faxbridge-locale-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string command =
+      std::string("localedef -i de_DE -f UTF-8 ") + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) GTEST_SKIP() << "localedef cannot build de_DE";
+  setenv("LOCPATH", dir, 1);
   {
     LocaleEnv env("de_DE.UTF-8");
-    if (newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0)) == static_cast<locale_t>(0))
-      GTEST_SKIP() << "de_DE.UTF-8 is not installed";
     EXPECT_EQ(vcl::platform::LocaleDateSeparator(), ".");
   }
+  unsetenv("LOCPATH");
+  std::system((std::string("rm -rf ") + dir).c_str());
 }
 
 TEST(LocaleDateSeparator, AnUnknownLocaleGivesSlash) {

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what a fresh Debian 12 machine lacks for faxbridge's builds and tests.
+# Quick when everything is there already. Pass --native-only to skip the Windows tools.
+set -euo pipefail
+
+native=(cmake ninja-build g++ clang googletest libgtest-dev libbenchmark-dev locales)
+win32=(g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth imagemagick)
+
+want=("${native[@]}")
+if [[ "${1:-}" != "--native-only" ]]; then want+=("${win32[@]}"); fi
+
+missing=()
+for pkg in "${want[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$'; then
+  "${sudo[@]}" dpkg --add-architecture i386
+fi
+echo "setup: installing ${missing[*]}"
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
