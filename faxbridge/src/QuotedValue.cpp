@@ -13,8 +13,7 @@ std::optional<vcl::AnsiString> QuotedValueFault(const char* propertyName,
   const size_t at = value.find_first_of(vcl::AnsiString("\"\0", 2));
   if (at == vcl::AnsiString::npos) return std::nullopt;
   const char* what = value[at] == '"' ? "a double quote (\") character" : "a NUL character";
-  return vcl::AnsiString(propertyName) + " contains " + what +
-         ", which cannot be sent to WinFax.";
+  return vcl::AnsiString(propertyName) + " contains " + what + ", which cannot be sent to WinFax.";
 }
 
 }  // namespace faxbridge

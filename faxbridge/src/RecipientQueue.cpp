@@ -21,8 +21,8 @@ bool TovWinFax::AddRecipient() {
     return false;
   }
   const std::pair<const char*, const AnsiString*> quoted[] = {
-      {"FaxNo", &fax_no_},       {"TimeToSend", &time_to_send_}, {"DateToSend", &date_to_send_},
-      {"Attention", &attention_}, {"Company", &company_},          {"Subject", &subject_},
+      {"FaxNo", &fax_no_},        {"TimeToSend", &time_to_send_}, {"DateToSend", &date_to_send_},
+      {"Attention", &attention_}, {"Company", &company_},         {"Subject", &subject_},
       {"Keywords", &keywords_},   {"BillingCode", &billing_code_}};
   for (const auto& [name, value] : quoted) {
     if (auto fault = QuotedValueFault(name, *value)) {

@@ -7,7 +7,7 @@ namespace faxbridge {
 const char* ModeName(TfxMode mode) { return mode == TfxMode::Fax ? "Fax" : "BFT"; }
 
 AnsiString BuildRecipientRecord(const RecipientFields& f) {
-  const AnsiString* optional[] = {&f.TimeToSend, &f.DateToSend, &f.Attention, &f.Company,
+  const AnsiString* optional[] = {&f.TimeToSend, &f.DateToSend, &f.Attention,  &f.Company,
                                   &f.Subject,    &f.Keywords,   &f.BillingCode};
   size_t size = 26 + f.FaxNo.size();
   for (const AnsiString* v : optional)

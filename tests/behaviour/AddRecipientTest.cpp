@@ -162,8 +162,8 @@ TEST_F(AddRecipient, Refusals) {
     fax.SetAttention("Att");
     fax.SetCompany("Co");
     (fax.*c.set)(c.value);
-    const AnsiString before[] = {fax.FaxNo(), fax.TimeToSend(), fax.DateToSend(),
-                                 fax.Attention(), fax.Company(), fax.Subject()};
+    const AnsiString before[] = {fax.FaxNo(),     fax.TimeToSend(), fax.DateToSend(),
+                                 fax.Attention(), fax.Company(),    fax.Subject()};
     EXPECT_FALSE(fax.AddRecipient());
     ASSERT_EQ(dialogs_->Entries().size(), 1u);
     const auto& box = dialogs_->Entries()[0];
@@ -177,8 +177,8 @@ TEST_F(AddRecipient, Refusals) {
       const bool isNul = c.value.find('\0') != AnsiString::npos;
       EXPECT_NE(box.text.find(isNul ? "NUL" : "double quote"), AnsiString::npos) << box.text;
     }
-    const AnsiString after[] = {fax.FaxNo(), fax.TimeToSend(), fax.DateToSend(),
-                                fax.Attention(), fax.Company(), fax.Subject()};
+    const AnsiString after[] = {fax.FaxNo(),     fax.TimeToSend(), fax.DateToSend(),
+                                fax.Attention(), fax.Company(),    fax.Subject()};
     EXPECT_TRUE(std::equal(std::begin(before), std::end(before), std::begin(after)));
     EXPECT_EQ(fax.Recipients().Count(), 0);
     EXPECT_EQ(fax.RecipientCount(), 0);
@@ -223,7 +223,8 @@ TEST_F(AddRecipient, QueueHoldsAtMost65535Records) {
 // Length = 26 + |FaxNo| + sum over non-empty fields 2..8 of (|value| + 2).
 TEST_F(AddRecipient, RecordLengthFormula) {
   struct Case {
-    std::vector<AnsiString> values;  // FaxNo, Time, Date, Attention, Company, Subject, Keywords, Billing
+    std::vector<AnsiString>
+        values;  // FaxNo, Time, Date, Attention, Company, Subject, Keywords, Billing
     TfxMode mode;
   };
   const Case cases[] = {

@@ -25,8 +25,8 @@ TEST(DdeClientConv, ManualModeLinksOnlyOnOpenLink) {
     EXPECT_FALSE(conv.Linked());
     conv.CloseLink();
   }
-  EXPECT_EQ(transport.log, (Log{"connect FAXMNG32|TRANSMIT", "poke sendfax|resolution(\"HIGH\")",
-                                "disconnect"}));
+  EXPECT_EQ(transport.log,
+            (Log{"connect FAXMNG32|TRANSMIT", "poke sendfax|resolution(\"HIGH\")", "disconnect"}));
 }
 
 TEST(DdeClientConv, AutomaticModeLinksOnSetLink) {

@@ -21,11 +21,11 @@ TEST(ConsoleDialogs, OneLinePerBox) {
   std::FILE* f = std::tmpfile();
   ASSERT_NE(f, nullptr);
   vcl::TConsoleDialogService console(f);
-  EXPECT_EQ(console.MessageDlg("Fax Number not assigned.", TMsgDlgType::mtError,
-                               {TMsgDlgBtn::mbOK}, 0),
-            vcl::mrOk);
-  EXPECT_EQ(console.MessageDlg("Nothing to fax - no recipients found.",
-                               TMsgDlgType::mtInformation, {TMsgDlgBtn::mbYes}, 0),
+  EXPECT_EQ(
+      console.MessageDlg("Fax Number not assigned.", TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, 0),
+      vcl::mrOk);
+  EXPECT_EQ(console.MessageDlg("Nothing to fax - no recipients found.", TMsgDlgType::mtInformation,
+                               {TMsgDlgBtn::mbYes}, 0),
             vcl::mrYes);
   EXPECT_EQ(console.MessageDlg("Go?", TMsgDlgType::mtConfirmation,
                                {TMsgDlgBtn::mbNo, TMsgDlgBtn::mbYes}, 0),

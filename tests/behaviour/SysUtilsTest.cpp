@@ -17,11 +17,17 @@ TEST(FormatDateTime, PatternElements) {
     const char* text;
   };
   const Case cases[] = {
-      {"mm/dd/yy", "03/04/24"}, {"m/d/yyyy", "3/4/2024"}, {"dd.mm.yyyy", "04.03.2024"},
-      {"hh:nn:ss", "07:05:09"}, {"h:n:s", "7:5:9"},       {"'on' mm/dd", "on 03/04"},
-      {"\"d\"d", "d4"},         {"", ""},
+      {"mm/dd/yy", "03/04/24"},
+      {"m/d/yyyy", "3/4/2024"},
+      {"dd.mm.yyyy", "04.03.2024"},
+      {"hh:nn:ss", "07:05:09"},
+      {"h:n:s", "7:5:9"},
+      {"'on' mm/dd", "on 03/04"},
+      {"\"d\"d", "d4"},
+      {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(vcl::FormatDateTime(c.pattern, moment), c.text) << c.pattern;
+  for (const Case& c : cases)
+    EXPECT_EQ(vcl::FormatDateTime(c.pattern, moment), c.text) << c.pattern;
 }
 
 TEST(FormatDateTime, SlashIsTheDateSeparator) {

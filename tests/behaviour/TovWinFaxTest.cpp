@@ -25,10 +25,16 @@ TEST(TovWinFax, InitialState) {
   TovWinFax fax(nullptr);
   for (const vcl::TPropInfo* p : vcl::GetPropList(fax.ClassInfo())) {
     switch (p->Kind) {
-      case vcl::TTypeKind::String: EXPECT_EQ(p->GetStr(fax), "") << p->Name; break;
+      case vcl::TTypeKind::String:
+        EXPECT_EQ(p->GetStr(fax), "") << p->Name;
+        break;
       case vcl::TTypeKind::Enumeration:
-      case vcl::TTypeKind::Integer: EXPECT_EQ(p->GetOrd(fax), 0) << p->Name; break;
-      case vcl::TTypeKind::Class: EXPECT_EQ(p->GetObj(fax), fax.CoverPageText()) << p->Name; break;
+      case vcl::TTypeKind::Integer:
+        EXPECT_EQ(p->GetOrd(fax), 0) << p->Name;
+        break;
+      case vcl::TTypeKind::Class:
+        EXPECT_EQ(p->GetObj(fax), fax.CoverPageText()) << p->Name;
+        break;
     }
   }
   EXPECT_EQ(fax.Mode(), TfxMode::Fax);
@@ -44,11 +50,11 @@ TEST(TovWinFax, PublishesItsFifteenPropertiesInDeclarationOrder) {
   TovWinFax fax(nullptr);
   std::vector<std::string> names;
   for (const vcl::TPropInfo* p : vcl::GetPropList(fax.ClassInfo())) names.push_back(p->Name);
-  EXPECT_EQ(names, (std::vector<std::string>{
-                       "Name", "Tag", "Attachment", "Attention", "BillingCode", "Company",
-                       "CoverPageOnly", "CoverPage", "CoverPageText", "DateToSend", "FaxNo",
-                       "Keywords", "Mode", "HighResolution", "ShowSendScreen", "Subject",
-                       "TimeToSend"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"Name", "Tag", "Attachment", "Attention", "BillingCode",
+                                      "Company", "CoverPageOnly", "CoverPage", "CoverPageText",
+                                      "DateToSend", "FaxNo", "Keywords", "Mode", "HighResolution",
+                                      "ShowSendScreen", "Subject", "TimeToSend"}));
   const vcl::TPropInfo* mode = vcl::GetPropInfo(fax.ClassInfo(), "mode");
   ASSERT_NE(mode, nullptr);
   EXPECT_EQ(mode->Kind, vcl::TTypeKind::Enumeration);

@@ -16,8 +16,10 @@ class LocaleEnv {
     setenv("LC_ALL", name, 1);
   }
   ~LocaleEnv() {
-    if (had_) setenv("LC_ALL", old_.c_str(), 1);
-    else unsetenv("LC_ALL");
+    if (had_)
+      setenv("LC_ALL", old_.c_str(), 1);
+    else
+      unsetenv("LC_ALL");
   }
 
  private:

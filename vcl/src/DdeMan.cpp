@@ -14,8 +14,9 @@ TDdeTransport& DdeTransport() {
 }
 
 constinit const TClassInfo TDdeClientConv::StaticClassInfo{
-    "TDdeClientConv", &TComponent::StaticClassInfo, {},
-    [](TComponent* owner) -> TComponent* { return new TDdeClientConv(owner); }};
+    "TDdeClientConv", &TComponent::StaticClassInfo, {}, [](TComponent* owner) -> TComponent* {
+      return new TDdeClientConv(owner);
+    }};
 
 TDdeClientConv::TDdeClientConv(TComponent* owner) : TComponent(owner), transport_(DdeTransport()) {}
 

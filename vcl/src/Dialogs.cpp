@@ -25,45 +25,72 @@ std::vector<TMsgDlgBtn> TMsgDlgButtons::Buttons() const {
 
 int ModalResultOf(TMsgDlgBtn button) {
   switch (button) {
-    case TMsgDlgBtn::mbYes: return mrYes;
-    case TMsgDlgBtn::mbNo: return mrNo;
-    case TMsgDlgBtn::mbOK: return mrOk;
-    case TMsgDlgBtn::mbCancel: return mrCancel;
-    case TMsgDlgBtn::mbAbort: return mrAbort;
-    case TMsgDlgBtn::mbRetry: return mrRetry;
-    case TMsgDlgBtn::mbIgnore: return mrIgnore;
-    case TMsgDlgBtn::mbAll: return mrAll;
-    case TMsgDlgBtn::mbNoToAll: return mrNoToAll;
-    case TMsgDlgBtn::mbYesToAll: return mrYesToAll;
-    case TMsgDlgBtn::mbHelp: return mrNone;
+    case TMsgDlgBtn::mbYes:
+      return mrYes;
+    case TMsgDlgBtn::mbNo:
+      return mrNo;
+    case TMsgDlgBtn::mbOK:
+      return mrOk;
+    case TMsgDlgBtn::mbCancel:
+      return mrCancel;
+    case TMsgDlgBtn::mbAbort:
+      return mrAbort;
+    case TMsgDlgBtn::mbRetry:
+      return mrRetry;
+    case TMsgDlgBtn::mbIgnore:
+      return mrIgnore;
+    case TMsgDlgBtn::mbAll:
+      return mrAll;
+    case TMsgDlgBtn::mbNoToAll:
+      return mrNoToAll;
+    case TMsgDlgBtn::mbYesToAll:
+      return mrYesToAll;
+    case TMsgDlgBtn::mbHelp:
+      return mrNone;
   }
   return mrNone;
 }
 
 const char* MsgDlgCaption(TMsgDlgType type) {
   switch (type) {
-    case TMsgDlgType::mtWarning: return "Warning";
-    case TMsgDlgType::mtError: return "Error";
-    case TMsgDlgType::mtInformation: return "Information";
-    case TMsgDlgType::mtConfirmation: return "Confirmation";
-    case TMsgDlgType::mtCustom: return "";
+    case TMsgDlgType::mtWarning:
+      return "Warning";
+    case TMsgDlgType::mtError:
+      return "Error";
+    case TMsgDlgType::mtInformation:
+      return "Information";
+    case TMsgDlgType::mtConfirmation:
+      return "Confirmation";
+    case TMsgDlgType::mtCustom:
+      return "";
   }
   return "";
 }
 
 const char* MsgDlgButtonCaption(TMsgDlgBtn button) {
   switch (button) {
-    case TMsgDlgBtn::mbYes: return "Yes";
-    case TMsgDlgBtn::mbNo: return "No";
-    case TMsgDlgBtn::mbOK: return "OK";
-    case TMsgDlgBtn::mbCancel: return "Cancel";
-    case TMsgDlgBtn::mbAbort: return "Abort";
-    case TMsgDlgBtn::mbRetry: return "Retry";
-    case TMsgDlgBtn::mbIgnore: return "Ignore";
-    case TMsgDlgBtn::mbAll: return "All";
-    case TMsgDlgBtn::mbNoToAll: return "No to All";
-    case TMsgDlgBtn::mbYesToAll: return "Yes to All";
-    case TMsgDlgBtn::mbHelp: return "Help";
+    case TMsgDlgBtn::mbYes:
+      return "Yes";
+    case TMsgDlgBtn::mbNo:
+      return "No";
+    case TMsgDlgBtn::mbOK:
+      return "OK";
+    case TMsgDlgBtn::mbCancel:
+      return "Cancel";
+    case TMsgDlgBtn::mbAbort:
+      return "Abort";
+    case TMsgDlgBtn::mbRetry:
+      return "Retry";
+    case TMsgDlgBtn::mbIgnore:
+      return "Ignore";
+    case TMsgDlgBtn::mbAll:
+      return "All";
+    case TMsgDlgBtn::mbNoToAll:
+      return "No to All";
+    case TMsgDlgBtn::mbYesToAll:
+      return "Yes to All";
+    case TMsgDlgBtn::mbHelp:
+      return "Help";
   }
   return "";
 }
@@ -74,8 +101,7 @@ TDialogService& DialogService() {
   return g_dialog_service != nullptr ? *g_dialog_service : platform::DefaultDialogService();
 }
 
-int MessageDlg(const AnsiString& text, TMsgDlgType type, TMsgDlgButtons buttons,
-               int helpContext) {
+int MessageDlg(const AnsiString& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext) {
   return DialogService().MessageDlg(text, type, buttons, helpContext);
 }
 
@@ -97,9 +123,7 @@ int TConsoleDialogService::MessageDlg(const AnsiString& text, TMsgDlgType type,
   return ModalResultOf(FirstButton(buttons));
 }
 
-void TConsoleDialogService::ShowMessage(const AnsiString& text) {
-  WriteLine(text + " [OK]");
-}
+void TConsoleDialogService::ShowMessage(const AnsiString& text) { WriteLine(text + " [OK]"); }
 
 void TConsoleDialogService::WriteLine(const AnsiString& line) {
   std::fwrite(line.data(), 1, line.size(), out_);

@@ -2,10 +2,9 @@
 
 namespace vcl {
 
-constinit const TClassInfo TStrings::StaticClassInfo{"TStrings", &TPersistent::StaticClassInfo,
-                                                     {}};
-constinit const TClassInfo TStringList::StaticClassInfo{"TStringList", &TStrings::StaticClassInfo,
-                                                        {}};
+constinit const TClassInfo TStrings::StaticClassInfo{"TStrings", &TPersistent::StaticClassInfo, {}};
+constinit const TClassInfo TStringList::StaticClassInfo{
+    "TStringList", &TStrings::StaticClassInfo, {}};
 
 int TStrings::Add(const AnsiString& value) {
   const int index = Count();

@@ -63,9 +63,9 @@ TDateTime EncodeDate(int year, int month, int day) {
   if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
       day > DaysInMonth(year, month))
     throw EConvertError("Invalid argument to date encode");
-  return static_cast<TDateTime>(DaysFromCivil(year, static_cast<unsigned>(month),
-                                              static_cast<unsigned>(day)) -
-                                kDelphiEpochFromUnix);
+  return static_cast<TDateTime>(
+      DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
+      kDelphiEpochFromUnix);
 }
 
 TDateTime EncodeTime(int hour, int minute, int second, int millisecond) {
@@ -97,8 +97,7 @@ TDateTime Date() {
 
 TDateTime Now() {
   const TLocalTime t = Clock().Now();
-  return EncodeDate(t.Year, t.Month, t.Day) +
-         EncodeTime(t.Hour, t.Minute, t.Second, t.Millisecond);
+  return EncodeDate(t.Year, t.Month, t.Day) + EncodeTime(t.Hour, t.Minute, t.Second, t.Millisecond);
 }
 
 AnsiString DateSeparator() {

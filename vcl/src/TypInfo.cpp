@@ -5,9 +5,7 @@
 namespace vcl {
 
 namespace {
-bool SameIdentifier(const char* a, const AnsiString& b) {
-  return LowerCase(a) == LowerCase(b);
-}
+bool SameIdentifier(const char* a, const AnsiString& b) { return LowerCase(a) == LowerCase(b); }
 }  // namespace
 
 std::vector<const TPropInfo*> GetPropList(const TClassInfo& info) {

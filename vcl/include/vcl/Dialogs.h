@@ -10,7 +10,13 @@
 
 namespace vcl {
 
-enum class TMsgDlgType : std::uint8_t { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum class TMsgDlgType : std::uint8_t {
+  mtWarning,
+  mtError,
+  mtInformation,
+  mtConfirmation,
+  mtCustom
+};
 
 enum class TMsgDlgBtn : std::uint8_t {
   mbYes,

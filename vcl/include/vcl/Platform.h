@@ -6,7 +6,7 @@
 namespace vcl {
 class TDialogService;
 class TDdeTransport;
-}
+}  // namespace vcl
 
 namespace vcl::platform {
 

@@ -77,7 +77,9 @@ constexpr TPropInfo StringProperty(const char* name) {
   return TPropInfo{
       .Name = name,
       .Kind = TTypeKind::String,
-      .GetStr = [](const TPersistent& o) -> AnsiString { return (static_cast<const C&>(o).*Get)(); },
+      .GetStr = [](const TPersistent& o) -> AnsiString {
+        return (static_cast<const C&>(o).*Get)();
+      },
       .SetStr = [](TPersistent& o, const AnsiString& v) { (static_cast<C&>(o).*Set)(v); },
   };
 }
