@@ -1,7 +1,11 @@
-// Queues the recipients of a small sample job and prints the queued records.
+// Queues the recipients of a small sample job, prints the queued records, sends the job to
+// the in-process winfaxsim and prints what winfaxsim saw.
 #include <cstdio>
+#include <filesystem>
+#include <sstream>
 
 #include <faxbridge/OvWinFax.h>
+#include <winfaxsim/InProcessWinFax.h>
 
 namespace {
 void Print(const faxbridge::TovWinFax& fax) {
@@ -14,6 +18,11 @@ int main() {
   using faxbridge::TfxMode;
   using faxbridge::TovWinFax;
 
+  const std::filesystem::path outbox = std::filesystem::temp_directory_path() / "faxbridge-outbox";
+  std::ostringstream transcript;
+  winfaxsim::InProcessWinFax winfax(transcript, outbox);
+  vcl::SetDdeTransport(&vcl::DdeBroker().Transport());
+
   TovWinFax fax(nullptr);
   fax.SetFaxNo("555-01-23");
   fax.SetTimeToSend("18:30");
@@ -25,11 +34,20 @@ int main() {
   fax.SetFaxNo("555-04-56");
   fax.SetMode(TfxMode::BFT);
   ok = fax.AddRecipient() && ok;
-  Print(fax);
 
   TovWinFax plain(nullptr);
   plain.SetFaxNo("555-01-23");
   ok = plain.AddRecipient() && ok;
+
+  std::printf("Queued:\n");
+  Print(fax);
   Print(plain);
+
+  fax.SetCoverPage("cover.cvp");
+  fax.CoverPageText()->Add("Quarterly figures attached.");
+  ok = !fax.SendFax() && ok;  // SendFax returns true when a step failed
+
+  std::printf("\nTranscript of winfaxsim:\n%s", transcript.str().c_str());
+  std::printf("\nOutbox: %s\n", outbox.string().c_str());
   return ok ? 0 : 1;
 }

@@ -44,6 +44,11 @@ TovWinFax::TovWinFax(vcl::TComponent* owner) : vcl::TComponent(owner) {
 }
 
 TovWinFax::~TovWinFax() {
+  // A job prepared and never sent: its conversation ends as SendFax would end it.
+  if (transmit_conv_) {
+    transmit_conv_->CloseLink();
+    transmit_conv_.reset();
+  }
   cover_page_text_.reset();
   recipients_.reset();
 }

@@ -13,7 +13,7 @@ void AppendQuoted(vcl::AnsiString& out, const vcl::AnsiString& value);
 // Why value cannot go between double quotes (its first double quote or NUL byte), as the text
 // of an error box naming the property; nothing when it can. A NUL would cut the zero-terminated
 // command short.
-std::optional<vcl::AnsiString> QuotedValueFault(const char* propertyName,
+std::optional<vcl::AnsiString> QuotedValueFault(const vcl::AnsiString& propertyName,
                                                 const vcl::AnsiString& value);
 
 }  // namespace faxbridge

@@ -1,6 +1,4 @@
 // Queueing recipients: AddRecipient and ClearRecipients.
-#include <vcl/Dialogs.h>
-
 #include <faxbridge/OvWinFax.h>
 
 #include "Messages.h"
@@ -9,15 +7,11 @@
 
 namespace faxbridge {
 
-namespace {
-void ShowError(const AnsiString& text) {
-  vcl::MessageDlg(text, vcl::TMsgDlgType::mtError, {vcl::TMsgDlgBtn::mbOK}, 0);
-}
-}  // namespace
+using messages::ShowErrorBox;
 
 bool TovWinFax::AddRecipient() {
   if (fax_no_.empty()) {
-    ShowError(messages::kFaxNoNotAssigned);
+    ShowErrorBox(messages::kFaxNoNotAssigned);
     return false;
   }
   const std::pair<const char*, const AnsiString*> quoted[] = {
@@ -26,12 +20,12 @@ bool TovWinFax::AddRecipient() {
       {"Keywords", &keywords_},   {"BillingCode", &billing_code_}};
   for (const auto& [name, value] : quoted) {
     if (auto fault = QuotedValueFault(name, *value)) {
-      ShowError(*fault);
+      ShowErrorBox(*fault);
       return false;
     }
   }
   if (recipients_->Count() >= kMaxRecipients) {
-    ShowError(messages::kQueueFull);
+    ShowErrorBox(messages::kQueueFull);
     return false;
   }
 

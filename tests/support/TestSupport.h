@@ -1,6 +1,7 @@
 // Seams the tests install: a fixed clock, recorded dialogs, a recording DDE transport.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,55 @@ class RecordedDialogs {
   vcl::TDialogServiceScope scope_;
 };
 
+// Logs the calls made on client conversations, numbering conversations as they are created:
+// "1 create", "1 mode 1", "1 link FAXMNG32|TRANSMIT", "1 open true", "1 poke sendfax|... true",
+// "1 execute ReceiveFaxNow true", "1 close", "1 destroy".
+class ConversationRecorder : public vcl::TDdeMonitor {
+ public:
+  ConversationRecorder() { vcl::SetDdeMonitor(this); }
+  ~ConversationRecorder() override { vcl::SetDdeMonitor(nullptr); }
+
+  void OnCall(const vcl::TDdeClientConv& conv, Call call, const vcl::AnsiString& detail,
+              bool result) override {
+    if (call == Call::Create) numbers_[&conv] = ++created_;
+    const std::string n = std::to_string(numbers_[&conv]) + " ";
+    const std::string r = result ? " true" : " false";
+    switch (call) {
+      case Call::Create:
+        log.push_back(n + "create");
+        break;
+      case Call::Destroy:
+        log.push_back(n + "destroy");
+        numbers_.erase(&conv);
+        break;
+      case Call::SetConnectMode:
+        log.push_back(n + "mode " + detail);
+        break;
+      case Call::SetLink:
+        log.push_back(n + "link " + detail);
+        break;
+      case Call::OpenLink:
+        log.push_back(n + "open" + r);
+        break;
+      case Call::PokeData:
+        log.push_back(n + "poke " + detail + r);
+        break;
+      case Call::ExecuteMacro:
+        log.push_back(n + "execute " + detail + r);
+        break;
+      case Call::CloseLink:
+        log.push_back(n + "close");
+        break;
+    }
+  }
+
+  std::vector<std::string> log;
+
+ private:
+  std::map<const vcl::TDdeClientConv*, int> numbers_;
+  int created_ = 0;
+};
+
 // A transport that logs every call as text ("connect FAXMNG32|TRANSMIT", "poke sendfax|...",
 // "execute ...", "disconnect") and answers as told.
 class RecordingTransport : public vcl::TDdeTransport {
@@ -67,6 +117,7 @@ class RecordingTransport : public vcl::TDdeTransport {
   bool acceptConnect = true;
   bool acceptPoke = true;
   bool acceptExecute = true;
+  bool throwOnPoke = false;
 
  private:
   class Channel : public vcl::TDdeChannel {
@@ -75,6 +126,7 @@ class RecordingTransport : public vcl::TDdeTransport {
     ~Channel() override { t_.log.push_back("disconnect"); }
     bool Poke(const vcl::AnsiString& item, const vcl::AnsiString& text) override {
       t_.log.push_back("poke " + item + "|" + text);
+      if (t_.throwOnPoke) throw vcl::Exception("the transport failed");
       return t_.acceptPoke;
     }
     bool Execute(const vcl::AnsiString& command) override {

@@ -3,7 +3,7 @@
 #include <locale.h>
 #include <time.h>
 
-#include <vcl/DdeMan.h>
+#include <vcl/DdeBroker.h>
 #include <vcl/Dialogs.h>
 #include <vcl/Platform.h>
 
@@ -24,14 +24,6 @@ class PosixClock final : public TClock {
             local.tm_min,
             local.tm_sec,
             static_cast<int>(ts.tv_nsec / 1000000)};
-  }
-};
-
-// Refuses every connect until a transport is installed.
-class NoDdeTransport final : public TDdeTransport {
- public:
-  std::unique_ptr<TDdeChannel> Connect(const AnsiString&, const AnsiString&) override {
-    return nullptr;
   }
 };
 
@@ -68,9 +60,6 @@ TDialogService& DefaultDialogService() {
   return *service;
 }
 
-TDdeTransport& DefaultDdeTransport() {
-  static NoDdeTransport* transport = new NoDdeTransport;
-  return *transport;
-}
+TDdeTransport& DefaultDdeTransport() { return DdeBroker().Transport(); }
 
 }  // namespace vcl::platform

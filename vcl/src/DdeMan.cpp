@@ -5,7 +5,14 @@ namespace vcl {
 
 namespace {
 constinit TDdeTransport* g_dde_transport = nullptr;
+constinit TDdeMonitor* g_dde_monitor = nullptr;
 }  // namespace
+
+void SetDdeMonitor(TDdeMonitor* monitor) { g_dde_monitor = monitor; }
+
+void TDdeClientConv::Notify(TDdeMonitor::Call call, const AnsiString& detail, bool result) const {
+  if (g_dde_monitor != nullptr) g_dde_monitor->OnCall(*this, call, detail, result);
+}
 
 void SetDdeTransport(TDdeTransport* transport) { g_dde_transport = transport; }
 
@@ -18,32 +25,50 @@ constinit const TClassInfo TDdeClientConv::StaticClassInfo{
       return new TDdeClientConv(owner);
     }};
 
-TDdeClientConv::TDdeClientConv(TComponent* owner) : TComponent(owner), transport_(DdeTransport()) {}
+TDdeClientConv::TDdeClientConv(TComponent* owner) : TComponent(owner), transport_(DdeTransport()) {
+  Notify(TDdeMonitor::Call::Create);
+}
 
-TDdeClientConv::~TDdeClientConv() { CloseLink(); }
+TDdeClientConv::~TDdeClientConv() {
+  channel_.reset();
+  Notify(TDdeMonitor::Call::Destroy);
+}
+
+void TDdeClientConv::SetConnectMode(TDataMode mode) {
+  connect_mode_ = mode;
+  Notify(TDdeMonitor::Call::SetConnectMode, IntToStr(static_cast<int>(mode)));
+}
 
 bool TDdeClientConv::SetLink(const AnsiString& service, const AnsiString& topic) {
   service_ = service;
   topic_ = topic;
+  Notify(TDdeMonitor::Call::SetLink, service + "|" + topic);
   if (connect_mode_ == TDataMode::ddeAutomatic && !Linked()) return OpenLink();
   return Linked();
 }
 
 bool TDdeClientConv::OpenLink() {
-  if (Linked()) return true;
-  if (service_.empty() || topic_.empty()) return false;
-  channel_ = transport_.Connect(service_, topic_);
+  if (!Linked() && !service_.empty() && !topic_.empty())
+    channel_ = transport_.Connect(service_, topic_);
+  Notify(TDdeMonitor::Call::OpenLink, {}, Linked());
   return Linked();
 }
 
 bool TDdeClientConv::PokeData(const AnsiString& item, const AnsiString& data) {
-  return Linked() && channel_->Poke(item, data);
+  const bool accepted = Linked() && channel_->Poke(item, data);
+  Notify(TDdeMonitor::Call::PokeData, item + "|" + data, accepted);
+  return accepted;
 }
 
 bool TDdeClientConv::ExecuteMacro(const AnsiString& command, bool /*waitFlg*/) {
-  return Linked() && channel_->Execute(command);
+  const bool accepted = Linked() && channel_->Execute(command);
+  Notify(TDdeMonitor::Call::ExecuteMacro, command, accepted);
+  return accepted;
 }
 
-void TDdeClientConv::CloseLink() { channel_.reset(); }
+void TDdeClientConv::CloseLink() {
+  channel_.reset();
+  Notify(TDdeMonitor::Call::CloseLink);
+}
 
 }  // namespace vcl

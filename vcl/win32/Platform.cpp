@@ -1,7 +1,7 @@
 // The win32 back end: Windows clock and user locale.
 #include <windows.h>
 
-#include <vcl/DdeMan.h>
+#include <vcl/DdeBroker.h>
 #include <vcl/Dialogs.h>
 #include <vcl/Platform.h>
 
@@ -17,12 +17,6 @@ class WindowsClock final : public TClock {
   }
 };
 
-class NoDdeTransport final : public TDdeTransport {
- public:
-  std::unique_ptr<TDdeChannel> Connect(const AnsiString&, const AnsiString&) override {
-    return nullptr;
-  }
-};
 }  // namespace
 
 const TClock& SystemClock() {
@@ -42,9 +36,6 @@ TDialogService& DefaultDialogService() {
   return *service;
 }
 
-TDdeTransport& DefaultDdeTransport() {
-  static NoDdeTransport* transport = new NoDdeTransport;
-  return *transport;
-}
+TDdeTransport& DefaultDdeTransport() { return DdeBroker().Transport(); }
 
 }  // namespace vcl::platform

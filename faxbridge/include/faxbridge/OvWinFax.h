@@ -66,6 +66,17 @@ class TovWinFax : public vcl::TComponent {
   // Empties the queue.
   void ClearRecipients();
 
+  // Opens a TRANSMIT conversation with WinFax and pokes every queued record and the job's
+  // settings; true when the link opened and every poke was accepted.
+  bool PrepareFax();
+  // Pokes one command into "sendfax" of the TRANSMIT conversation; true when accepted.
+  bool PokeTheData(const AnsiString& text);
+  // Sends the job, preparing it first when none is prepared, then closes both conversations
+  // and empties the queue whatever happened. True when a step FAILED, false on success.
+  bool SendFax();
+  // Asks WinFax to receive a fax now.
+  void ReceiveFaxNow();
+
   // State the host may read.
   std::uint16_t RecipientCount() const { return recipient_count_; }
   const vcl::TStrings& Recipients() const { return *recipients_; }
@@ -75,6 +86,8 @@ class TovWinFax : public vcl::TComponent {
 
  private:
   void SyncRecipientCount();
+  bool PokeJob();
+  void FinishSend();
 
   AnsiString attachment_;
   AnsiString attention_;

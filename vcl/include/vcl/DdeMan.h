@@ -34,6 +34,29 @@ class TDdeTransport {
 void SetDdeTransport(TDdeTransport* transport);
 TDdeTransport& DdeTransport();
 
+class TDdeClientConv;
+
+// Watches the calls made on client conversations, in order: for tracing and for tests.
+class TDdeMonitor {
+ public:
+  enum class Call : std::uint8_t {
+    Create,
+    Destroy,
+    SetConnectMode,  // detail: "0" or "1"
+    SetLink,         // detail: "service|topic"
+    OpenLink,        // result: linked
+    PokeData,        // detail: "item|text"; result: accepted
+    ExecuteMacro,    // detail: the command; result: accepted
+    CloseLink,
+  };
+  virtual ~TDdeMonitor() = default;
+  virtual void OnCall(const TDdeClientConv& conv, Call call, const AnsiString& detail,
+                      bool result) = 0;
+};
+
+// Installs a monitor (nullptr for none). The caller keeps ownership.
+void SetDdeMonitor(TDdeMonitor* monitor);
+
 // A DDE client conversation: set the service and topic, open the link, poke or execute, close.
 class TDdeClientConv : public TComponent {
  public:
@@ -45,7 +68,7 @@ class TDdeClientConv : public TComponent {
   ~TDdeClientConv() override;
 
   TDataMode ConnectMode() const { return connect_mode_; }
-  void SetConnectMode(TDataMode mode) { connect_mode_ = mode; }
+  void SetConnectMode(TDataMode mode);
 
   const AnsiString& DdeService() const { return service_; }
   const AnsiString& DdeTopic() const { return topic_; }
@@ -65,6 +88,8 @@ class TDdeClientConv : public TComponent {
   void CloseLink();
 
  private:
+  void Notify(TDdeMonitor::Call call, const AnsiString& detail = {}, bool result = true) const;
+
   TDdeTransport& transport_;
   TDataMode connect_mode_ = TDataMode::ddeAutomatic;
   AnsiString service_;

@@ -1,0 +1,63 @@
+// Preparing a job: PrepareFax and PokeTheData.
+#include <vcl/Dialogs.h>
+
+#include <faxbridge/OvWinFax.h>
+
+#include "JobCommands.h"
+#include "Messages.h"
+#include "WinFaxNames.h"
+
+namespace faxbridge {
+
+bool TovWinFax::PrepareFax() {
+  if (!fax_no_.empty()) (void)AddRecipient();
+  if (recipients_->Count() == 0) {
+    vcl::MessageDlg(messages::kNothingToFax, vcl::TMsgDlgType::mtInformation,
+                    {vcl::TMsgDlgBtn::mbYes}, 0);
+    return false;
+  }
+  if (auto fault = JobValueFault(*this)) {
+    messages::ShowErrorBox(*fault);
+    return false;
+  }
+
+  if (transmit_conv_) {
+    transmit_conv_->SetLink(winfax::kTerminateService, winfax::kControlTopic);
+    transmit_conv_->CloseLink();
+    transmit_conv_.reset();
+  }
+  transmit_conv_ = std::make_unique<vcl::TDdeClientConv>(nullptr);
+  transmit_conv_->SetConnectMode(vcl::TDataMode::ddeManual);
+  transmit_conv_->SetLink(winfax::kService, winfax::kTransmitTopic);
+
+  bool prepared = transmit_conv_->OpenLink();
+  if (!prepared)
+    messages::ShowErrorBox(messages::kCouldNotOpenLink);
+  else
+    prepared = PokeJob();
+  prepared_ = prepared;
+  return prepared;
+}
+
+// Pokes the records, then the job's settings, stopping at the first refusal.
+bool TovWinFax::PokeJob() {
+  for (int i = 0; i < recipients_->Count(); ++i)
+    if (!PokeTheData(recipients_->Strings(i))) return false;
+  if (!attachment_.empty() && !PokeTheData(CommandWithValue("attach", attachment_))) return false;
+  if (!PokeTheData(CommandWithValue("resolution", high_resolution_ ? "HIGH" : "LOW"))) return false;
+  if (!cover_page_.empty()) {
+    if (!PokeTheData(CommandWithValue("setcoverpage", cover_page_))) return false;
+    if (cover_page_text_->Count() > 0 &&
+        !PokeTheData(CommandWithValue("fillcoverpage", CoverText(*cover_page_text_))))
+      return false;
+  }
+  return PokeTheData(CommandWithValue("showsendscreen", show_send_screen_ ? "1" : "0"));
+}
+
+bool TovWinFax::PokeTheData(const AnsiString& text) {
+  if (transmit_conv_ && transmit_conv_->PokeData(winfax::kSendFaxItem, text)) return true;
+  messages::ShowErrorBox(messages::kErrorInPoking);
+  return false;
+}
+
+}  // namespace faxbridge

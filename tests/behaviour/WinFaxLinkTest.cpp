@@ -1,0 +1,580 @@
+// The component against the in-process winfaxsim, asserting on what the server saw.
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include <faxbridge/OvWinFax.h>
+
+#include "SimulatedWinFax.h"
+#include "TestSupport.h"
+
+namespace {
+
+using faxbridge::TfxMode;
+using faxbridge::TovWinFax;
+using vcl::TMsgDlgBtn;
+using vcl::TMsgDlgType;
+using namespace testing_support::transcript;
+using Lines = std::vector<std::string>;
+
+const std::string kRecord1 =
+    "recipient(\"555-01-23\",\"18:30\",\"03/14/24\",\"Sales Desk\",\"Example Trading\","
+    "\"Quarterly figures\",,\"DEPT-7\",\"Fax\")";
+const std::string kRecord2 =
+    "recipient(\"555-04-56\",\"18:30\",\"03/14/24\",,,\"Quarterly figures\",,\"DEPT-7\",\"BFT\")";
+const char* kLinkError = "Could not open DDE link to WinFax - please make sure program is running";
+const char* kPokeError = "Error in poking data.";
+const char* kNothing = "Nothing to fax - no recipients found.";
+
+std::string Record(const std::string& faxNo) {
+  return "recipient(\"" + faxNo + "\",,,,,,,,\"Fax\")";
+}
+
+void QueueWorkedExample(TovWinFax& fax) {
+  fax.SetFaxNo("555-01-23");
+  fax.SetTimeToSend("18:30");
+  fax.SetAttention("Sales Desk");
+  fax.SetCompany("Example Trading");
+  fax.SetSubject("Quarterly figures");
+  fax.SetBillingCode("DEPT-7");
+  fax.AddRecipient();
+  fax.SetFaxNo("555-04-56");
+  fax.SetMode(TfxMode::BFT);
+  fax.AddRecipient();
+}
+
+void Queue(TovWinFax& fax, std::initializer_list<const char*> numbers) {
+  for (const char* n : numbers) {
+    fax.SetFaxNo(n);
+    fax.AddRecipient();
+  }
+}
+
+struct Box {
+  vcl::TRecordingDialogService::Kind kind;
+  TMsgDlgType type;
+  TMsgDlgBtn button;
+  std::string text;  // empty: any text
+};
+Box Error(const char* text) {
+  return {vcl::TRecordingDialogService::Kind::MessageDlg, TMsgDlgType::mtError, TMsgDlgBtn::mbOK,
+          text};
+}
+const Box kNothingBox{vcl::TRecordingDialogService::Kind::MessageDlg, TMsgDlgType::mtInformation,
+                      TMsgDlgBtn::mbYes, kNothing};
+const Box kMacroMessage{vcl::TRecordingDialogService::Kind::ShowMessage, TMsgDlgType::mtCustom,
+                        TMsgDlgBtn::mbOK, "Unable to execute ReceiveFaxNow macro."};
+
+struct State {
+  int recipients;
+  bool prepared;
+  bool transmit;  // TransmitConv held
+};
+
+struct Case {
+  const char* name;
+  bool serverRunning;
+  winfaxsim::Faults faults;
+  std::function<void(TovWinFax&)> setup;  // before the boxes are recorded
+  std::function<bool(TovWinFax&)> act;    // the operation; its result
+  bool result;
+  Lines transcript;
+  std::vector<Box> boxes;
+  State state;
+  size_t jobs;  // files in the outbox
+};
+
+bool Prepare(TovWinFax& f) { return f.PrepareFax(); }
+bool Send(TovWinFax& f) { return f.SendFax(); }
+bool Receive(TovWinFax& f) {
+  f.ReceiveFaxNow();
+  return false;
+}
+
+const std::string kJob1 = "job-0001.json";
+
+winfaxsim::Faults RefusePoke(unsigned n) {
+  winfaxsim::Faults f;
+  f.refusePoke = n;
+  return f;
+}
+winfaxsim::Faults RefuseConnect(const char* topic) {
+  winfaxsim::Faults f;
+  f.refuseConnectTopic = topic;
+  return f;
+}
+winfaxsim::Faults RefuseMacro() {
+  winfaxsim::Faults f;
+  f.refuseMacro = true;
+  return f;
+}
+
+std::vector<Case> Cases() {
+  const std::string resLow = "resolution(\"LOW\")";
+  const std::string screen0 = "showsendscreen(\"0\")";
+  return {
+      {"prepare: the whole job in order",
+       true,
+       {},
+       [](TovWinFax& f) {
+         QueueWorkedExample(f);
+         f.SetAttachment("C:\\Faxes\\report.doc");
+         f.SetHighResolution(true);
+         f.SetCoverPage("cover.cvp");
+         f.CoverPageText()->Add("Dear M\xFCller,");
+         f.CoverPageText()->Add("");
+         f.CoverPageText()->Add("figures attached.");
+         f.SetShowSendScreen(true);
+       },
+       Prepare,
+       true,
+       {Connect(1, "TRANSMIT"), Poke(1, kRecord1), Poke(1, kRecord2),
+        Poke(1, "attach(\"C:\\Faxes\\report.doc\")"), Poke(1, "resolution(\"HIGH\")"),
+        Poke(1, "setcoverpage(\"cover.cvp\")"),
+        Poke(1, "fillcoverpage(\"Dear M\xFCller,\r\n\r\nfigures attached.\r\n\")"),
+        Poke(1, "showsendscreen(\"1\")")},
+       {},
+       {2, true, true},
+       0},
+      {"prepare: a pending FaxNo is queued and poked",
+       true,
+       {},
+       [](TovWinFax& f) { f.SetFaxNo("555"); },
+       Prepare,
+       true,
+       {Connect(1, "TRANSMIT"), Poke(1, Record("555")), Poke(1, resLow), Poke(1, screen0)},
+       {},
+       {1, true, true},
+       0},
+      {"prepare: nothing queued",
+       true,
+       {},
+       [](TovWinFax&) {},
+       Prepare,
+       false,
+       {},
+       {kNothingBox},
+       {0, false, false},
+       0},
+      {"prepare: cover text without a cover page is not sent",
+       true,
+       {},
+       [](TovWinFax& f) {
+         Queue(f, {"1"});
+         f.CoverPageText()->Add("has \"quotes\" but is not looked at");
+       },
+       Prepare,
+       true,
+       {Connect(1, "TRANSMIT"), Poke(1, Record("1")), Poke(1, resLow), Poke(1, screen0)},
+       {},
+       {1, true, true},
+       0},
+      {"prepare: a cover page without text",
+       true,
+       {},
+       [](TovWinFax& f) {
+         Queue(f, {"1"});
+         f.SetCoverPage("c.cvp");
+       },
+       Prepare,
+       true,
+       {Connect(1, "TRANSMIT"), Poke(1, Record("1")), Poke(1, resLow),
+        Poke(1, "setcoverpage(\"c.cvp\")"), Poke(1, screen0)},
+       {},
+       {1, true, true},
+       0},
+      {"prepare: a cover line with a double quote is refused before anything",
+       true,
+       {},
+       [](TovWinFax& f) {
+         Queue(f, {"1"});
+         f.SetCoverPage("c.cvp");
+         f.CoverPageText()->Add("ok");
+         f.CoverPageText()->Add("say \"hi\"");
+       },
+       Prepare,
+       false,
+       {},
+       {Error("")},
+       {1, false, false},
+       0},
+      {"prepare: an attachment with a NUL is refused",
+       true,
+       {},
+       [](TovWinFax& f) {
+         Queue(f, {"1"});
+         f.SetAttachment(std::string("a\0b", 3));
+       },
+       Prepare,
+       false,
+       {},
+       {Error("")},
+       {1, false, false},
+       0},
+      {"prepare: a pending recipient refused, the queue goes on",
+       true,
+       {},
+       [](TovWinFax& f) {
+         Queue(f, {"1"});
+         f.SetFaxNo("2");
+         f.SetSubject("\"");
+       },
+       Prepare,
+       true,
+       {Connect(1, "TRANSMIT"), Poke(1, Record("1")), Poke(1, resLow), Poke(1, screen0)},
+       {Error("")},
+       {1, true, true},
+       0},
+      {"prepare: the third of five records refused",
+       true,
+       RefusePoke(3),
+       [](TovWinFax& f) {
+         Queue(f, {"1", "2", "3", "4", "5"});
+       },
+       Prepare,
+       false,
+       {Connect(1, "TRANSMIT"), Poke(1, Record("1")), Poke(1, Record("2")),
+        Poke(1, Record("3"), false)},
+       {Error(kPokeError)},
+       {5, false, true},
+       0},
+      {"prepare: setcoverpage refused, no fill follows",
+       true,
+       RefusePoke(3),
+       [](TovWinFax& f) {
+         Queue(f, {"1"});
+         f.SetCoverPage("c.cvp");
+         f.CoverPageText()->Add("line");
+       },
+       Prepare,
+       false,
+       {Connect(1, "TRANSMIT"), Poke(1, Record("1")), Poke(1, resLow),
+        Poke(1, "setcoverpage(\"c.cvp\")", false)},
+       {Error(kPokeError)},
+       {1, false, true},
+       0},
+      {"prepare: WinFax not running",
+       false,
+       {},
+       [](TovWinFax& f) { Queue(f, {"1"}); },
+       Prepare,
+       false,
+       {},
+       {Error(kLinkError)},
+       {1, false, true},
+       0},
+      {"prepare twice: the first conversation ends, the queue goes again",
+       true,
+       {},
+       [](TovWinFax& f) {
+         Queue(f, {"1"});
+         f.PrepareFax();
+       },
+       Prepare,
+       true,
+       {Connect(1, "TRANSMIT"), Poke(1, Record("1")), Poke(1, resLow), Poke(1, screen0),
+        Disconnect(1), Discarded(1, "no CONTROL conversation open"), Connect(2, "TRANSMIT"),
+        Poke(2, Record("1")), Poke(2, resLow), Poke(2, screen0)},
+       {},
+       {1, true, true},
+       0},
+      {"send: prepares, opens CONTROL, hands the job over",
+       true,
+       {},
+       [](TovWinFax& f) {
+         Queue(f, {"1", "2"});
+       },
+       Send,
+       false,
+       {Connect(1, "TRANSMIT"), Poke(1, Record("1")), Poke(1, Record("2")), Poke(1, resLow),
+        Poke(1, screen0), Connect(2, "CONTROL"), Disconnect(1), HandedOver(1, kJob1),
+        Disconnect(2)},
+       {},
+       {0, false, false},
+       1},
+      {"send: cover page only pokes SendFaxUI last",
+       true,
+       {},
+       [](TovWinFax& f) {
+         Queue(f, {"1"});
+         f.SetCoverPageOnly(true);
+       },
+       Send,
+       false,
+       {Connect(1, "TRANSMIT"), Poke(1, Record("1")), Poke(1, resLow), Poke(1, screen0),
+        Connect(2, "CONTROL"), Poke(1, "SendFaxUI"), Disconnect(1), HandedOver(1, kJob1),
+        Disconnect(2)},
+       {},
+       {0, false, false},
+       1},
+      {"send: a prepared job is sent as prepared",
+       true,
+       {},
+       [](TovWinFax& f) {
+         Queue(f, {"1"});
+         f.PrepareFax();
+         Queue(f, {"late"});
+       },
+       Send,
+       false,
+       {Connect(1, "TRANSMIT"), Poke(1, Record("1")), Poke(1, resLow), Poke(1, screen0),
+        Connect(2, "CONTROL"), Disconnect(1), HandedOver(1, kJob1), Disconnect(2)},
+       {},
+       {0, false, false},
+       1},
+      {"send: nothing to fax",
+       true,
+       {},
+       [](TovWinFax&) {},
+       Send,
+       true,
+       {},
+       {kNothingBox},
+       {0, false, false},
+       0},
+      {"send: nothing to fax ends a conversation a failed preparation left",
+       true,
+       RefusePoke(1),
+       [](TovWinFax& f) {
+         Queue(f, {"1"});
+         f.PrepareFax();
+         f.ClearRecipients();
+       },
+       Send,
+       true,
+       {Connect(1, "TRANSMIT"), Poke(1, Record("1"), false), Disconnect(1),
+        Discarded(1, "a poke was refused")},
+       {kNothingBox},
+       {0, false, false},
+       0},
+      {"send: WinFax not running",
+       false,
+       {},
+       [](TovWinFax& f) { Queue(f, {"1"}); },
+       Send,
+       true,
+       {},
+       {Error(kLinkError)},
+       {0, false, false},
+       0},
+      {"send: the CONTROL connect refused",
+       true,
+       RefuseConnect("CONTROL"),
+       [](TovWinFax& f) { Queue(f, {"1"}); },
+       Send,
+       true,
+       {Connect(1, "TRANSMIT"), Poke(1, Record("1")), Poke(1, resLow), Poke(1, screen0),
+        Connect(2, "CONTROL", false), Disconnect(1), Discarded(1, "no CONTROL conversation open")},
+       {Error(kLinkError)},
+       {0, false, false},
+       0},
+      {"send: SendFaxUI refused",
+       true,
+       RefusePoke(4),
+       [](TovWinFax& f) {
+         Queue(f, {"1"});
+         f.SetCoverPageOnly(true);
+       },
+       Send,
+       true,
+       {Connect(1, "TRANSMIT"), Poke(1, Record("1")), Poke(1, resLow), Poke(1, screen0),
+        Connect(2, "CONTROL"), Poke(1, "SendFaxUI", false), Disconnect(1),
+        Discarded(1, "a poke was refused"), Disconnect(2)},
+       {Error(kPokeError)},
+       {0, false, false},
+       0},
+      {"send twice: the second finds nothing",
+       true,
+       {},
+       [](TovWinFax& f) {
+         Queue(f, {"1"});
+         f.SendFax();
+       },
+       Send,
+       true,
+       {Connect(1, "TRANSMIT"), Poke(1, Record("1")), Poke(1, resLow), Poke(1, screen0),
+        Connect(2, "CONTROL"), Disconnect(1), HandedOver(1, kJob1), Disconnect(2)},
+       {kNothingBox},
+       {0, false, false},
+       1},
+      {"receive: the macro on a CONTROL conversation of its own",
+       true,
+       {},
+       [](TovWinFax&) {},
+       Receive,
+       false,
+       {Connect(1, "CONTROL"), Execute(1, "ReceiveFaxNow"), Disconnect(1)},
+       {},
+       {0, false, false},
+       0},
+      {"receive: the macro refused",
+       true,
+       RefuseMacro(),
+       [](TovWinFax&) {},
+       Receive,
+       false,
+       {Connect(1, "CONTROL"), Execute(1, "ReceiveFaxNow", false), Disconnect(1)},
+       {kMacroMessage},
+       {0, false, false},
+       0},
+      {"receive: WinFax not running",
+       false,
+       {},
+       [](TovWinFax&) {},
+       Receive,
+       false,
+       {},
+       {Error(kLinkError)},
+       {0, false, false},
+       0},
+      {"receive: between prepare and send, the job stays",
+       true,
+       {},
+       [](TovWinFax& f) {
+         Queue(f, {"1"});
+         f.PrepareFax();
+       },
+       Receive,
+       false,
+       {Connect(1, "TRANSMIT"), Poke(1, Record("1")), Poke(1, resLow), Poke(1, screen0),
+        Connect(2, "CONTROL"), Execute(2, "ReceiveFaxNow"), Disconnect(2)},
+       {},
+       {1, true, true},
+       0},
+  };
+}
+
+class WinFaxLink : public ::testing::TestWithParam<Case> {};
+
+TEST_P(WinFaxLink, Operation) {
+  const Case& c = GetParam();
+  testing_support::FixedToday today(2024, 3, 14);
+  testing_support::SimulatedWinFax winfax;
+  if (c.serverRunning) winfax.Start(c.faults);
+  testing_support::RecordedDialogs dialogs;
+  TovWinFax fax(nullptr);
+  c.setup(fax);
+  dialogs->Clear();
+
+  EXPECT_EQ(c.act(fax), c.result);
+
+  EXPECT_EQ(winfax.Transcript(), c.transcript);
+  ASSERT_EQ(dialogs->Entries().size(), c.boxes.size());
+  for (size_t i = 0; i < c.boxes.size(); ++i) {
+    const auto& seen = dialogs->Entries()[i];
+    EXPECT_EQ(seen.kind, c.boxes[i].kind) << i;
+    if (c.boxes[i].kind == vcl::TRecordingDialogService::Kind::MessageDlg) {
+      EXPECT_EQ(seen.type, c.boxes[i].type) << i;
+      EXPECT_EQ(seen.buttons, vcl::TMsgDlgButtons{c.boxes[i].button}) << i;
+      EXPECT_EQ(seen.helpContext, 0);
+    }
+    if (!c.boxes[i].text.empty()) {
+      EXPECT_EQ(seen.text, c.boxes[i].text) << i;
+    }
+  }
+  EXPECT_EQ(fax.RecipientCount(), c.state.recipients);
+  EXPECT_EQ(fax.Recipients().Count(), c.state.recipients);
+  EXPECT_EQ(fax.Prepared(), c.state.prepared);
+  EXPECT_EQ(fax.TransmitConv() != nullptr, c.state.transmit);
+  EXPECT_EQ(fax.ControlConv(), nullptr);
+  EXPECT_EQ(winfax.OutboxFiles().size(), c.jobs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WinFaxLink, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Case>& param) {
+                           std::string name;
+                           for (char ch : std::string(param.param.name))
+                             name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                           return name;
+                         });
+
+TEST(WinFaxLinkJob, TheHandedOverJobHoldsEverySetting) {
+  testing_support::FixedToday today(2024, 3, 14);
+  testing_support::SimulatedWinFax winfax;
+  winfax.Start();
+  testing_support::RecordedDialogs dialogs;
+  TovWinFax fax(nullptr);
+  QueueWorkedExample(fax);
+  fax.SetAttachment("a.doc");
+  fax.SetCoverPage("c.cvp");
+  fax.CoverPageText()->Add("Hello");
+  fax.CoverPageText()->Add("M\xFCller");
+  fax.SetHighResolution(true);
+  ASSERT_FALSE(fax.SendFax());
+  ASSERT_EQ(winfax.OutboxFiles(), (Lines{kJob1}));
+  EXPECT_EQ(winfax.ReadOutbox(kJob1),
+            "{\n  \"recipients\": [\n"
+            "    {\"faxNo\": \"555-01-23\", \"timeToSend\": \"18:30\", \"dateToSend\": "
+            "\"03/14/24\", \"attention\": \"Sales Desk\", \"company\": \"Example Trading\", "
+            "\"subject\": \"Quarterly figures\", \"keywords\": \"\", \"billingCode\": \"DEPT-7\", "
+            "\"mode\": \"Fax\"},\n"
+            "    {\"faxNo\": \"555-04-56\", \"timeToSend\": \"18:30\", \"dateToSend\": "
+            "\"03/14/24\", \"attention\": \"\", \"company\": \"\", \"subject\": \"Quarterly "
+            "figures\", \"keywords\": \"\", \"billingCode\": \"DEPT-7\", \"mode\": \"BFT\"}\n"
+            "  ],\n"
+            "  \"attachment\": \"a.doc\",\n"
+            "  \"resolution\": \"HIGH\",\n"
+            "  \"coverPage\": \"c.cvp\",\n"
+            "  \"coverText\": [\"Hello\", \"M\xC3\xBCller\"],\n"
+            "  \"showSendScreen\": false,\n"
+            "  \"coverPageOnly\": false\n"
+            "}\n");
+}
+
+TEST(WinFaxLinkJob, DestroyingAPreparedComponentDiscardsItsJob) {
+  testing_support::SimulatedWinFax winfax;
+  winfax.Start();
+  testing_support::RecordedDialogs dialogs;
+  {
+    vcl::TComponent owner(nullptr);
+    auto* fax = new TovWinFax(&owner);
+    Queue(*fax, {"1"});
+    ASSERT_TRUE(fax->PrepareFax());
+  }
+  const Lines seen = winfax.Transcript();
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen[seen.size() - 2], Disconnect(1));
+  EXPECT_EQ(seen.back(), Discarded(1, "no CONTROL conversation open"));
+  EXPECT_TRUE(winfax.OutboxFiles().empty());
+  EXPECT_TRUE(dialogs->Entries().empty());
+}
+
+TEST(WinFaxLinkJob, PokeTheDataWithoutAConversation) {
+  testing_support::RecordedDialogs dialogs;
+  TovWinFax fax(nullptr);
+  EXPECT_FALSE(fax.PokeTheData("resolution(\"LOW\")"));
+  ASSERT_EQ(dialogs->Entries().size(), 1u);
+  EXPECT_EQ(dialogs->Entries()[0].text, kPokeError);
+}
+
+TEST(WinFaxLinkJob, SendFaxCleansUpWhenThePlatformThrows) {
+  testing_support::RecordingTransport transport;
+  testing_support::RecordedDialogs dialogs;
+  transport.throwOnPoke = true;
+  TovWinFax fax(nullptr);
+  Queue(fax, {"1"});
+  EXPECT_THROW(fax.SendFax(), vcl::Exception);
+  EXPECT_EQ(fax.TransmitConv(), nullptr);
+  EXPECT_EQ(fax.ControlConv(), nullptr);
+  EXPECT_EQ(fax.RecipientCount(), 0);
+  EXPECT_FALSE(fax.Prepared());
+  EXPECT_EQ(transport.log.back(), "disconnect");
+}
+
+TEST(WinFaxLinkJob, ALongCoverTextIsSentWhole) {
+  testing_support::SimulatedWinFax winfax;
+  winfax.Start();
+  testing_support::RecordedDialogs dialogs;
+  TovWinFax fax(nullptr);
+  Queue(fax, {"1"});
+  fax.SetCoverPage("c.cvp");
+  for (int i = 0; i < 65537; ++i) fax.CoverPageText()->Add("x");
+  ASSERT_TRUE(fax.PrepareFax());
+  std::string expected = "fillcoverpage(\"";
+  for (int i = 0; i < 65537; ++i) expected += "x\r\n";
+  expected += "\")";
+  const Lines seen = winfax.Transcript();
+  EXPECT_EQ(seen[seen.size() - 2], Poke(1, expected));
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// The in-process winfaxsim on a broker of the test's own, with its transcript and outbox.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <vcl/DdeBroker.h>
+#include <winfaxsim/InProcessWinFax.h>
+#include <winfaxsim/Json.h>
+
+namespace testing_support {
+
+class SimulatedWinFax {
+ public:
+  SimulatedWinFax() {
+    std::random_device random;
+    outbox_ = std::filesystem::temp_directory_path() /
+              ("faxbridge-outbox-" + std::to_string(random()) + std::to_string(random()));
+    vcl::SetDdeTransport(&broker_.Transport());
+  }
+  ~SimulatedWinFax() {
+    server_.reset();
+    vcl::SetDdeTransport(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(outbox_, ignored);
+  }
+
+  void Start(winfaxsim::Faults faults = {}) {
+    server_ = std::make_unique<winfaxsim::InProcessWinFax>(transcript_, outbox_, faults, broker_);
+  }
+  void Stop() { server_.reset(); }
+  vcl::TDdeBroker& Broker() { return broker_; }
+
+  std::vector<std::string> Transcript() const {
+    std::vector<std::string> lines;
+    std::istringstream in(transcript_.str());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  std::vector<std::string> OutboxFiles() const {
+    std::vector<std::string> names;
+    if (!std::filesystem::exists(outbox_)) return names;
+    for (const auto& entry : std::filesystem::directory_iterator(outbox_))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string ReadOutbox(const std::string& name) const {
+    std::ifstream in(outbox_ / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+ private:
+  vcl::TDdeBroker broker_;
+  std::ostringstream transcript_;
+  std::filesystem::path outbox_;
+  std::unique_ptr<winfaxsim::InProcessWinFax> server_;
+};
+
+// Expected transcript lines.
+namespace transcript {
+using winfaxsim::json::Quote;
+inline std::string Head(int conv, const char* event) {
+  return "{\"conv\":" + std::to_string(conv) + ",\"event\":\"" + event + "\"";
+}
+inline std::string Accepted(bool accepted) {
+  return std::string(",\"accepted\":") + (accepted ? "true}" : "false}");
+}
+inline std::string Connect(int conv, const char* topic, bool accepted = true) {
+  return Head(conv, "connect") + ",\"service\":\"FAXMNG32\",\"topic\":" + Quote(topic) +
+         Accepted(accepted);
+}
+inline std::string Poke(int conv, const std::string& text, bool accepted = true) {
+  return Head(conv, "poke") + ",\"item\":\"sendfax\",\"text\":" + Quote(text) + Accepted(accepted);
+}
+inline std::string Execute(int conv, const std::string& command, bool accepted = true) {
+  return Head(conv, "execute") + ",\"command\":" + Quote(command) + Accepted(accepted);
+}
+inline std::string Disconnect(int conv) { return Head(conv, "disconnect") + "}"; }
+inline std::string HandedOver(int conv, const std::string& file) {
+  return Head(conv, "job") + ",\"outcome\":\"handed-over\",\"file\":" + Quote(file) + "}";
+}
+inline std::string Discarded(int conv, const std::string& reason) {
+  return Head(conv, "job") + ",\"outcome\":\"discarded\",\"reason\":" + Quote(reason) + "}";
+}
+}  // namespace transcript
+
+}  // namespace testing_support

@@ -1,0 +1,32 @@
+// winfaxsim served in process: registers "FAXMNG32" with a DDE broker for its lifetime.
+#pragma once
+
+#include <vcl/DdeBroker.h>
+
+#include <winfaxsim/WinFaxSim.h>
+
+namespace winfaxsim {
+
+class InProcessWinFax final : public vcl::TDdeServer {
+ public:
+  InProcessWinFax(std::ostream& transcript, std::filesystem::path outbox, Faults faults = {},
+                  vcl::TDdeBroker& broker = vcl::DdeBroker());
+  ~InProcessWinFax() override;
+  InProcessWinFax(const InProcessWinFax&) = delete;
+  InProcessWinFax& operator=(const InProcessWinFax&) = delete;
+
+  WinFaxSim& Sim() { return sim_; }
+
+  bool Connect(vcl::TDdeConvId conv, vcl::TDdeClientId client, const vcl::AnsiString& service,
+               const vcl::AnsiString& topic) override;
+  bool Poke(vcl::TDdeConvId conv, const vcl::AnsiString& item,
+            const vcl::AnsiString& text) override;
+  bool Execute(vcl::TDdeConvId conv, const vcl::AnsiString& command) override;
+  void Disconnect(vcl::TDdeConvId conv) override;
+
+ private:
+  WinFaxSim sim_;
+  vcl::TDdeBroker& broker_;
+};
+
+}  // namespace winfaxsim

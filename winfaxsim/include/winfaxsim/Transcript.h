@@ -1,0 +1,28 @@
+// The transcript: JSON Lines, one event per line, flushed as it happens.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+namespace winfaxsim {
+
+using ConvId = std::uint32_t;
+
+class Transcript {
+ public:
+  explicit Transcript(std::ostream& out) : out_(out) {}
+
+  void Connect(ConvId conv, const std::string& service, const std::string& topic, bool accepted);
+  void Poke(ConvId conv, const std::string& item, const std::string& text, bool accepted);
+  void Execute(ConvId conv, const std::string& command, bool accepted);
+  void Disconnect(ConvId conv);
+  void JobHandedOver(ConvId conv, const std::string& file);
+  void JobDiscarded(ConvId conv, const std::string& reason);
+
+ private:
+  void Line(ConvId conv, const std::string& event, const std::string& rest);
+  std::ostream& out_;
+};
+
+}  // namespace winfaxsim

@@ -1,0 +1,64 @@
+// The stand-in for WinFax: its DDE protocol, independent of the transport that carries it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <string>
+
+#include <winfaxsim/Job.h>
+#include <winfaxsim/Outbox.h>
+#include <winfaxsim/Transcript.h>
+
+namespace winfaxsim {
+
+using ClientId = std::uint64_t;
+
+inline constexpr const char* kService = "FAXMNG32";
+inline constexpr const char* kTransmitTopic = "TRANSMIT";
+inline constexpr const char* kControlTopic = "CONTROL";
+inline constexpr const char* kSendFaxItem = "sendfax";
+
+// Faults the stand-in can be told to make.
+struct Faults {
+  std::string refuseConnectTopic;  // refuse every connect on this topic; empty: none
+  unsigned refusePoke = 0;         // refuse the Nth poke received (from 1); 0: none
+  bool refuseMacro = false;        // refuse "ReceiveFaxNow"
+};
+
+class WinFaxSim {
+ public:
+  WinFaxSim(std::ostream& transcript, std::filesystem::path outbox, Faults faults = {});
+
+  bool Connect(ConvId conv, ClientId client, const std::string& service, const std::string& topic);
+  bool Poke(ConvId conv, const std::string& item, const std::string& text);
+  bool Execute(ConvId conv, const std::string& command);
+  // Ends a conversation. A TRANSMIT conversation hands its job over when every poke on it was
+  // accepted and a CONTROL conversation of the same client is open; otherwise it is discarded.
+  void Disconnect(ConvId conv);
+
+  unsigned JobsHandedOver() const { return handed_over_; }
+  size_t OpenConversations() const { return conversations_.size(); }
+  const Outbox& JobOutbox() const { return outbox_; }
+
+ private:
+  enum class Topic : std::uint8_t { Transmit, Control };
+  struct Conversation {
+    ClientId client;
+    Topic topic;
+    FaxJob job;
+    bool refusedPoke = false;
+  };
+
+  bool ControlOpenFor(ClientId client) const;
+
+  Transcript transcript_;
+  Outbox outbox_;
+  Faults faults_;
+  std::map<ConvId, Conversation> conversations_;
+  unsigned pokes_ = 0;
+  unsigned handed_over_ = 0;
+};
+
+}  // namespace winfaxsim
