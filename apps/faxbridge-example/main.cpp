@@ -1,8 +1,13 @@
 // Queues the recipients of a small sample job, prints the queued records, sends the job to
 // the in-process winfaxsim and prints what winfaxsim saw.
+//
+// With --external the job goes over the platform's DDE instead (on Windows: DDEML, to WinFax
+// or to a winfaxsim.exe started by hand), and no in-process winfaxsim is made.
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <sstream>
+#include <string>
 
 #include <faxbridge/OvWinFax.h>
 #include <winfaxsim/InProcessWinFax.h>
@@ -14,14 +19,18 @@ void Print(const faxbridge::TovWinFax& fax) {
 }
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using faxbridge::TfxMode;
   using faxbridge::TovWinFax;
 
   const std::filesystem::path outbox = std::filesystem::temp_directory_path() / "faxbridge-outbox";
+  const bool external = argc > 1 && std::string(argv[1]) == "--external";
   std::ostringstream transcript;
-  winfaxsim::InProcessWinFax winfax(transcript, outbox);
-  vcl::SetDdeTransport(&vcl::DdeBroker().Transport());
+  std::unique_ptr<winfaxsim::InProcessWinFax> winfax;
+  if (!external) {
+    winfax = std::make_unique<winfaxsim::InProcessWinFax>(transcript, outbox);
+    vcl::SetDdeTransport(&vcl::DdeBroker().Transport());
+  }
 
   TovWinFax fax(nullptr);
   fax.SetFaxNo("555-01-23");
@@ -47,7 +56,9 @@ int main() {
   fax.CoverPageText()->Add("Quarterly figures attached.");
   ok = !fax.SendFax() && ok;  // SendFax returns true when a step failed
 
-  std::printf("\nTranscript of winfaxsim:\n%s", transcript.str().c_str());
-  std::printf("\nOutbox: %s\n", outbox.string().c_str());
+  if (!external) {
+    std::printf("\nTranscript of winfaxsim:\n%s", transcript.str().c_str());
+    std::printf("\nOutbox: %s\n", outbox.string().c_str());
+  }
   return ok ? 0 : 1;
 }

@@ -6,7 +6,11 @@ namespace vcl {
 namespace {
 constinit TDdeTransport* g_dde_transport = nullptr;
 constinit TDdeMonitor* g_dde_monitor = nullptr;
+constinit unsigned g_dde_timeout_ms = kDefaultDdeTimeoutMs;
 }  // namespace
+
+void SetDdeTimeout(unsigned milliseconds) { g_dde_timeout_ms = milliseconds; }
+unsigned DdeTimeout() { return g_dde_timeout_ms; }
 
 void SetDdeMonitor(TDdeMonitor* monitor) { g_dde_monitor = monitor; }
 

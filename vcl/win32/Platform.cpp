@@ -1,9 +1,9 @@
 // The win32 back end: Windows clock and user locale.
 #include <windows.h>
 
-#include <vcl/DdeBroker.h>
 #include <vcl/Dialogs.h>
 #include <vcl/Platform.h>
+#include <vcl/win32/DdemlTransport.h>
 
 namespace vcl::platform {
 
@@ -36,6 +36,6 @@ TDialogService& DefaultDialogService() {
   return *service;
 }
 
-TDdeTransport& DefaultDdeTransport() { return DdeBroker().Transport(); }
+TDdeTransport& DefaultDdeTransport() { return win32::DdemlTransport(); }
 
 }  // namespace vcl::platform

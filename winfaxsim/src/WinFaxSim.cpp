@@ -37,6 +37,11 @@ bool WinFaxSim::Connect(ConvId conv, ClientId client, const std::string& service
   return accepted;
 }
 
+void WinFaxSim::SetClient(ConvId conv, ClientId client) {
+  const auto it = conversations_.find(conv);
+  if (it != conversations_.end()) it->second.client = client;
+}
+
 bool WinFaxSim::Poke(ConvId conv, const std::string& item, const std::string& text) {
   ++pokes_;
   const auto it = conversations_.find(conv);

@@ -29,6 +29,12 @@ class TDdeTransport {
                                                const AnsiString& topic) = 0;
 };
 
+// How long a synchronous DDE transaction (a poke, an execute) may take before it counts as
+// failed: 5 seconds unless set. The platform's DDE transport reads it for each transaction.
+inline constexpr unsigned kDefaultDdeTimeoutMs = 5000;
+void SetDdeTimeout(unsigned milliseconds);
+unsigned DdeTimeout();
+
 // Installs the transport that new conversations use (nullptr restores the platform's default).
 // The caller keeps ownership.
 void SetDdeTransport(TDdeTransport* transport);

@@ -32,6 +32,8 @@ class WinFaxSim {
   WinFaxSim(std::ostream& transcript, std::filesystem::path outbox, Faults faults = {});
 
   bool Connect(ConvId conv, ClientId client, const std::string& service, const std::string& topic);
+  // Names the client of a conversation accepted before its client was known.
+  void SetClient(ConvId conv, ClientId client);
   bool Poke(ConvId conv, const std::string& item, const std::string& text);
   bool Execute(ConvId conv, const std::string& command);
   // Ends a conversation. A TRANSMIT conversation hands its job over when every poke on it was

@@ -1,0 +1,193 @@
+// The component and winfaxsim.exe in two processes over real DDEML.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <faxbridge/OvWinFax.h>
+#include <vcl/win32/DdemlTransport.h>
+
+#include "SimulatedWinFax.h"
+#include "TestSupport.h"
+#include "WinFaxSimProcess.h"
+
+namespace {
+
+using faxbridge::TfxMode;
+using faxbridge::TovWinFax;
+using testing_support::WinFaxSimProcess;
+using namespace testing_support::transcript;
+using Lines = std::vector<std::string>;
+
+const char* kLinkError = "Could not open DDE link to WinFax - please make sure program is running";
+const char* kPokeError = "Error in poking data.";
+
+std::string Record(const std::string& faxNo) {
+  return "recipient(\"" + faxNo + "\",,,,,,,,\"Fax\")";
+}
+
+void Queue(TovWinFax& fax, std::initializer_list<const char*> numbers) {
+  for (const char* n : numbers) {
+    fax.SetFaxNo(n);
+    fax.AddRecipient();
+  }
+}
+
+// Each case checks that it leaves no conversation open on either side.
+class WinFaxLinkDde : public ::testing::Test {
+ protected:
+  void ExpectNothingOpen(WinFaxSimProcess& sim) {
+    EXPECT_EQ(vcl::win32::DdemlOpenConversations(), 0);
+    EXPECT_TRUE(sim.Stop());
+    EXPECT_TRUE(WinFaxSimProcess::OpenConversations(sim.Transcript()).empty());
+  }
+  testing_support::FixedToday today_{2024, 3, 14};
+  testing_support::RecordedDialogs dialogs_;
+};
+
+TEST_F(WinFaxLinkDde, AFullJob) {
+  WinFaxSimProcess sim;
+  ASSERT_TRUE(sim.Started());
+  TovWinFax fax(nullptr);
+  fax.SetFaxNo("555-01-23");
+  fax.SetTimeToSend("18:30");
+  fax.SetAttention("Sales Desk");
+  fax.SetCompany("Example Trading");
+  fax.SetSubject("Quarterly figures");
+  fax.SetBillingCode("DEPT-7");
+  ASSERT_TRUE(fax.AddRecipient());
+  fax.SetFaxNo("555-04-56");
+  fax.SetMode(TfxMode::BFT);
+  ASSERT_TRUE(fax.AddRecipient());
+  fax.SetAttachment("C:\\Faxes\\Report.doc");
+  fax.SetCoverPage("C:\\Faxes\\cover.cvp");
+  fax.CoverPageText()->Add("Dear Mr M\xFCller,");
+  fax.CoverPageText()->Add("the figures follow.");
+  fax.SetHighResolution(true);
+  fax.SetShowSendScreen(true);
+
+  EXPECT_FALSE(fax.SendFax());
+  EXPECT_TRUE(dialogs_->Entries().empty());
+  ExpectNothingOpen(sim);
+  EXPECT_EQ(sim.Transcript(),
+            (Lines{Connect(1, "TRANSMIT"),
+                   Poke(1,
+                        "recipient(\"555-01-23\",\"18:30\",\"03/14/24\",\"Sales Desk\","
+                        "\"Example Trading\",\"Quarterly figures\",,\"DEPT-7\",\"Fax\")"),
+                   Poke(1,
+                        "recipient(\"555-04-56\",\"18:30\",\"03/14/24\",,,\"Quarterly "
+                        "figures\",,\"DEPT-7\",\"BFT\")"),
+                   Poke(1, "attach(\"C:\\Faxes\\Report.doc\")"), Poke(1, "resolution(\"HIGH\")"),
+                   Poke(1, "setcoverpage(\"C:\\Faxes\\cover.cvp\")"),
+                   Poke(1, "fillcoverpage(\"Dear Mr M\xFCller,\r\nthe figures follow.\r\n\")"),
+                   Poke(1, "showsendscreen(\"1\")"), Connect(2, "CONTROL"), Disconnect(1),
+                   HandedOver(1, "job-0001.json"), Disconnect(2)}));
+  // The letter arrives as byte 0xFC, written as U+00FC.
+  EXPECT_NE(sim.Transcript()[6].find("M\xC3\xBCller"), std::string::npos);
+  ASSERT_EQ(sim.OutboxFiles(), (Lines{"job-0001.json"}));
+  const std::string job = sim.ReadOutbox("job-0001.json");
+  EXPECT_NE(job.find("\"coverText\": [\"Dear Mr M\xC3\xBCller,\", \"the figures follow.\"]"),
+            std::string::npos)
+      << job;
+  EXPECT_NE(job.find("\"resolution\": \"HIGH\""), std::string::npos);
+  EXPECT_NE(job.find("\"showSendScreen\": true"), std::string::npos);
+  EXPECT_EQ(fax.RecipientCount(), 0);
+}
+
+TEST_F(WinFaxLinkDde, NoServerRunning) {
+  TovWinFax fax(nullptr);
+  Queue(fax, {"1"});
+  EXPECT_TRUE(fax.SendFax());
+  ASSERT_EQ(dialogs_->Entries().size(), 1u);
+  EXPECT_EQ(dialogs_->Entries()[0].text, kLinkError);
+  EXPECT_EQ(fax.RecipientCount(), 0);
+  EXPECT_FALSE(fax.Prepared());
+  EXPECT_EQ(fax.TransmitConv(), nullptr);
+  EXPECT_EQ(fax.ControlConv(), nullptr);
+  EXPECT_EQ(vcl::win32::DdemlOpenConversations(), 0);
+}
+
+TEST_F(WinFaxLinkDde, Refusals) {
+  struct Case {
+    const char* name;
+    unsigned refusePoke;
+    std::initializer_list<const char*> numbers;
+    bool coverPageOnly;
+    Lines expected;
+  };
+  const std::string low = "resolution(\"LOW\")";
+  const std::string screen = "showsendscreen(\"0\")";
+  const Case cases[] = {
+      {"the first record",
+       1,
+       {"1"},
+       false,
+       {Connect(1, "TRANSMIT"), Poke(1, Record("1"), false), Disconnect(1),
+        Discarded(1, "a poke was refused")}},
+      {"the third of five records",
+       3,
+       {"1", "2", "3", "4", "5"},
+       false,
+       {Connect(1, "TRANSMIT"), Poke(1, Record("1")), Poke(1, Record("2")),
+        Poke(1, Record("3"), false), Disconnect(1), Discarded(1, "a poke was refused")}},
+      {"resolution",
+       2,
+       {"1"},
+       false,
+       {Connect(1, "TRANSMIT"), Poke(1, Record("1")), Poke(1, low, false), Disconnect(1),
+        Discarded(1, "a poke was refused")}},
+      {"SendFaxUI",
+       4,
+       {"1"},
+       true,
+       {Connect(1, "TRANSMIT"), Poke(1, Record("1")), Poke(1, low), Poke(1, screen),
+        Connect(2, "CONTROL"), Poke(1, "SendFaxUI", false), Disconnect(1),
+        Discarded(1, "a poke was refused"), Disconnect(2)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs_->Clear();
+    WinFaxSimProcess sim("--refuse-poke " + std::to_string(c.refusePoke));
+    ASSERT_TRUE(sim.Started());
+    TovWinFax fax(nullptr);
+    Queue(fax, c.numbers);
+    fax.SetCoverPageOnly(c.coverPageOnly);
+    EXPECT_TRUE(fax.SendFax());
+    ASSERT_EQ(dialogs_->Entries().size(), 1u);
+    EXPECT_EQ(dialogs_->Entries()[0].text, kPokeError);
+    EXPECT_EQ(fax.RecipientCount(), 0);
+    EXPECT_EQ(fax.TransmitConv(), nullptr);
+    ExpectNothingOpen(sim);
+    EXPECT_EQ(sim.Transcript(), c.expected);
+    EXPECT_TRUE(sim.OutboxFiles().empty());
+  }
+}
+
+TEST_F(WinFaxLinkDde, ControlConnectRefused) {
+  WinFaxSimProcess sim("--refuse-connect CONTROL");
+  ASSERT_TRUE(sim.Started());
+  TovWinFax fax(nullptr);
+  Queue(fax, {"1"});
+  EXPECT_TRUE(fax.SendFax());
+  ASSERT_EQ(dialogs_->Entries().size(), 1u);
+  EXPECT_EQ(dialogs_->Entries()[0].text, kLinkError);
+  ExpectNothingOpen(sim);
+  const Lines seen = sim.Transcript();
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen[seen.size() - 3], Connect(2, "CONTROL", false));
+  EXPECT_EQ(seen.back(), Discarded(1, "no CONTROL conversation open"));
+}
+
+TEST_F(WinFaxLinkDde, MacroRefused) {
+  WinFaxSimProcess sim("--refuse-macro");
+  ASSERT_TRUE(sim.Started());
+  TovWinFax fax(nullptr);
+  fax.ReceiveFaxNow();
+  ASSERT_EQ(dialogs_->Entries().size(), 1u);
+  EXPECT_EQ(dialogs_->Entries()[0].kind, vcl::TRecordingDialogService::Kind::ShowMessage);
+  EXPECT_EQ(dialogs_->Entries()[0].text, "Unable to execute ReceiveFaxNow macro.");
+  ExpectNothingOpen(sim);
+  EXPECT_EQ(sim.Transcript(),
+            (Lines{Connect(1, "CONTROL"), Execute(1, "ReceiveFaxNow", false), Disconnect(1)}));
+}
+
+}  // namespace

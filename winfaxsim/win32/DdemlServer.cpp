@@ -1,0 +1,99 @@
+#include "DdemlServer.h"
+
+namespace winfaxsim {
+
+namespace {
+DdemlServer* g_server = nullptr;  // DDEML calls back into a plain function
+}
+
+bool DdemlServer::Start() {
+  g_server = this;
+  const UINT flags = APPCLASS_STANDARD | CBF_FAIL_ADVISES | CBF_FAIL_REQUESTS |
+                     CBF_SKIP_REGISTRATIONS | CBF_SKIP_UNREGISTRATIONS;
+  if (DdeInitializeA(&instance_, Callback, flags, 0) != DMLERR_NO_ERROR) return false;
+  service_ = DdeCreateStringHandleA(instance_, kService, CP_WINANSI);
+  return service_ != nullptr &&
+         DdeNameService(instance_, service_, nullptr, DNS_REGISTER) != nullptr;
+}
+
+void DdemlServer::Stop() {
+  if (instance_ == 0) return;
+  DdeNameService(instance_, service_, nullptr, DNS_UNREGISTER);
+  DdeFreeStringHandle(instance_, service_);
+  DdeUninitialize(instance_);
+  instance_ = 0;
+  service_ = nullptr;
+  g_server = nullptr;
+}
+
+HDDEDATA CALLBACK DdemlServer::Callback(UINT type, UINT format, HCONV conv, HSZ hsz1, HSZ hsz2,
+                                        HDDEDATA data, ULONG_PTR, ULONG_PTR) {
+  return g_server != nullptr ? g_server->Handle(type, format, conv, hsz1, hsz2, data) : nullptr;
+}
+
+HDDEDATA DdemlServer::Handle(UINT type, UINT format, HCONV conv, HSZ hsz1, HSZ hsz2,
+                             HDDEDATA data) {
+  switch (type) {
+    case XTYP_CONNECT: {
+      // hsz1 is the topic, hsz2 the service; the client is known only once confirmed.
+      const ConvId id = next_conv_++;
+      const bool accepted = sim_.Connect(id, 0, Query(hsz2), Query(hsz1));
+      pending_ = accepted ? id : 0;
+      return reinterpret_cast<HDDEDATA>(static_cast<UINT_PTR>(accepted ? TRUE : FALSE));
+    }
+    case XTYP_CONNECT_CONFIRM: {
+      if (pending_ == 0) return nullptr;
+      conversations_[conv] = pending_;
+      CONVINFO info{};
+      info.cb = sizeof info;
+      DWORD pid = 0;
+      if (DdeQueryConvInfo(conv, QID_SYNC, &info) != 0 && info.hwndPartner != nullptr)
+        GetWindowThreadProcessId(info.hwndPartner, &pid);
+      sim_.SetClient(pending_, pid);
+      pending_ = 0;
+      return nullptr;
+    }
+    case XTYP_POKE: {
+      const auto it = conversations_.find(conv);
+      if (it == conversations_.end()) return reinterpret_cast<HDDEDATA>(DDE_FNOTPROCESSED);
+      // Commands come as CF_TEXT; other formats are refused unseen.
+      const bool accepted = format == CF_TEXT && sim_.Poke(it->second, Query(hsz2), Text(data));
+      return reinterpret_cast<HDDEDATA>(accepted ? DDE_FACK : DDE_FNOTPROCESSED);
+    }
+    case XTYP_EXECUTE: {
+      const auto it = conversations_.find(conv);
+      if (it == conversations_.end()) return reinterpret_cast<HDDEDATA>(DDE_FNOTPROCESSED);
+      const bool accepted = sim_.Execute(it->second, Text(data));
+      return reinterpret_cast<HDDEDATA>(accepted ? DDE_FACK : DDE_FNOTPROCESSED);
+    }
+    case XTYP_DISCONNECT: {
+      const auto it = conversations_.find(conv);
+      if (it != conversations_.end()) {
+        sim_.Disconnect(it->second);
+        conversations_.erase(it);
+      }
+      return nullptr;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+std::string DdemlServer::Query(HSZ hsz) const {
+  char buffer[256] = {};
+  const DWORD n = DdeQueryStringA(instance_, hsz, buffer, sizeof buffer, CP_WINANSI);
+  return std::string(buffer, n);
+}
+
+// The bytes of a text without its terminating zero.
+std::string DdemlServer::Text(HDDEDATA data) {
+  if (data == nullptr) return {};
+  const DWORD size = DdeGetData(data, nullptr, 0, 0);
+  std::string bytes(size, '\0');
+  if (size > 0) DdeGetData(data, reinterpret_cast<LPBYTE>(bytes.data()), size, 0);
+  const size_t end = bytes.find('\0');
+  if (end != std::string::npos) bytes.resize(end);
+  return bytes;
+}
+
+}  // namespace winfaxsim

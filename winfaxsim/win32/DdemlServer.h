@@ -1,0 +1,41 @@
+// winfaxsim's DDEML front end: serves "FAXMNG32" to other processes.
+#pragma once
+
+#include <windows.h>
+// after windows.h, which it needs
+#include <ddeml.h>
+
+#include <map>
+
+#include <winfaxsim/WinFaxSim.h>
+
+namespace winfaxsim {
+
+class DdemlServer {
+ public:
+  explicit DdemlServer(WinFaxSim& sim) : sim_(sim) {}
+  ~DdemlServer() { Stop(); }
+  DdemlServer(const DdemlServer&) = delete;
+  DdemlServer& operator=(const DdemlServer&) = delete;
+
+  // Registers the service on the calling thread, which must then pump messages.
+  bool Start();
+  // Unregisters the service and ends the instance (its clients' conversations go with it).
+  void Stop();
+
+ private:
+  static HDDEDATA CALLBACK Callback(UINT type, UINT format, HCONV conv, HSZ hsz1, HSZ hsz2,
+                                    HDDEDATA data, ULONG_PTR, ULONG_PTR);
+  HDDEDATA Handle(UINT type, UINT format, HCONV conv, HSZ hsz1, HSZ hsz2, HDDEDATA data);
+  std::string Query(HSZ hsz) const;
+  static std::string Text(HDDEDATA data);
+
+  WinFaxSim& sim_;
+  DWORD instance_ = 0;
+  HSZ service_ = nullptr;
+  std::map<HCONV, ConvId> conversations_;
+  ConvId next_conv_ = 1;
+  ConvId pending_ = 0;  // accepted by XTYP_CONNECT, not yet confirmed
+};
+
+}  // namespace winfaxsim

@@ -1,0 +1,131 @@
+// winfaxsim.exe: the stand-in for WinFax as a DDEML server.
+//
+//   winfaxsim [--transcript FILE] [--outbox DIR] [--refuse-connect TOPIC] [--refuse-poke N]
+//             [--refuse-macro] [--ready-event NAME]
+//
+// It prints "ready" (and sets the named event) once "FAXMNG32" is registered, and stops
+// cleanly on Ctrl+C or when its window "winfaxsim" is sent WM_CLOSE.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "DdemlServer.h"
+
+namespace {
+
+struct Options {
+  std::string transcript;  // empty: standard output
+  std::string outbox = "outbox";
+  std::string readyEvent;
+  winfaxsim::Faults faults;
+};
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: winfaxsim [--transcript FILE] [--outbox DIR] [--refuse-connect TOPIC]\n"
+               "                 [--refuse-poke N] [--refuse-macro] [--ready-event NAME]\n");
+}
+
+bool Parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (a == "--refuse-macro") {
+      o.faults.refuseMacro = true;
+    } else if (a == "--transcript" && hasValue) {
+      o.transcript = argv[++i];
+    } else if (a == "--outbox" && hasValue) {
+      o.outbox = argv[++i];
+    } else if (a == "--ready-event" && hasValue) {
+      o.readyEvent = argv[++i];
+    } else if (a == "--refuse-connect" && hasValue) {
+      o.faults.refuseConnectTopic = argv[++i];
+    } else if (a == "--refuse-poke" && hasValue) {
+      char* end = nullptr;
+      const unsigned long n = std::strtoul(argv[++i], &end, 10);
+      if (*end != '\0' || n == 0) return false;
+      o.faults.refusePoke = static_cast<unsigned>(n);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+DWORD g_main_thread = 0;
+
+BOOL WINAPI OnConsoleControl(DWORD) {
+  PostThreadMessageA(g_main_thread, WM_QUIT, 0, 0);
+  return TRUE;
+}
+
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_CLOSE) {
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+// A hidden top-level window: what a controller finds to ask for a stop.
+HWND MakeControlWindow() {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "winfaxsim";
+  RegisterClassA(&wc);
+  return CreateWindowExA(0, "winfaxsim", "winfaxsim", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
+                         wc.hInstance, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!Parse(argc, argv, options)) {
+    Usage();
+    return 2;
+  }
+  std::ofstream file;
+  if (!options.transcript.empty()) {
+    file.open(options.transcript, std::ios::binary | std::ios::trunc);
+    if (!file) {
+      std::fprintf(stderr, "winfaxsim: cannot write %s\n", options.transcript.c_str());
+      return 1;
+    }
+  }
+  std::ostream& transcript = options.transcript.empty() ? std::cout : file;
+
+  g_main_thread = GetCurrentThreadId();
+  SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+  HWND window = MakeControlWindow();
+
+  winfaxsim::WinFaxSim sim(transcript, options.outbox, options.faults);
+  winfaxsim::DdemlServer server(sim);
+  if (!server.Start()) {
+    std::fprintf(stderr, "winfaxsim: cannot register the DDE service\n");
+    return 1;
+  }
+  std::fprintf(stderr, "ready\n");
+  std::fflush(stderr);
+  if (!options.readyEvent.empty()) {
+    if (HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, options.readyEvent.c_str())) {
+      SetEvent(ready);
+      CloseHandle(ready);
+    }
+  }
+
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  server.Stop();
+  if (window != nullptr) DestroyWindow(window);
+  transcript.flush();
+  return 0;
+}
