@@ -539,6 +539,28 @@ TEST(WinFaxLinkJob, DestroyingAPreparedComponentDiscardsItsJob) {
   EXPECT_TRUE(dialogs->Entries().empty());
 }
 
+TEST(WinFaxLinkJob, TwoComponentsWithJobsPreparedAtOnce) {
+  testing_support::SimulatedWinFax winfax;
+  winfax.Start();
+  testing_support::RecordedDialogs dialogs;
+  TovWinFax first(nullptr), second(nullptr);
+  Queue(first, {"11", "12"});
+  Queue(second, {"21"});
+  ASSERT_TRUE(first.PrepareFax());
+  ASSERT_TRUE(second.PrepareFax());
+  EXPECT_FALSE(second.SendFax());
+  EXPECT_TRUE(first.Prepared());
+  EXPECT_FALSE(first.SendFax());
+  ASSERT_EQ(winfax.OutboxFiles(), (Lines{"job-0001.json", "job-0002.json"}));
+  const std::string a = winfax.ReadOutbox("job-0001.json");
+  const std::string b = winfax.ReadOutbox("job-0002.json");
+  EXPECT_NE(a.find("\"faxNo\": \"21\""), std::string::npos);
+  EXPECT_EQ(a.find("\"faxNo\": \"11\""), std::string::npos);
+  EXPECT_NE(b.find("\"faxNo\": \"11\""), std::string::npos);
+  EXPECT_NE(b.find("\"faxNo\": \"12\""), std::string::npos);
+  EXPECT_TRUE(dialogs->Entries().empty());
+}
+
 TEST(WinFaxLinkJob, PokeTheDataWithoutAConversation) {
   testing_support::RecordedDialogs dialogs;
   TovWinFax fax(nullptr);

@@ -12,22 +12,32 @@ HDDEDATA CALLBACK ClientCallback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PT
   return nullptr;
 }
 
-// The calling thread's DDEML client instance. Plain thread data: nothing runs at thread or
-// process exit; the system releases the instance with its thread.
-struct ThreadInstance {
+// The calling thread's DDEML client instances, made on first use. The first serves every
+// conversation it can; further ones are made only for a conversation the others cannot
+// carry (some DDEML implementations take one conversation per service and topic in an
+// instance) and end with their last conversation. Plain thread data: nothing runs at thread
+// or process exit; the system releases the instances with their thread.
+struct ClientInstance {
   DWORD id = 0;
   int conversations = 0;
+  bool stale = false;  // lost a conversation: ended once it holds none
 };
-thread_local ThreadInstance t_instance;
+constexpr int kMaxInstances = 8;
+thread_local ClientInstance t_instances[kMaxInstances];
 
-DWORD Instance() {
-  if (t_instance.id == 0) {
-    DWORD id = 0;
-    if (DdeInitializeA(&id, ClientCallback, APPCMD_CLIENTONLY, 0) == DMLERR_NO_ERROR)
-      t_instance.id = id;
-  }
-  return t_instance.id;
+bool Begin(ClientInstance& slot) {
+  DWORD id = 0;
+  if (DdeInitializeA(&id, ClientCallback, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) return false;
+  slot = {id, 0, false};
+  return true;
 }
+
+void End(ClientInstance& slot) {
+  DdeUninitialize(slot.id);
+  slot = {};
+}
+
+HCONV ConnectOnce(DWORD instance, const AnsiString& service, const AnsiString& topic);
 
 // A string handle freed on every way out.
 class StringHandle {
@@ -46,16 +56,31 @@ class StringHandle {
   HSZ hsz_;
 };
 
+class DdemlChannel;
+thread_local DdemlChannel* t_channels = nullptr;  // the thread's connected conversations
+
 class DdemlChannel final : public TDdeChannel {
  public:
-  DdemlChannel(DWORD instance, HCONV conv) : instance_(instance), conv_(conv) {
-    ++t_instance.conversations;
+  DdemlChannel(ClientInstance& instance, HCONV conv, const AnsiString& service,
+               const AnsiString& topic)
+      : instance_(instance), conv_(conv), name_(LowerCase(service) + "|" + LowerCase(topic)) {
+    ++instance_.conversations;
+    next_ = t_channels;
+    t_channels = this;
   }
   ~DdemlChannel() override { Drop(); }
 
+  // True when a connected conversation of the thread holds this service and topic.
+  static bool Holds(const AnsiString& service, const AnsiString& topic) {
+    const AnsiString name = LowerCase(service) + "|" + LowerCase(topic);
+    for (const DdemlChannel* c = t_channels; c != nullptr; c = c->next_)
+      if (c->name_ == name) return true;
+    return false;
+  }
+
   bool Poke(const AnsiString& item, const AnsiString& text) override {
     if (conv_ == nullptr) return false;
-    StringHandle hszItem(instance_, item);
+    StringHandle hszItem(instance_.id, item);
     if (hszItem.get() == nullptr) return false;
     return Transact(text, hszItem.get(), CF_TEXT, XTYP_POKE);
   }
@@ -76,6 +101,7 @@ class DdemlChannel final : public TDdeChannel {
         DdeClientTransaction(bytes, static_cast<DWORD>(text.size() + 1), conv_, item, format, type,
                              static_cast<DWORD>(DdeTimeout()), &flags);
     if (done == nullptr) {
+      instance_.stale = true;
       Drop();
       return false;
     }
@@ -84,29 +110,59 @@ class DdemlChannel final : public TDdeChannel {
 
   void Drop() {
     if (conv_ == nullptr) return;
-    DdeDisconnect(conv_);
+    // A conversation whose server went away may not let go: renew the instance then.
+    if (!DdeDisconnect(conv_)) instance_.stale = true;
     conv_ = nullptr;
-    --t_instance.conversations;
+    for (DdemlChannel** link = &t_channels; *link != nullptr; link = &(*link)->next_) {
+      if (*link == this) {
+        *link = next_;
+        break;
+      }
+    }
+    if (--instance_.conversations == 0 && (instance_.stale || &instance_ != &t_instances[0]))
+      End(instance_);
   }
 
-  DWORD instance_;
+  ClientInstance& instance_;
   HCONV conv_;
+  AnsiString name_;
+  DdemlChannel* next_ = nullptr;
 };
 
 class Ddeml final : public TDdeTransport {
  public:
   std::unique_ptr<TDdeChannel> Connect(const AnsiString& service,
                                        const AnsiString& topic) override {
-    const DWORD instance = Instance();
-    if (instance == 0) return nullptr;
-    StringHandle hszService(instance, service);
-    StringHandle hszTopic(instance, topic);
-    if (hszService.get() == nullptr || hszTopic.get() == nullptr) return nullptr;
-    const HCONV conv = DdeConnect(instance, hszService.get(), hszTopic.get(), nullptr);
-    if (conv == nullptr) return nullptr;
-    return std::make_unique<DdemlChannel>(instance, conv);
+    bool askedIdle = false;
+    for (ClientInstance& slot : t_instances) {
+      if (slot.id == 0) continue;
+      if (HCONV conv = ConnectOnce(slot.id, service, topic))
+        return std::make_unique<DdemlChannel>(slot, conv, service, topic);
+      askedIdle = askedIdle || slot.conversations == 0;
+    }
+    // An instance may carry only one conversation per service and topic: when busy instances
+    // already hold this one, a fresh instance asks again.
+    if (askedIdle || (t_instances[0].id != 0 && !DdemlChannel::Holds(service, topic)))
+      return nullptr;
+    for (ClientInstance& slot : t_instances) {
+      if (slot.id != 0) continue;
+      if (!Begin(slot)) return nullptr;
+      if (HCONV conv = ConnectOnce(slot.id, service, topic))
+        return std::make_unique<DdemlChannel>(slot, conv, service, topic);
+      if (&slot != &t_instances[0]) End(slot);
+      return nullptr;
+    }
+    return nullptr;
   }
 };
+
+HCONV ConnectOnce(DWORD instance, const AnsiString& service, const AnsiString& topic) {
+  if (instance == 0) return nullptr;
+  StringHandle hszService(instance, service);
+  StringHandle hszTopic(instance, topic);
+  if (hszService.get() == nullptr || hszTopic.get() == nullptr) return nullptr;
+  return DdeConnect(instance, hszService.get(), hszTopic.get(), nullptr);
+}
 
 }  // namespace
 
@@ -115,6 +171,10 @@ TDdeTransport& DdemlTransport() {
   return *transport;
 }
 
-int DdemlOpenConversations() { return t_instance.conversations; }
+int DdemlOpenConversations() {
+  int open = 0;
+  for (const ClientInstance& slot : t_instances) open += slot.conversations;
+  return open;
+}
 
 }  // namespace vcl::win32

@@ -54,6 +54,10 @@ HDDEDATA DdemlServer::Handle(UINT type, UINT format, HCONV conv, HSZ hsz1, HSZ h
       return nullptr;
     }
     case XTYP_POKE: {
+      const Faults& faults = sim_.ActiveFaults();
+      if (faults.exitAfterPokes != 0 && sim_.PokesReceived() >= faults.exitAfterPokes)
+        TerminateProcess(GetCurrentProcess(), 3);  // dies as a crash would: no answer, no goodbye
+      Delay();
       const auto it = conversations_.find(conv);
       if (it == conversations_.end()) return reinterpret_cast<HDDEDATA>(DDE_FNOTPROCESSED);
       // Commands come as CF_TEXT; other formats are refused unseen.
@@ -61,6 +65,7 @@ HDDEDATA DdemlServer::Handle(UINT type, UINT format, HCONV conv, HSZ hsz1, HSZ h
       return reinterpret_cast<HDDEDATA>(accepted ? DDE_FACK : DDE_FNOTPROCESSED);
     }
     case XTYP_EXECUTE: {
+      Delay();
       const auto it = conversations_.find(conv);
       if (it == conversations_.end()) return reinterpret_cast<HDDEDATA>(DDE_FNOTPROCESSED);
       const bool accepted = sim_.Execute(it->second, Text(data));
@@ -77,6 +82,10 @@ HDDEDATA DdemlServer::Handle(UINT type, UINT format, HCONV conv, HSZ hsz1, HSZ h
     default:
       return nullptr;
   }
+}
+
+void DdemlServer::Delay() const {
+  if (sim_.ActiveFaults().answerDelayMs != 0) Sleep(sim_.ActiveFaults().answerDelayMs);
 }
 
 std::string DdemlServer::Query(HSZ hsz) const {

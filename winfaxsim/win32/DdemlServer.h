@@ -28,6 +28,7 @@ class DdemlServer {
                                     HDDEDATA data, ULONG_PTR, ULONG_PTR);
   HDDEDATA Handle(UINT type, UINT format, HCONV conv, HSZ hsz1, HSZ hsz2, HDDEDATA data);
   std::string Query(HSZ hsz) const;
+  void Delay() const;
   static std::string Text(HDDEDATA data);
 
   WinFaxSim& sim_;

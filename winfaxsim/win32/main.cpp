@@ -1,7 +1,7 @@
 // winfaxsim.exe: the stand-in for WinFax as a DDEML server.
 //
 //   winfaxsim [--transcript FILE] [--outbox DIR] [--refuse-connect TOPIC] [--refuse-poke N]
-//             [--refuse-macro] [--ready-event NAME]
+//             [--refuse-macro] [--delay MS] [--exit-after-pokes N] [--ready-event NAME]
 //
 // It prints "ready" (and sets the named event) once "FAXMNG32" is registered, and stops
 // cleanly on Ctrl+C or when its window "winfaxsim" is sent WM_CLOSE.
@@ -27,7 +27,8 @@ struct Options {
 void Usage() {
   std::fprintf(stderr,
                "usage: winfaxsim [--transcript FILE] [--outbox DIR] [--refuse-connect TOPIC]\n"
-               "                 [--refuse-poke N] [--refuse-macro] [--ready-event NAME]\n");
+               "                 [--refuse-poke N] [--refuse-macro] [--delay MS]\n"
+               "                 [--exit-after-pokes N] [--ready-event NAME]\n");
 }
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -44,11 +45,14 @@ bool Parse(int argc, char** argv, Options& o) {
       o.readyEvent = argv[++i];
     } else if (a == "--refuse-connect" && hasValue) {
       o.faults.refuseConnectTopic = argv[++i];
-    } else if (a == "--refuse-poke" && hasValue) {
+    } else if ((a == "--refuse-poke" || a == "--delay" || a == "--exit-after-pokes") && hasValue) {
       char* end = nullptr;
       const unsigned long n = std::strtoul(argv[++i], &end, 10);
       if (*end != '\0' || n == 0) return false;
-      o.faults.refusePoke = static_cast<unsigned>(n);
+      unsigned& target = a == "--refuse-poke" ? o.faults.refusePoke
+                         : a == "--delay"     ? o.faults.answerDelayMs
+                                              : o.faults.exitAfterPokes;
+      target = static_cast<unsigned>(n);
     } else {
       return false;
     }

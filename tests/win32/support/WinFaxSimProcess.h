@@ -44,6 +44,7 @@ class WinFaxSimProcess {
   }
 
   bool Started() const { return started_; }
+  HANDLE Process() const { return process_.hProcess; }
 
   // Asks it to stop and waits; true when it ended by itself with exit code 0.
   bool Stop() {

@@ -25,6 +25,9 @@ struct Faults {
   std::string refuseConnectTopic;  // refuse every connect on this topic; empty: none
   unsigned refusePoke = 0;         // refuse the Nth poke received (from 1); 0: none
   bool refuseMacro = false;        // refuse "ReceiveFaxNow"
+  // Slow and fatal faults, made by the DDEML front end:
+  unsigned answerDelayMs = 0;   // answer each poke and execute only after this long
+  unsigned exitAfterPokes = 0;  // answer this many pokes, then exit abruptly at the next; 0: never
 };
 
 class WinFaxSim {
@@ -41,6 +44,8 @@ class WinFaxSim {
   void Disconnect(ConvId conv);
 
   unsigned JobsHandedOver() const { return handed_over_; }
+  unsigned PokesReceived() const { return pokes_; }
+  const Faults& ActiveFaults() const { return faults_; }
   size_t OpenConversations() const { return conversations_.size(); }
   const Outbox& JobOutbox() const { return outbox_; }
 
