@@ -5,8 +5,10 @@
 
 namespace vcl::platform {
 
-// MessageDlg shows a box of our own with exactly the buttons asked for; ShowMessage shows the
-// system's plain box. Both are modal to the thread's active window, if it has one.
+// MessageDlg shows a box of our own with exactly the buttons asked for (OK for an empty set), the
+// first one the default; ShowMessage shows the system's plain box. Both are modal to the
+// thread's active window, if it has one. There is no help system: Help leaves the box open and
+// the help context is not used. A box that cannot be made raises vcl::Exception.
 class WindowsDialogService final : public TDialogService {
  public:
   int MessageDlg(const AnsiString& text, TMsgDlgType type, TMsgDlgButtons buttons,
