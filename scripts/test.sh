@@ -74,6 +74,10 @@ start_wine() {
   wineserver -f -p >build/wineserver.log 2>&1 &
   wineserver_pid=$!
   wineboot -i >build/wineboot.log 2>&1 || { cat build/wineboot.log; return 1; }
+  # No window manager runs on Xvfb: unmanaged windows spare the 2 s that Wine waits for one
+  # each time a window with a caption is hidden.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >build/wine-reg.log 2>&1 ||
+    { cat build/wine-reg.log; return 1; }
 }
 
 mkdir -p build

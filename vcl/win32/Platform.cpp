@@ -1,9 +1,11 @@
-// The win32 back end: Windows clock and user locale.
+// The win32 back end: Windows clock, user locale and real message boxes.
 #include <windows.h>
 
 #include <vcl/Dialogs.h>
 #include <vcl/Platform.h>
 #include <vcl/win32/DdemlTransport.h>
+
+#include "DialogService.h"
 
 namespace vcl::platform {
 
@@ -32,7 +34,7 @@ AnsiString LocaleDateSeparator() {
 }
 
 TDialogService& DefaultDialogService() {
-  static TConsoleDialogService* service = new TConsoleDialogService;
+  static WindowsDialogService* service = new WindowsDialogService;
   return *service;
 }
 
