@@ -1,11 +1,16 @@
 // The component and winfaxsim.exe in two processes over real DDEML.
 #include <windows.h>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <faxbridge/OvWinFax.h>
 #include <vcl/win32/DdemlTransport.h>
 
+#include <vcl/Platform.h>
+
+#include "BoxDriver.h"
 #include "SimulatedWinFax.h"
 #include "TestSupport.h"
 #include "WinFaxSimProcess.h"
@@ -32,16 +37,35 @@ void Queue(TovWinFax& fax, std::initializer_list<const char*> numbers) {
   }
 }
 
-// Each case checks that it leaves no conversation open on either side.
+using testing_support::BoxAnswer;
+using testing_support::BoxDriver;
+using testing_support::SeenBox;
+
+// Each case shows real boxes, which the test reads and presses, and checks that it leaves no
+// conversation open on either side.
 class WinFaxLinkDde : public ::testing::Test {
  protected:
+  // Runs an operation while a driver presses OK on each of `boxes` boxes; the boxes seen.
+  std::vector<SeenBox> Answering(size_t boxes, const std::function<void()>& operation) {
+    BoxDriver driver(std::vector<BoxAnswer>(boxes, BoxAnswer::Press("OK")));
+    operation();
+    return driver.Finish();
+  }
+  static void ExpectBox(const std::vector<SeenBox>& seen, const char* caption, const char* text) {
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, caption);
+    EXPECT_EQ(seen[0].Text(), text);
+    EXPECT_EQ(seen[0].ButtonCaptions(), (std::vector<std::string>{"OK"}));
+    EXPECT_EQ(seen[0].problem, "");
+  }
+
   void ExpectNothingOpen(WinFaxSimProcess& sim) {
     EXPECT_EQ(vcl::win32::DdemlOpenConversations(), 0);
     EXPECT_TRUE(sim.Stop());
     EXPECT_TRUE(WinFaxSimProcess::OpenConversations(sim.Transcript()).empty());
   }
   testing_support::FixedToday today_{2024, 3, 14};
-  testing_support::RecordedDialogs dialogs_;
+  vcl::TDialogServiceScope realBoxes_{vcl::platform::DefaultDialogService()};
 };
 
 TEST_F(WinFaxLinkDde, AFullJob) {
@@ -65,8 +89,7 @@ TEST_F(WinFaxLinkDde, AFullJob) {
   fax.SetHighResolution(true);
   fax.SetShowSendScreen(true);
 
-  EXPECT_FALSE(fax.SendFax());
-  EXPECT_TRUE(dialogs_->Entries().empty());
+  EXPECT_TRUE(Answering(0, [&] { EXPECT_FALSE(fax.SendFax()); }).empty());
   ExpectNothingOpen(sim);
   EXPECT_EQ(sim.Transcript(),
             (Lines{Connect(1, "TRANSMIT"),
@@ -96,9 +119,7 @@ TEST_F(WinFaxLinkDde, AFullJob) {
 TEST_F(WinFaxLinkDde, NoServerRunning) {
   TovWinFax fax(nullptr);
   Queue(fax, {"1"});
-  EXPECT_TRUE(fax.SendFax());
-  ASSERT_EQ(dialogs_->Entries().size(), 1u);
-  EXPECT_EQ(dialogs_->Entries()[0].text, kLinkError);
+  ExpectBox(Answering(1, [&] { EXPECT_TRUE(fax.SendFax()); }), "Error", kLinkError);
   EXPECT_EQ(fax.RecipientCount(), 0);
   EXPECT_FALSE(fax.Prepared());
   EXPECT_EQ(fax.TransmitConv(), nullptr);
@@ -145,15 +166,12 @@ TEST_F(WinFaxLinkDde, Refusals) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    dialogs_->Clear();
     WinFaxSimProcess sim("--refuse-poke " + std::to_string(c.refusePoke));
     ASSERT_TRUE(sim.Started());
     TovWinFax fax(nullptr);
     Queue(fax, c.numbers);
     fax.SetCoverPageOnly(c.coverPageOnly);
-    EXPECT_TRUE(fax.SendFax());
-    ASSERT_EQ(dialogs_->Entries().size(), 1u);
-    EXPECT_EQ(dialogs_->Entries()[0].text, kPokeError);
+    ExpectBox(Answering(1, [&] { EXPECT_TRUE(fax.SendFax()); }), "Error", kPokeError);
     EXPECT_EQ(fax.RecipientCount(), 0);
     EXPECT_EQ(fax.TransmitConv(), nullptr);
     ExpectNothingOpen(sim);
@@ -167,9 +185,7 @@ TEST_F(WinFaxLinkDde, ControlConnectRefused) {
   ASSERT_TRUE(sim.Started());
   TovWinFax fax(nullptr);
   Queue(fax, {"1"});
-  EXPECT_TRUE(fax.SendFax());
-  ASSERT_EQ(dialogs_->Entries().size(), 1u);
-  EXPECT_EQ(dialogs_->Entries()[0].text, kLinkError);
+  ExpectBox(Answering(1, [&] { EXPECT_TRUE(fax.SendFax()); }), "Error", kLinkError);
   ExpectNothingOpen(sim);
   const Lines seen = sim.Transcript();
   ASSERT_GE(seen.size(), 3u);
@@ -181,10 +197,9 @@ TEST_F(WinFaxLinkDde, MacroRefused) {
   WinFaxSimProcess sim("--refuse-macro");
   ASSERT_TRUE(sim.Started());
   TovWinFax fax(nullptr);
-  fax.ReceiveFaxNow();
-  ASSERT_EQ(dialogs_->Entries().size(), 1u);
-  EXPECT_EQ(dialogs_->Entries()[0].kind, vcl::TRecordingDialogService::Kind::ShowMessage);
-  EXPECT_EQ(dialogs_->Entries()[0].text, "Unable to execute ReceiveFaxNow macro.");
+  // The plain box of the platform, captioned with the program's title.
+  ExpectBox(Answering(1, [&] { fax.ReceiveFaxNow(); }), "faxbridge_win32_tests",
+            "Unable to execute ReceiveFaxNow macro.");
   ExpectNothingOpen(sim);
   EXPECT_EQ(sim.Transcript(),
             (Lines{Connect(1, "CONTROL"), Execute(1, "ReceiveFaxNow", false), Disconnect(1)}));
