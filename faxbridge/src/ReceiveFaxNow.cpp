@@ -4,30 +4,18 @@
 #include <faxbridge/OvWinFax.h>
 
 #include "Messages.h"
+#include "OnScopeExit.h"
 #include "WinFaxNames.h"
 
 namespace faxbridge {
 
-namespace {
-// Re-points, closes and frees the conversation on every way out.
-class CloseControlConvOnExit {
- public:
-  explicit CloseControlConvOnExit(vcl::TDdeClientConv& conv) : conv_(conv) {}
-  ~CloseControlConvOnExit() {
-    conv_.SetLink(winfax::kTerminateService, winfax::kControlTopic);
-    conv_.CloseLink();
-  }
-  CloseControlConvOnExit(const CloseControlConvOnExit&) = delete;
-  CloseControlConvOnExit& operator=(const CloseControlConvOnExit&) = delete;
-
- private:
-  vcl::TDdeClientConv& conv_;
-};
-}  // namespace
-
 void TovWinFax::ReceiveFaxNow() {
   auto conv = std::make_unique<vcl::TDdeClientConv>(nullptr);
-  CloseControlConvOnExit close(*conv);
+  // Re-pointed, closed and freed on every way out.
+  OnScopeExit close([&conv] {
+    conv->SetLink(winfax::kTerminateService, winfax::kControlTopic);
+    conv->CloseLink();
+  });
   conv->SetConnectMode(vcl::TDataMode::ddeManual);
   conv->SetLink(winfax::kService, winfax::kControlTopic);
   if (!conv->OpenLink())

@@ -1,30 +1,15 @@
 // Sending a job: SendFax and the clean-up that ends every send.
-#include <functional>
-
 #include <faxbridge/OvWinFax.h>
 
 #include "Messages.h"
+#include "OnScopeExit.h"
 #include "WinFaxNames.h"
 
 namespace faxbridge {
 
-namespace {
-// Runs the clean-up on every way out of SendFax, a throwing platform call included.
-class FinishSendOnExit {
- public:
-  explicit FinishSendOnExit(std::function<void()> finish) : finish_(std::move(finish)) {}
-  ~FinishSendOnExit() { finish_(); }
-  FinishSendOnExit(const FinishSendOnExit&) = delete;
-  FinishSendOnExit& operator=(const FinishSendOnExit&) = delete;
-
- private:
-  std::function<void()> finish_;
-};
-}  // namespace
-
 bool TovWinFax::SendFax() {
   bool failed = false;
-  FinishSendOnExit finish([this] { FinishSend(); });
+  OnScopeExit finish([this] { FinishSend(); });
   if (!prepared_ && !PrepareFax()) return true;
 
   if (control_conv_) {
