@@ -8,7 +8,6 @@
 namespace faxbridge {
 
 bool TovWinFax::SendFax() {
-  bool failed = false;
   OnScopeExit finish([this] { FinishSend(); });
   if (!prepared_ && !PrepareFax()) return true;
 
@@ -23,8 +22,8 @@ bool TovWinFax::SendFax() {
     messages::ShowErrorBox(messages::kCouldNotOpenLink);
     return true;
   }
-  if (cover_page_only_ && !PokeTheData(winfax::kSendFaxUI)) failed = true;
-  return failed;
+  // Nothing is sent over the CONTROL conversation.
+  return cover_page_only_ && !PokeTheData(winfax::kSendFaxUI);
 }
 
 void TovWinFax::FinishSend() {
