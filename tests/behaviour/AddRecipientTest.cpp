@@ -2,6 +2,7 @@
 
 #include <faxbridge/OvWinFax.h>
 
+#include "SampleJobs.h"
 #include "TestSupport.h"
 
 namespace {
@@ -20,12 +21,7 @@ class AddRecipient : public ::testing::Test {
 
 TEST_F(AddRecipient, WorkedExample) {
   TovWinFax fax(nullptr);
-  fax.SetFaxNo("555-01-23");
-  fax.SetTimeToSend("18:30");
-  fax.SetAttention("Sales Desk");
-  fax.SetCompany("Example Trading");
-  fax.SetSubject("Quarterly figures");
-  fax.SetBillingCode("DEPT-7");
+  testing_support::SetFirstWorkedRecipient(fax);
   ASSERT_TRUE(fax.AddRecipient());
   EXPECT_EQ(fax.FaxNo(), "");
   EXPECT_EQ(fax.Attention(), "");

@@ -5,6 +5,7 @@
 
 #include <faxbridge/OvWinFax.h>
 
+#include "SampleJobs.h"
 #include "SimulatedWinFax.h"
 #include "TestSupport.h"
 
@@ -15,6 +16,8 @@ using faxbridge::TovWinFax;
 using vcl::TMsgDlgBtn;
 using vcl::TMsgDlgType;
 using namespace testing_support::transcript;
+using testing_support::Queue;
+using testing_support::QueueWorkedExample;
 using Lines = std::vector<std::string>;
 
 const std::string kRecord1 =
@@ -28,26 +31,6 @@ const char* kNothing = "Nothing to fax - no recipients found.";
 
 std::string Record(const std::string& faxNo) {
   return "recipient(\"" + faxNo + "\",,,,,,,,\"Fax\")";
-}
-
-void QueueWorkedExample(TovWinFax& fax) {
-  fax.SetFaxNo("555-01-23");
-  fax.SetTimeToSend("18:30");
-  fax.SetAttention("Sales Desk");
-  fax.SetCompany("Example Trading");
-  fax.SetSubject("Quarterly figures");
-  fax.SetBillingCode("DEPT-7");
-  fax.AddRecipient();
-  fax.SetFaxNo("555-04-56");
-  fax.SetMode(TfxMode::BFT);
-  fax.AddRecipient();
-}
-
-void Queue(TovWinFax& fax, std::initializer_list<const char*> numbers) {
-  for (const char* n : numbers) {
-    fax.SetFaxNo(n);
-    fax.AddRecipient();
-  }
 }
 
 struct Box {

@@ -12,6 +12,7 @@
 #include <faxbridge/OvWinFax.h>
 #include <vcl/win32/DdemlTransport.h>
 
+#include "SampleJobs.h"
 #include "SimulatedWinFax.h"
 #include "TestSupport.h"
 #include "WinFaxSimProcess.h"
@@ -21,17 +22,11 @@ namespace {
 using faxbridge::TovWinFax;
 using testing_support::WinFaxSimProcess;
 using namespace testing_support::transcript;
+using testing_support::Queue;
 using Clock = std::chrono::steady_clock;
 
 const char* kLinkError = "Could not open DDE link to WinFax - please make sure program is running";
 const char* kPokeError = "Error in poking data.";
-
-void Queue(TovWinFax& fax, std::initializer_list<const char*> numbers) {
-  for (const char* n : numbers) {
-    fax.SetFaxNo(n);
-    fax.AddRecipient();
-  }
-}
 
 // Lets the thread's windows see what has arrived (a late acknowledgement, say).
 void PumpFor(std::chrono::milliseconds span) {

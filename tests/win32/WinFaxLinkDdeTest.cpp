@@ -11,16 +11,17 @@
 #include <vcl/Platform.h>
 
 #include "BoxDriver.h"
+#include "SampleJobs.h"
 #include "SimulatedWinFax.h"
 #include "TestSupport.h"
 #include "WinFaxSimProcess.h"
 
 namespace {
 
-using faxbridge::TfxMode;
 using faxbridge::TovWinFax;
 using testing_support::WinFaxSimProcess;
 using namespace testing_support::transcript;
+using testing_support::Queue;
 using Lines = std::vector<std::string>;
 
 const char* kLinkError = "Could not open DDE link to WinFax - please make sure program is running";
@@ -28,13 +29,6 @@ const char* kPokeError = "Error in poking data.";
 
 std::string Record(const std::string& faxNo) {
   return "recipient(\"" + faxNo + "\",,,,,,,,\"Fax\")";
-}
-
-void Queue(TovWinFax& fax, std::initializer_list<const char*> numbers) {
-  for (const char* n : numbers) {
-    fax.SetFaxNo(n);
-    fax.AddRecipient();
-  }
 }
 
 using testing_support::BoxAnswer;
@@ -72,16 +66,8 @@ TEST_F(WinFaxLinkDde, AFullJob) {
   WinFaxSimProcess sim;
   ASSERT_TRUE(sim.Started());
   TovWinFax fax(nullptr);
-  fax.SetFaxNo("555-01-23");
-  fax.SetTimeToSend("18:30");
-  fax.SetAttention("Sales Desk");
-  fax.SetCompany("Example Trading");
-  fax.SetSubject("Quarterly figures");
-  fax.SetBillingCode("DEPT-7");
-  ASSERT_TRUE(fax.AddRecipient());
-  fax.SetFaxNo("555-04-56");
-  fax.SetMode(TfxMode::BFT);
-  ASSERT_TRUE(fax.AddRecipient());
+  testing_support::QueueWorkedExample(fax);
+  ASSERT_EQ(fax.RecipientCount(), 2);
   fax.SetAttachment("C:\\Faxes\\Report.doc");
   fax.SetCoverPage("C:\\Faxes\\cover.cvp");
   fax.CoverPageText()->Add("Dear Mr M\xFCller,");

@@ -70,27 +70,27 @@ const char* MsgDlgCaption(TMsgDlgType type) {
 const char* MsgDlgButtonCaption(TMsgDlgBtn button) {
   switch (button) {
     case TMsgDlgBtn::mbYes:
-      return "Yes";
+      return "&Yes";
     case TMsgDlgBtn::mbNo:
-      return "No";
+      return "&No";
     case TMsgDlgBtn::mbOK:
       return "OK";
     case TMsgDlgBtn::mbCancel:
       return "Cancel";
     case TMsgDlgBtn::mbAbort:
-      return "Abort";
+      return "&Abort";
     case TMsgDlgBtn::mbRetry:
-      return "Retry";
+      return "&Retry";
     case TMsgDlgBtn::mbIgnore:
-      return "Ignore";
+      return "&Ignore";
     case TMsgDlgBtn::mbAll:
-      return "All";
+      return "&All";
     case TMsgDlgBtn::mbNoToAll:
-      return "No to All";
+      return "N&o to All";
     case TMsgDlgBtn::mbYesToAll:
-      return "Yes to All";
+      return "Yes to A&ll";
     case TMsgDlgBtn::mbHelp:
-      return "Help";
+      return "&Help";
   }
   return "";
 }
@@ -116,7 +116,8 @@ int TConsoleDialogService::MessageDlg(const AnsiString& text, TMsgDlgType type,
   const auto all = buttons.Buttons();
   for (size_t i = 0; i < all.size(); ++i) {
     if (i > 0) line += ", ";
-    line += MsgDlgButtonCaption(all[i]);
+    for (const char* c = MsgDlgButtonCaption(all[i]); *c != '\0'; ++c)
+      if (*c != '&') line += *c;
   }
   line += "]";
   WriteLine(line);

@@ -7,34 +7,6 @@
 namespace vcl::platform {
 
 namespace {
-const char* ButtonCaption(TMsgDlgBtn button) {
-  switch (button) {
-    case TMsgDlgBtn::mbYes:
-      return "&Yes";
-    case TMsgDlgBtn::mbNo:
-      return "&No";
-    case TMsgDlgBtn::mbOK:
-      return "OK";
-    case TMsgDlgBtn::mbCancel:
-      return "Cancel";
-    case TMsgDlgBtn::mbAbort:
-      return "&Abort";
-    case TMsgDlgBtn::mbRetry:
-      return "&Retry";
-    case TMsgDlgBtn::mbIgnore:
-      return "&Ignore";
-    case TMsgDlgBtn::mbAll:
-      return "&All";
-    case TMsgDlgBtn::mbNoToAll:
-      return "N&o to All";
-    case TMsgDlgBtn::mbYesToAll:
-      return "Yes to A&ll";
-    case TMsgDlgBtn::mbHelp:
-      return "&Help";
-  }
-  return "";
-}
-
 LPCSTR IconOf(TMsgDlgType type) {
   switch (type) {
     case TMsgDlgType::mtWarning:
@@ -75,7 +47,7 @@ int WindowsDialogService::MessageDlg(const AnsiString& text, TMsgDlgType type,
   content.text = text;
   content.icon = IconOf(type);
   for (TMsgDlgBtn b : buttons.Buttons())
-    content.buttons.push_back({ButtonCaption(b), ModalResultOf(b)});
+    content.buttons.push_back({MsgDlgButtonCaption(b), ModalResultOf(b)});
   content.escapeResult = EscapeResult(buttons);
   return RunMessageDialog(GetActiveWindow(), content);
 }

@@ -69,7 +69,7 @@ inline constexpr int mrYesToAll = 10;
 int ModalResultOf(TMsgDlgBtn button);
 // "Warning", "Error", "Information", "Confirmation", "" for a custom box.
 const char* MsgDlgCaption(TMsgDlgType type);
-// The caption of a button without its access-key ampersand: "Yes", "OK", ...
+// The caption of a button, its access key marked by an ampersand: "&Yes", "OK", "N&o to All".
 const char* MsgDlgButtonCaption(TMsgDlgBtn button);
 
 // Shows message boxes. A host or a test installs its own; each platform has a default.

@@ -1,0 +1,38 @@
+// The recipients the tests queue: the worked example, and plain fax numbers.
+#pragma once
+
+#include <initializer_list>
+
+#include <faxbridge/OvWinFax.h>
+
+namespace testing_support {
+
+// The first recipient of the worked example: 555-01-23 at 18:30 for Sales Desk of Example
+// Trading, subject "Quarterly figures", billing code DEPT-7.
+inline void SetFirstWorkedRecipient(faxbridge::TovWinFax& fax) {
+  fax.SetFaxNo("555-01-23");
+  fax.SetTimeToSend("18:30");
+  fax.SetAttention("Sales Desk");
+  fax.SetCompany("Example Trading");
+  fax.SetSubject("Quarterly figures");
+  fax.SetBillingCode("DEPT-7");
+}
+
+// Both recipients of the worked example; the second is 555-04-56 by BFT.
+inline void QueueWorkedExample(faxbridge::TovWinFax& fax) {
+  SetFirstWorkedRecipient(fax);
+  fax.AddRecipient();
+  fax.SetFaxNo("555-04-56");
+  fax.SetMode(faxbridge::TfxMode::BFT);
+  fax.AddRecipient();
+}
+
+// One recipient per fax number, with nothing else set.
+inline void Queue(faxbridge::TovWinFax& fax, std::initializer_list<const char*> numbers) {
+  for (const char* n : numbers) {
+    fax.SetFaxNo(n);
+    fax.AddRecipient();
+  }
+}
+
+}  // namespace testing_support
