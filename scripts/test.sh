@@ -29,7 +29,8 @@ consumer() {  # the consumer project by add_subdirectory and by find_package
     -DFAXBRIDGE_SOURCE_DIR="$root" >"$b/subdirectory.log" 2>&1 &&
     cmake --build "$b/subdirectory" >>"$b/subdirectory.log" 2>&1 &&
     "$b/subdirectory/consumer" || { cat "$b/subdirectory.log"; return 1; }
-  cmake -S . -B "$b/faxbridge" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  cmake -S . -B "$b/faxbridge" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFAXBRIDGE_BUILD_TESTS=OFF \
+    -DFAXBRIDGE_BUILD_APPS=OFF -DFAXBRIDGE_BUILD_BENCHMARKS=OFF \
     -DCMAKE_INSTALL_PREFIX="$root/$b/prefix" >"$b/install.log" 2>&1 &&
     cmake --build "$b/faxbridge" >>"$b/install.log" 2>&1 &&
     cmake --install "$b/faxbridge" >>"$b/install.log" 2>&1 || { cat "$b/install.log"; return 1; }
