@@ -35,6 +35,9 @@ TEST(TovWinFax, InitialState) {
       case vcl::TTypeKind::Class:
         EXPECT_EQ(p->GetObj(fax), fax.CoverPageText()) << p->Name;
         break;
+      case vcl::TTypeKind::Method:
+        ADD_FAILURE() << p->Name << " is an event; TovWinFax has none";
+        break;
     }
   }
   EXPECT_EQ(fax.Mode(), TfxMode::Fax);

@@ -8,8 +8,8 @@ constinit const TClassInfo TPersistent::StaticClassInfo{"TPersistent", nullptr, 
 
 namespace {
 constexpr TPropInfo kComponentProperties[] = {
-    StringProperty<&TComponent::Name, &TComponent::SetName>("Name"),
-    IntegerProperty<&TComponent::Tag, &TComponent::SetTag>("Tag"),
+    NotStored(StringProperty<&TComponent::Name, &TComponent::SetName>("Name")),
+    WithDefault(IntegerProperty<&TComponent::Tag, &TComponent::SetTag>("Tag"), 0),
 };
 
 bool IsIdentifier(const AnsiString& s) {
@@ -62,6 +62,13 @@ void TComponent::SetName(const AnsiString& name) {
       throw EComponentError("A component named " + name + " already exists");
   }
   name_ = name;
+}
+
+void TComponent::GetChildren(const std::function<void(TComponent*)>& proc,
+                             const TComponent* root) const {
+  if (root != this) return;
+  for (TComponent* c : components_)
+    if (!c->HasParent()) proc(c);
 }
 
 void TComponent::InsertComponent(TComponent* component) {

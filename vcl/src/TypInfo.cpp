@@ -26,6 +26,15 @@ const TPropInfo* GetPropInfo(const TClassInfo& info, const AnsiString& name) {
   return nullptr;
 }
 
+const TMethodInfo* FindMethod(const TClassInfo& info, const AnsiString& name) {
+  for (const TClassInfo* c = &info; c != nullptr; c = c->Parent) {
+    auto found = std::find_if(c->Methods.begin(), c->Methods.end(),
+                              [&](const TMethodInfo& m) { return SameIdentifier(m.Name, name); });
+    if (found != c->Methods.end()) return &*found;
+  }
+  return nullptr;
+}
+
 bool InheritsFrom(const TClassInfo& info, const TClassInfo& base) {
   for (const TClassInfo* c = &info; c != nullptr; c = c->Parent)
     if (c == &base) return true;

@@ -1,10 +1,15 @@
-// Persistent objects, components with owners, and string lists.
+// Persistent objects, components with owners, and string lists; with the headers below, also
+// streams, form files and the class registry.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+#include <vcl/ClassRegistry.h>
+#include <vcl/Filer.h>
+#include <vcl/FormConversion.h>
+#include <vcl/Streams.h>
 #include <vcl/SysUtils.h>
 #include <vcl/TypInfo.h>
 
@@ -33,6 +38,9 @@ class TPersistent : public TObject {
   static const TClassInfo StaticClassInfo;
   virtual const TClassInfo& ClassInfo() const { return StaticClassInfo; }
   const char* ClassName() const { return ClassInfo().ClassName; }
+
+  // Properties the object stores itself, beside its published ones (a string list's lines).
+  virtual void DefineProperties(TFiler& filer) { (void)filer; }
 };
 
 // A component: owned by another component (or by nobody), named, tagged.
@@ -61,6 +69,14 @@ class TComponent : public TPersistent {
 
   void InsertComponent(TComponent* component);
   void RemoveComponent(TComponent* component);
+
+  // Streaming: the components stored inside this one, in order. As the root, a component lists
+  // the components it owns that have no parent component; otherwise it lists none.
+  virtual void GetChildren(const std::function<void(TComponent*)>& proc,
+                           const TComponent* root) const;
+  // Told, as it is read, which component it was stored inside (the root for top-level ones).
+  virtual void SetParentComponent(TComponent* parent) { (void)parent; }
+  virtual bool HasParent() const { return false; }
 
  private:
   TComponent* owner_ = nullptr;
@@ -91,6 +107,9 @@ class TStrings : public TPersistent {
   AnsiString Text() const;
   // Replaces the lines; a line ends at CR, LF or CR LF, and a last line needs no line end.
   void SetText(const AnsiString& text);
+
+  // The lines are stored as the list property Strings, when there are any.
+  void DefineProperties(TFiler& filer) override;
 
   // The update bracket nests; the list learns of the outermost opening and closing.
   void BeginUpdate();

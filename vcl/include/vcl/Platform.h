@@ -1,6 +1,10 @@
 // What each back end supplies to the core. Implemented once per back end (headless, win32).
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <span>
+
 #include <vcl/SysUtils.h>
 
 namespace vcl {
@@ -18,5 +22,8 @@ AnsiString LocaleDateSeparator();
 TDialogService& DefaultDialogService();
 // The DDE transport used while none is installed.
 TDdeTransport& DefaultDdeTransport();
+// The bytes of the program's RCDATA resource of that name; nothing when there is none (the
+// headless back end has no resources: its forms are compiled in).
+std::optional<std::span<const std::uint8_t>> FindRcData(const AnsiString& name);
 
 }  // namespace vcl::platform

@@ -1,0 +1,54 @@
+// The shared test data beside the project's clone, read at test time.
+#pragma once
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <vcl/Streams.h>
+
+namespace testing_support {
+
+inline std::filesystem::path FixturesDir() {
+  return std::filesystem::path(FAXBRIDGE_SOURCE_DIR) / ".." / "shared" / "fixtures";
+}
+
+// The files of a folder, by name.
+inline std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+inline std::string ReadFileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A memory stream holding bytes, positioned at 0.
+inline void Fill(vcl::TMemoryStream& stream, const std::string& bytes) {
+  stream.Clear();
+  stream.WriteBuffer(bytes.data(), bytes.size());
+  stream.SetPosition(0);
+}
+
+inline std::string Contents(vcl::TMemoryStream& stream) {
+  return std::string(reinterpret_cast<const char*>(stream.Memory()),
+                     static_cast<size_t>(stream.Size()));
+}
+
+// Text with CR LF line ends made LF.
+inline std::string WithLfLineEnds(std::string text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+  return out;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,44 @@
+#include <vcl/ClassRegistry.h>
+#include <vcl/Streams.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace vcl {
+
+namespace {
+// Made on first use and never destroyed: nothing runs when the library is unloaded.
+std::vector<const TClassInfo*>& Registry() {
+  static auto* classes = new std::vector<const TClassInfo*>;
+  return *classes;
+}
+}  // namespace
+
+void RegisterClass(const TClassInfo& info) {
+  const TClassInfo* known = GetClass(info.ClassName);
+  if (known == &info) return;
+  if (known != nullptr)
+    throw EFilerError(AnsiString("A class named ") + info.ClassName + " already exists");
+  Registry().push_back(&info);
+}
+
+void RegisterClasses(std::initializer_list<const TClassInfo*> classes) {
+  for (const TClassInfo* info : classes) RegisterClass(*info);
+}
+
+void UnRegisterClass(const TClassInfo& info) { std::erase(Registry(), &info); }
+
+const TClassInfo* GetClass(const AnsiString& className) {
+  const AnsiString key = LowerCase(className);
+  for (const TClassInfo* info : Registry())
+    if (LowerCase(info->ClassName) == key) return info;
+  return nullptr;
+}
+
+const TClassInfo& FindClass(const AnsiString& className) {
+  const TClassInfo* info = GetClass(className);
+  if (info == nullptr) throw EClassNotFound("Class " + className + " not found");
+  return *info;
+}
+
+}  // namespace vcl

@@ -1,0 +1,376 @@
+#include <memory>
+
+#include "ComponentForm.h"
+
+namespace vcl {
+
+namespace {
+// A value that does not fit where it is read; the reader adds the property and throws.
+struct TValueError {
+  form::TFormPlace Place;
+  AnsiString What;
+};
+
+AnsiString Expected(const AnsiString& what, const form::TFormValue& v) {
+  return "expected " + what + ", found " + form::DescribeType(v.Type);
+}
+
+// An 8-bit string; a wide one must hold only characters up to 255.
+AnsiString NarrowString(const form::TFormValue& v) {
+  std::u16string units;
+  switch (v.Type) {
+    case TValueType::vaString:
+    case TValueType::vaLString:
+      return v.Bytes;
+    case TValueType::vaWString:
+      units = v.Wide;
+      break;
+    case TValueType::vaUTF8String:
+      if (auto decoded = form::DecodeUtf8(v.Bytes)) {
+        units = std::move(*decoded);
+        break;
+      }
+      throw TValueError{v.Place, "the UTF-8 string is malformed"};
+    default:
+      throw TValueError{v.Place, Expected("a string", v)};
+  }
+  AnsiString bytes(units.size(), '\0');
+  for (size_t i = 0; i < units.size(); ++i) {
+    if (units[i] > 0xFF)
+      throw TValueError{v.Place, "the string holds the character #" + IntToStr(units[i]) +
+                                     ", which an 8-bit string cannot"};
+    bytes[i] = static_cast<char>(units[i]);
+  }
+  return bytes;
+}
+}  // namespace
+
+struct TReader::TState {
+  TComponent* Root = nullptr;
+  // The value of the property being read, until it is taken, and the lists open in it.
+  const form::TFormValue* Pending = nullptr;
+  struct TCursor {
+    const form::TFormValue* List;
+    size_t Next;
+  };
+  std::vector<TCursor> Lists;
+  // The defined property looked for, and whether its owner defined it.
+  AnsiString Wanted;
+  bool Found = false;
+
+  const form::TFormValue* Peek() const {
+    if (!Lists.empty()) {
+      const TCursor& top = Lists.back();
+      return top.Next < top.List->List.size() ? &top.List->List[top.Next] : nullptr;
+    }
+    return Pending;
+  }
+
+  const form::TFormValue& Take() {
+    const form::TFormValue* v = Peek();
+    if (v == nullptr) {
+      if (!Lists.empty()) throw TValueError{Lists.back().List->Place, "the list has no more values"};
+      throw TValueError{{}, "the property has no more values"};
+    }
+    if (Lists.empty())
+      Pending = nullptr;
+    else
+      ++Lists.back().Next;
+    return *v;
+  }
+};
+
+void TReader::DefineProperty(const AnsiString& name, const TReaderProc& read, const TWriterProc&,
+                             bool) {
+  if (state_.Found || !read || LowerCase(name) != LowerCase(state_.Wanted)) return;
+  state_.Found = true;
+  read(*this);
+}
+
+TComponent* TReader::Root() const { return state_.Root; }
+
+TValueType TReader::NextValue() const {
+  const form::TFormValue* v = state_.Peek();
+  return v != nullptr ? v->Type : TValueType::vaNull;
+}
+
+void TReader::ReadListBegin() {
+  const form::TFormValue& v = state_.Take();
+  if (v.Type != TValueType::vaList) throw TValueError{v.Place, Expected("a list", v)};
+  state_.Lists.push_back({&v, 0});
+}
+
+bool TReader::EndOfList() const { return !state_.Lists.empty() && state_.Peek() == nullptr; }
+
+void TReader::ReadListEnd() {
+  if (state_.Lists.empty()) throw TValueError{{}, "no list is being read"};
+  if (state_.Peek() != nullptr) throw TValueError{state_.Peek()->Place, "the list has more values"};
+  state_.Lists.pop_back();
+}
+
+AnsiString TReader::ReadString() { return NarrowString(state_.Take()); }
+
+std::int64_t TReader::ReadInteger() {
+  const form::TFormValue& v = state_.Take();
+  if (!form::IsIntegerType(v.Type)) throw TValueError{v.Place, Expected("an integer", v)};
+  return v.Integer;
+}
+
+bool TReader::ReadBoolean() {
+  const form::TFormValue& v = state_.Take();
+  if (v.Type != TValueType::vaFalse && v.Type != TValueType::vaTrue)
+    throw TValueError{v.Place, Expected("False or True", v)};
+  return v.Type == TValueType::vaTrue;
+}
+
+AnsiString TReader::ReadIdent() {
+  const form::TFormValue& v = state_.Take();
+  switch (v.Type) {
+    case TValueType::vaIdent:
+      return v.Bytes;
+    case TValueType::vaFalse:
+      return "False";
+    case TValueType::vaTrue:
+      return "True";
+    case TValueType::vaNil:
+      return "nil";
+    case TValueType::vaNull:
+      return "Null";
+    default:
+      throw TValueError{v.Place, Expected("an identifier", v)};
+  }
+}
+
+namespace form {
+
+namespace {
+
+[[noreturn]] void Fail(const AnsiString& subject, const TFormPlace& place, const AnsiString& what) {
+  throw EReadError("Error reading " + subject + " at " + place.Describe() + ": " + what);
+}
+
+AnsiString Subject(const TComponent& c) { return c.Name().empty() ? c.ClassName() : c.Name(); }
+
+class TComponentReader {
+ public:
+  explicit TComponentReader(TComponent& root) { state_.Root = &root; }
+
+  void ReadRoot(const TFormObject& form) {
+    try {
+      TComponent& root = *state_.Root;
+      if (!form.Name.empty()) Rename(root, form);
+      ReadBody(root, form);
+    } catch (...) {
+      // Owned by the root, so deleting each one also takes it out of the root's list.
+      for (auto it = created_.rbegin(); it != created_.rend(); ++it) delete *it;
+      throw;
+    }
+  }
+
+ private:
+  static void Rename(TComponent& c, const TFormObject& form) {
+    try {
+      c.SetName(form.Name);
+    } catch (const Exception& e) {
+      Fail(form.Name, form.Place, e.what());
+    }
+  }
+
+  void ReadBody(TComponent& component, const TFormObject& form) {
+    for (const TFormProperty& p : form.Properties) ReadProperty(component, Subject(component), p);
+    for (const TFormObject& child : form.Children) ReadChild(component, child);
+  }
+
+  void ReadChild(TComponent& parent, const TFormObject& form) {
+    TComponent& root = *state_.Root;
+    const AnsiString subject = form.Name.empty() ? form.ClassName : form.Name;
+    if ((form.Flags & ffInline) != 0) Fail(subject, form.Place, "inline objects are not supported");
+    TComponent* child = nullptr;
+    if ((form.Flags & ffInherited) != 0) {
+      child = root.FindComponent(form.Name);
+      if (child == nullptr)
+        Fail(subject, form.Place, "there is no inherited component of that name");
+      if (LowerCase(child->ClassName()) != LowerCase(form.ClassName))
+        Fail(subject, form.Place,
+             AnsiString("the inherited component is a ") + child->ClassName() + ", not a " +
+                 form.ClassName);
+    } else {
+      const TClassInfo* info = GetClass(form.ClassName);
+      if (info == nullptr)
+        throw EClassNotFound("Error reading " + subject + " at " + form.Place.Describe() +
+                             ": class " + form.ClassName + " not found");
+      if (info->NewInstance == nullptr)
+        Fail(subject, form.Place, "class " + form.ClassName + " cannot be created by name");
+      child = info->NewInstance(&root);
+      created_.push_back(child);
+      Rename(*child, form);
+    }
+    child->SetParentComponent(&parent);
+    ReadBody(*child, form);
+  }
+
+  void ReadProperty(TPersistent& object, const AnsiString& owner, const TFormProperty& p) {
+    const AnsiString subject = owner + "." + p.Name;
+    try {
+      TPersistent* target = &object;
+      size_t begin = 0;
+      for (size_t dot = p.Name.find('.'); dot != AnsiString::npos; dot = p.Name.find('.', begin)) {
+        const AnsiString part = p.Name.substr(begin, dot - begin);
+        const TPropInfo* info = GetPropInfo(target->ClassInfo(), part);
+        if (info == nullptr || info->Kind != TTypeKind::Class)
+          Fail(subject, p.Place,
+               AnsiString(target->ClassName()) + " has no property " + part + " with properties");
+        target = info->GetObj(*target);
+        if (target == nullptr) Fail(subject, p.Place, part + " is nil");
+        begin = dot + 1;
+      }
+      const AnsiString name = p.Name.substr(begin);
+      if (const TPropInfo* info = GetPropInfo(target->ClassInfo(), name))
+        SetValue(*target, *info, p.Value);
+      else
+        ReadDefinedProperty(*target, name, p, subject);
+    } catch (const TValueError& e) {
+      Fail(subject, e.Place.Kind == TFormPlace::TKind::None ? p.Value.Place : e.Place, e.What);
+    } catch (const EFilerError&) {
+      throw;
+    } catch (const Exception& e) {  // a setter refused the value
+      Fail(subject, p.Value.Place, e.what());
+    }
+  }
+
+  void ReadDefinedProperty(TPersistent& target, const AnsiString& name, const TFormProperty& p,
+                           const AnsiString& subject) {
+    state_.Wanted = name;
+    state_.Found = false;
+    state_.Pending = &p.Value;
+    state_.Lists.clear();
+    TReader reader(state_);
+    target.DefineProperties(reader);
+    if (!state_.Found)
+      Fail(subject, p.Place, AnsiString(target.ClassName()) + " has no property " + name);
+    if (state_.Pending != nullptr || !state_.Lists.empty())
+      Fail(subject, p.Value.Place, "the value was not read to its end");
+  }
+
+  void SetValue(TPersistent& target, const TPropInfo& info, const TFormValue& v) {
+    switch (info.Kind) {
+      case TTypeKind::Integer:
+        if (!IsIntegerType(v.Type)) throw TValueError{v.Place, Expected("an integer", v)};
+        if (v.Integer < info.MinValue || v.Integer > info.MaxValue)
+          throw TValueError{v.Place, IntToStr(v.Integer) + " is out of the range " +
+                                         IntToStr(info.MinValue) + ".." +
+                                         IntToStr(info.MaxValue)};
+        info.SetOrd(target, v.Integer);
+        return;
+      case TTypeKind::Enumeration:
+        info.SetOrd(target, EnumValue(*info.EnumType, v));
+        return;
+      case TTypeKind::String:
+        info.SetStr(target, NarrowString(v));
+        return;
+      case TTypeKind::Class:
+        throw TValueError{v.Place, AnsiString(info.Name) +
+                                       " takes no value; its own properties are stored as " +
+                                       info.Name + ".Name"};
+      case TTypeKind::Method:
+        info.SetMethod(target, MethodValue(info, v));
+        return;
+    }
+  }
+
+  static std::int64_t EnumValue(const TEnumTypeInfo& type, const TFormValue& v) {
+    AnsiString name;
+    if (v.Type == TValueType::vaIdent)
+      name = v.Bytes;
+    else if (v.Type == TValueType::vaFalse || v.Type == TValueType::vaTrue)
+      name = v.Type == TValueType::vaTrue ? "True" : "False";
+    else
+      throw TValueError{v.Place, Expected(AnsiString("an identifier of ") + type.Name, v)};
+    AnsiString names;
+    for (size_t i = 0; i < type.Names.size(); ++i) {
+      if (LowerCase(type.Names[i]) == LowerCase(name)) return static_cast<std::int64_t>(i);
+      names += (i == 0 ? "" : ", ") + AnsiString(type.Names[i]);
+    }
+    throw TValueError{v.Place, name + " is not a value of " + type.Name + " (" + names + ")"};
+  }
+
+  TMethod MethodValue(const TPropInfo& info, const TFormValue& v) const {
+    if (v.Type == TValueType::vaNil) return {};
+    if (v.Type != TValueType::vaIdent) throw TValueError{v.Place, Expected("a method name", v)};
+    TComponent& root = *state_.Root;
+    const TMethodInfo* method = FindMethod(root.ClassInfo(), v.Bytes);
+    if (method == nullptr)
+      throw TValueError{v.Place, AnsiString(root.ClassName()) + " has no published method " +
+                                     v.Bytes};
+    if (method->Signature != info.MethodSignature)
+      throw TValueError{v.Place, AnsiString("the method ") + method->Name +
+                                     " does not take the parameters of " + info.Name};
+    return {&root, method};
+  }
+
+  TReader::TState state_;
+  std::vector<TComponent*> created_;
+};
+
+// The checks that depend on the instance, not on its class: a fresh component of the class
+// cannot show them.
+void CheckFitsInstance(const TFormObject& form, const TComponent& instance) {
+  const TComponent* owner = instance.Owner();
+  if (!form.Name.empty() && owner != nullptr) {
+    const TComponent* other = owner->FindComponent(form.Name);
+    if (other != nullptr && other != &instance)
+      Fail(form.Name, form.Place, "a component named " + form.Name + " already exists");
+  }
+  std::function<void(const TFormObject&)> check = [&](const TFormObject& object) {
+    for (const TFormObject& child : object.Children) {
+      const bool inherited = (child.Flags & ffInherited) != 0;
+      const bool exists = instance.FindComponent(child.Name) != nullptr;
+      if (inherited && !exists)
+        Fail(child.Name, child.Place, "there is no inherited component of that name");
+      if (!inherited && exists)
+        Fail(child.Name, child.Place, "a component named " + child.Name + " already exists");
+      check(child);
+    }
+  };
+  check(form);
+}
+
+}  // namespace
+
+void LoadComponentFromForm(const TFormObject& form, TComponent& instance) {
+  TComponentReader(instance).ReadRoot(form);
+}
+
+TComponent* ReadComponentFromForm(const TFormObject& form, TComponent* instance) {
+  const AnsiString subject = form.Name.empty() ? form.ClassName : form.Name;
+  if (instance == nullptr) {
+    const TClassInfo* info = GetClass(form.ClassName);
+    if (info == nullptr)
+      throw EClassNotFound("Error reading " + subject + " at " + form.Place.Describe() +
+                           ": class " + form.ClassName + " not found");
+    if (info->NewInstance == nullptr)
+      Fail(subject, form.Place, "class " + form.ClassName + " cannot be created by name");
+    std::unique_ptr<TComponent> fresh(info->NewInstance(nullptr));
+    LoadComponentFromForm(form, *fresh);
+    return fresh.release();
+  }
+  if (LowerCase(instance->ClassName()) != LowerCase(form.ClassName))
+    Fail(subject, form.Place,
+         "the form holds a " + form.ClassName + ", not a " + instance->ClassName());
+  const TClassInfo& info = instance->ClassInfo();
+  if (info.NewInstance == nullptr)
+    Fail(subject, form.Place,
+         AnsiString("class ") + info.ClassName +
+             " has no NewInstance, so the read cannot be tried on a fresh component first");
+  {
+    std::unique_ptr<TComponent> fresh(info.NewInstance(nullptr));
+    LoadComponentFromForm(form, *fresh);
+  }
+  CheckFitsInstance(form, *instance);
+  LoadComponentFromForm(form, *instance);
+  return instance;
+}
+
+}  // namespace form
+
+}  // namespace vcl

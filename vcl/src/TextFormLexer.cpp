@@ -1,0 +1,204 @@
+#include "TextFormLexer.h"
+
+#include <algorithm>
+
+#include <vcl/FormConversion.h>
+
+namespace vcl::form {
+
+namespace {
+bool IsIdentifierStart(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsIdentifierChar(char c) { return IsIdentifierStart(c) || IsDigit(c); }
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+bool IsBlank(char c) { return c != '\0' && static_cast<unsigned char>(c) <= ' '; }
+
+// The longest number we read: far more digits than any format holds.
+constexpr size_t kMaxNumberLength = 1000;
+}  // namespace
+
+bool TToken::IsKeyword(const char* keyword) const {
+  return Kind == TTokenKind::Identifier && LowerCase(Text) == keyword;
+}
+
+TTextFormLexer::TTextFormLexer(std::string_view text) : text_(text) { Next(); }
+
+void TTextFormLexer::Fail(const TFormPlace& place, const AnsiString& what) const {
+  AnsiString message = "Invalid text form at " + place.Describe();
+  if (!property_.empty()) message += " (property " + property_ + ")";
+  throw EParserError(message + ": " + what);
+}
+
+void TTextFormLexer::Advance() {
+  const char c = text_[pos_++];
+  if (c == '\n' || (c == '\r' && At(pos_) != '\n')) {
+    ++line_;
+    line_start_ = pos_;
+  }
+}
+
+void TTextFormLexer::SkipBlanks() {
+  while (pos_ < text_.size() && IsBlank(text_[pos_])) Advance();
+}
+
+void TTextFormLexer::Next() {
+  SkipBlanks();
+  token_ = TToken{};
+  token_.Place = Here();
+  if (pos_ >= text_.size()) return;
+  const char c = text_[pos_];
+  if (IsIdentifierStart(c)) return LexIdentifier();
+  if (IsDigit(c) || c == '$' || (c == '-' && IsDigit(At(pos_ + 1)))) return LexNumber();
+  if (c == '\'' || c == '#') return LexString();
+  if (AnsiString("=:[](){}<>,+").find(c) != AnsiString::npos) {
+    token_.Kind = TTokenKind::Symbol;
+    token_.Text = AnsiString(1, c);
+    ++pos_;
+    return;
+  }
+  const auto code = static_cast<unsigned char>(c);
+  Fail(token_.Place, code > ' ' && code < 127 ? "unexpected character " + AnsiString(1, c)
+                                              : "unexpected character #" + IntToStr(code));
+}
+
+void TTextFormLexer::LexIdentifier() {
+  const size_t start = pos_;
+  for (;;) {
+    while (IsIdentifierChar(At(pos_))) ++pos_;
+    if (At(pos_) != '.' || !IsIdentifierStart(At(pos_ + 1))) break;
+    ++pos_;
+  }
+  token_.Kind = TTokenKind::Identifier;
+  token_.Text = AnsiString(text_.substr(start, pos_ - start));
+}
+
+void TTextFormLexer::LexNumber() {
+  const size_t start = pos_;
+  bool isFloat = false;
+  if (At(pos_) == '$') {
+    ++pos_;
+    std::uint64_t value = 0;
+    size_t digits = 0;
+    for (; HexDigit(At(pos_)) >= 0; ++pos_, ++digits)
+      value = (value << 4) | static_cast<std::uint64_t>(HexDigit(At(pos_)));
+    if (digits == 0) Fail(token_.Place, "expected hexadecimal digits after $");
+    if (digits > 16) Fail(token_.Place, "the integer does not fit in 64 bits");
+    if (IsIdentifierChar(At(pos_))) Fail(token_.Place, "invalid number");
+    token_.Kind = TTokenKind::Integer;
+    token_.Integer = static_cast<std::int64_t>(value);
+    token_.Text = AnsiString(text_.substr(start, pos_ - start));
+    return;
+  }
+  if (At(pos_) == '-') ++pos_;
+  while (IsDigit(At(pos_))) ++pos_;
+  if (At(pos_) == '.' && IsDigit(At(pos_ + 1))) {
+    isFloat = true;
+    ++pos_;
+    while (IsDigit(At(pos_))) ++pos_;
+  }
+  const char e = At(pos_);
+  const char sign = At(pos_ + 1);
+  if ((e == 'E' || e == 'e') &&
+      (IsDigit(sign) || ((sign == '+' || sign == '-') && IsDigit(At(pos_ + 2))))) {
+    isFloat = true;
+    pos_ += 2;
+    while (IsDigit(At(pos_))) ++pos_;
+  }
+  token_.Text = AnsiString(text_.substr(start, pos_ - start));
+  const char suffix = static_cast<char>(At(pos_) | 0x20);
+  if ((suffix == 's' || suffix == 'c' || suffix == 'd') && !IsIdentifierChar(At(pos_ + 1))) {
+    token_.Suffix = suffix;
+    isFloat = true;
+    ++pos_;
+  }
+  if (IsIdentifierChar(At(pos_))) Fail(token_.Place, "invalid number");
+  if (pos_ - start > kMaxNumberLength) Fail(token_.Place, "the number is too long");
+  token_.Kind = isFloat ? TTokenKind::Float : TTokenKind::Integer;
+  if (isFloat) return;
+  // Accumulate as a negative number, which reaches one further than a positive one.
+  const bool negative = token_.Text[0] == '-';
+  std::int64_t value = 0;
+  for (size_t i = negative ? 1 : 0; i < token_.Text.size(); ++i) {
+    const int digit = token_.Text[i] - '0';
+    if (value < (INT64_MIN + digit) / 10) Fail(token_.Place, "the integer does not fit in 64 bits");
+    value = value * 10 - digit;
+  }
+  if (!negative && value == INT64_MIN) Fail(token_.Place, "the integer does not fit in 64 bits");
+  token_.Integer = negative ? value : -value;
+}
+
+void TTextFormLexer::LexString() {
+  token_.Kind = TTokenKind::String;
+  for (;;) {
+    const char c = At(pos_);
+    if (c == '\'') {
+      ++pos_;
+      for (;;) {
+        if (pos_ >= text_.size() || text_[pos_] == '\r' || text_[pos_] == '\n')
+          Fail(token_.Place, "the string does not end on its line");
+        if (text_[pos_] == '\'') {
+          if (At(pos_ + 1) != '\'') break;
+          ++pos_;
+        }
+        token_.Units += static_cast<char16_t>(static_cast<unsigned char>(text_[pos_++]));
+      }
+      ++pos_;
+    } else if (c == '#') {
+      const TFormPlace at = Here();
+      ++pos_;
+      const bool hex = At(pos_) == '$';
+      if (hex) ++pos_;
+      std::uint32_t code = 0;
+      size_t digits = 0;
+      for (;; ++pos_, ++digits) {
+        const int d = hex ? HexDigit(At(pos_)) : (IsDigit(At(pos_)) ? At(pos_) - '0' : -1);
+        if (d < 0) break;
+        code = std::min<std::uint32_t>(code * (hex ? 16u : 10u) + static_cast<std::uint32_t>(d),
+                                       0x10000u);
+      }
+      if (digits == 0) Fail(at, "expected a character code after #");
+      if (code > 0xFFFF) Fail(at, "the character code is beyond 65535");
+      token_.Units += static_cast<char16_t>(code);
+    } else {
+      break;
+    }
+  }
+  for (char16_t u : token_.Units)
+    if (u > 0xFF) token_.Wide = true;
+}
+
+AnsiString TTextFormLexer::ReadBinary() {
+  const TFormPlace start = token_.Place;
+  AnsiString bytes;
+  for (;;) {
+    SkipBlanks();
+    if (pos_ >= text_.size()) Fail(start, "the binary data does not end with }");
+    if (text_[pos_] == '}') break;
+    const TFormPlace run = Here();
+    size_t digits = 0;
+    int high = -1;
+    for (; HexDigit(At(pos_)) >= 0; ++pos_, ++digits) {
+      const int d = HexDigit(At(pos_));
+      if (high < 0) {
+        high = d;
+      } else {
+        bytes += static_cast<char>((high << 4) | d);
+        high = -1;
+      }
+    }
+    if (digits == 0) Fail(run, "expected hexadecimal digits or }");
+    if (digits % 2 == 1) Fail(run, "an odd number of hexadecimal digits");
+  }
+  ++pos_;
+  Next();
+  return bytes;
+}
+
+}  // namespace vcl::form

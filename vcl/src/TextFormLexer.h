@@ -1,0 +1,69 @@
+// The tokens of the text form, with the line and column each begins at.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "FormData.h"
+
+namespace vcl::form {
+
+enum class TTokenKind : std::uint8_t {
+  End,
+  Identifier,  // letters, digits and _, parts joined by dots: Font.Name
+  Integer,     // decimal or $hexadecimal
+  Float,       // with a point, an exponent or a suffix s, c or d
+  String,      // quoted runs and #nnn character codes, side by side
+  Symbol,      // one of = : [ ] ( ) { } < > , +
+};
+
+struct TToken {
+  TTokenKind Kind = TTokenKind::End;
+  TFormPlace Place;
+  AnsiString Text;      // identifier, symbol, or the number without its suffix
+  char Suffix = 0;      // a float's suffix in lower case, or 0
+  std::int64_t Integer = 0;
+  std::u16string Units;  // a string's characters
+  bool Wide = false;     // a character of the string is beyond 8 bits
+
+  bool Is(char symbol) const {
+    return Kind == TTokenKind::Symbol && Text.size() == 1 && Text[0] == symbol;
+  }
+  // The identifier, compared case-insensitively.
+  bool IsKeyword(const char* keyword) const;
+};
+
+class TTextFormLexer {
+ public:
+  explicit TTextFormLexer(std::string_view text);
+
+  const TToken& Current() const { return token_; }
+  void Next();
+  // Right after a '{' token: the hexadecimal digits up to '}' as bytes. The next token follows
+  // the '}'.
+  AnsiString ReadBinary();
+
+  [[noreturn]] void Fail(const TFormPlace& place, const AnsiString& what) const;
+  // Names the property in messages while it is read; empty for none.
+  void SetProperty(const AnsiString& name) { property_ = name; }
+  const AnsiString& Property() const { return property_; }
+
+ private:
+  char At(size_t i) const { return i < text_.size() ? text_[i] : '\0'; }
+  TFormPlace Here() const { return TFormPlace::At(line_, static_cast<int>(pos_ - line_start_) + 1); }
+  void SkipBlanks();
+  void Advance();
+  void LexIdentifier();
+  void LexNumber();
+  void LexString();
+
+  std::string_view text_;
+  size_t pos_ = 0;
+  int line_ = 1;
+  size_t line_start_ = 0;
+  TToken token_;
+  AnsiString property_;
+};
+
+}  // namespace vcl::form

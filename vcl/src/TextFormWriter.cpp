@@ -1,0 +1,247 @@
+#include <optional>
+
+#include "DecimalFloat.h"
+#include "TextForm.h"
+
+namespace vcl::form {
+
+namespace {
+
+constexpr size_t kLineLength = 64;       // characters of a string per line
+constexpr size_t kBinaryBytesPerLine = 32;
+
+bool IsIdentifierStart(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+// A name the text form can hold: an identifier, or identifiers joined by dots when dotted.
+bool IsName(const AnsiString& s, bool dotted) {
+  bool start = true;
+  for (char c : s) {
+    if (start) {
+      if (!IsIdentifierStart(c)) return false;
+      start = false;
+    } else if (c == '.' && dotted) {
+      start = true;
+    } else if (!IsIdentifierStart(c) && !(c >= '0' && c <= '9')) {
+      return false;
+    }
+  }
+  return !start;
+}
+
+class TTextFormWriter {
+ public:
+  AnsiString Write(const TFormObject& object) {
+    WriteObject(object, 0);
+    return std::move(out_);
+  }
+
+ private:
+  [[noreturn]] void Fail(const TFormPlace& place, const AnsiString& what) const {
+    AnsiString message = "Cannot write the text form (" + place.Describe();
+    if (!property_.empty()) message += ", property " + property_;
+    throw EWriteError(message + "): " + what);
+  }
+
+  void CheckName(const AnsiString& name, bool dotted, const TFormPlace& place, const char* what) {
+    if (!IsName(name, dotted)) Fail(place, AnsiString(what) + " \"" + name + "\" is not an identifier");
+  }
+
+  void Indent(int level) { out_.append(static_cast<size_t>(2 * level), ' '); }
+  void NewLine(int level) {
+    out_ += "\r\n";
+    Indent(level);
+  }
+
+  void WriteObject(const TFormObject& object, int level) {
+    if ((object.Flags & ffInherited) != 0 && (object.Flags & ffInline) != 0)
+      Fail(object.Place, "an object cannot be both inherited and inline in the text form");
+    CheckName(object.ClassName, false, object.Place, "the class name");
+    if (!object.Name.empty()) CheckName(object.Name, false, object.Place, "the object name");
+    Indent(level);
+    if ((object.Flags & ffInherited) != 0)
+      out_ += "inherited ";
+    else if ((object.Flags & ffInline) != 0)
+      out_ += "inline ";
+    else
+      out_ += "object ";
+    if (!object.Name.empty()) out_ += object.Name + ": ";
+    out_ += object.ClassName;
+    if ((object.Flags & ffChildPos) != 0) out_ += " [" + IntToStr(object.ChildPos.Integer) + "]";
+    out_ += "\r\n";
+    for (const TFormProperty& p : object.Properties) WriteProperty(p, level + 1);
+    for (const TFormObject& child : object.Children) WriteObject(child, level + 1);
+    Indent(level);
+    out_ += "end\r\n";
+  }
+
+  void WriteProperty(const TFormProperty& p, int level) {
+    const AnsiString outer = property_;
+    property_ = p.Name;
+    CheckName(p.Name, true, p.Place, "the property name");
+    Indent(level);
+    out_ += p.Name + " = ";
+    WriteValue(p.Value, level);
+    out_ += "\r\n";
+    property_ = outer;
+  }
+
+  void WriteFloat(const TFormValue& v, detail::TFloatFormat format, const char* suffix) {
+    const std::optional<std::string> text = detail::FormatFloat(format, v.Float.data());
+    if (!text) Fail(v.Place, "the number is not finite");
+    out_ += *text + suffix;
+  }
+
+  void WriteValue(const TFormValue& v, int level) {
+    switch (v.Type) {
+      case TValueType::vaNull:
+        out_ += "Null";
+        break;
+      case TValueType::vaFalse:
+        out_ += "False";
+        break;
+      case TValueType::vaTrue:
+        out_ += "True";
+        break;
+      case TValueType::vaNil:
+        out_ += "nil";
+        break;
+      case TValueType::vaIdent:
+        CheckName(v.Bytes, true, v.Place, "the identifier");
+        out_ += v.Bytes;
+        break;
+      case TValueType::vaInt8:
+      case TValueType::vaInt16:
+      case TValueType::vaInt32:
+      case TValueType::vaInt64:
+        out_ += IntToStr(v.Integer);
+        break;
+      case TValueType::vaCurrency:
+        out_ += IntToStr(v.Integer) + "c";
+        break;
+      case TValueType::vaExtended:
+        WriteFloat(v, detail::TFloatFormat::Extended, "");
+        break;
+      case TValueType::vaSingle:
+        WriteFloat(v, detail::TFloatFormat::Single, "s");
+        break;
+      case TValueType::vaDate:
+        WriteFloat(v, detail::TFloatFormat::Double, "d");
+        break;
+      case TValueType::vaString:
+      case TValueType::vaLString: {
+        std::u16string units(v.Bytes.size(), u'\0');
+        for (size_t i = 0; i < v.Bytes.size(); ++i)
+          units[i] = static_cast<unsigned char>(v.Bytes[i]);
+        WriteString(units, level);
+        break;
+      }
+      case TValueType::vaWString:
+        WriteString(v.Wide, level);
+        break;
+      case TValueType::vaUTF8String: {
+        const std::optional<std::u16string> units = DecodeUtf8(v.Bytes);
+        if (!units) Fail(v.Place, "the UTF-8 string is malformed");
+        WriteString(*units, level);
+        break;
+      }
+      case TValueType::vaBinary:
+        WriteBinary(v.Bytes, level);
+        break;
+      case TValueType::vaSet:
+        out_ += "[";
+        for (size_t i = 0; i < v.Set.size(); ++i) {
+          CheckName(v.Set[i], false, v.Place, "the set element");
+          if (i > 0) out_ += ", ";
+          out_ += v.Set[i];
+        }
+        out_ += "]";
+        break;
+      case TValueType::vaList:
+        out_ += "(";
+        for (const TFormValue& item : v.List) {
+          NewLine(level + 1);
+          WriteValue(item, level + 1);
+        }
+        out_ += ")";
+        break;
+      case TValueType::vaCollection:
+        out_ += "<";
+        for (const TFormItem& item : v.Items) {
+          NewLine(level + 1);
+          out_ += "item";
+          if (item.Order) out_ += " [" + IntToStr(item.Order->Integer) + "]";
+          out_ += "\r\n";
+          for (const TFormProperty& p : item.Properties) WriteProperty(p, level + 2);
+          Indent(level + 1);
+          out_ += "end";
+        }
+        out_ += ">";
+        break;
+    }
+  }
+
+  // Printable ASCII goes in quoted runs, every other character as #code; a string longer than a
+  // line starts on the next one, and lines of 64 characters are joined by +.
+  void WriteString(const std::u16string& units, int level) {
+    if (units.empty()) {
+      out_ += "''";
+      return;
+    }
+    const int nested = level + 1;
+    if (units.size() > kLineLength) NewLine(nested);
+    auto quotable = [](char16_t c) { return c >= u' ' && c != u'\'' && c <= 127; };
+    size_t i = 0;
+    size_t lineStart = 0;
+    while (i < units.size()) {
+      bool lineBreak = false;
+      if (quotable(units[i])) {
+        const size_t first = i;
+        do {
+          ++i;
+        } while (i < units.size() && quotable(units[i]) && i - lineStart < kLineLength);
+        if (i - lineStart >= kLineLength) lineBreak = true;
+        out_ += '\'';
+        for (size_t k = first; k < i; ++k) out_ += static_cast<char>(units[k]);
+        out_ += '\'';
+      } else {
+        out_ += "#" + IntToStr(units[i]);
+        ++i;
+        if (i - lineStart >= kLineLength) lineBreak = true;
+      }
+      if (lineBreak && i < units.size()) {
+        out_ += " +";
+        NewLine(nested);
+        lineStart = i;
+      }
+    }
+  }
+
+  void WriteBinary(const AnsiString& bytes, int level) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out_ += "{";
+    const bool multiLine = bytes.size() >= kBinaryBytesPerLine;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      if (multiLine && i % kBinaryBytesPerLine == 0) NewLine(level + 1);
+      const auto b = static_cast<unsigned char>(bytes[i]);
+      out_ += kHex[b >> 4];
+      out_ += kHex[b & 15];
+    }
+    out_ += "}";
+  }
+
+  AnsiString out_;
+  AnsiString property_;  // the property being written, for messages
+};
+
+}  // namespace
+
+AnsiString WriteTextForm(const TFormObject& object) { return TTextFormWriter().Write(object); }
+
+void WriteTextForm(const TFormObject& object, TStream& stream) {
+  const AnsiString text = WriteTextForm(object);
+  stream.WriteBuffer(text.data(), text.size());
+}
+
+}  // namespace vcl::form
