@@ -45,6 +45,20 @@ TComponent* TStream::ReadComponent(TComponent* instance) {
   }
 }
 
+void TStream::WriteComponentText(const TComponent* instance) {
+  form::WriteTextForm(form::FormOfComponent(*instance), *this);
+}
+
+TComponent* TStream::ReadComponentText(TComponent* instance) {
+  const std::int64_t start = Position();
+  try {
+    return form::ReadComponentFromForm(form::ReadTextForm(*this), instance);
+  } catch (...) {
+    SetPosition(start);
+    throw;
+  }
+}
+
 void TStream::WriteComponentRes(const AnsiString& resName, const TComponent* instance) {
   TMemoryStream body;
   body.WriteComponent(instance);

@@ -76,6 +76,10 @@ class TStream {
   // (the class must be registered). A failed read changes nothing: instance is left as it was.
   TComponent* ReadComponent(TComponent* instance);
 
+  // The same in the text form ("object Name: TClass ... end"); errors name the line and column.
+  void WriteComponentText(const TComponent* instance);
+  TComponent* ReadComponentText(TComponent* instance);
+
   // The same inside the resource header of a binary form file (.dfm).
   void WriteComponentRes(const AnsiString& resName, const TComponent* instance);
   TComponent* ReadComponentRes(TComponent* instance);

@@ -1,0 +1,97 @@
+#include "StreamingClasses.h"
+
+#include <faxbridge/OvWinFax.h>
+
+namespace streaming_test {
+
+namespace {
+using vcl::EventProperty;
+using vcl::IntegerProperty;
+using vcl::PublishedMethod;
+using vcl::StringProperty;
+
+constexpr vcl::TPropInfo kFormProperties[] = {
+    EventProperty<&TTestForm::OnShow, &TTestForm::SetOnShow>("OnShow"),
+};
+constexpr vcl::TMethodInfo kFormMethods[] = {
+    PublishedMethod<&TTestForm::FormShow>("FormShow"),
+    PublishedMethod<&TTestForm::btnDeleteClick>("btnDeleteClick"),
+    PublishedMethod<&TTestForm::Resized>("Resized"),
+};
+constexpr vcl::TPropInfo kControlProperties[] = {
+    StringProperty<&TTestControl::Caption, &TTestControl::SetCaption>("Caption"),
+    vcl::WithDefault(IntegerProperty<&TTestControl::Left, &TTestControl::SetLeft>("Left"), 0),
+    EventProperty<&TTestControl::OnClick, &TTestControl::SetOnClick>("OnClick"),
+};
+}  // namespace
+
+constinit const vcl::TClassInfo TTestForm::StaticClassInfo{
+    "TTestForm", &vcl::TComponent::StaticClassInfo, kFormProperties,
+    [](vcl::TComponent* owner) -> vcl::TComponent* { return new TTestForm(owner); },
+    kFormMethods};
+
+constinit const vcl::TClassInfo TTestControl::StaticClassInfo{
+    "TTestControl", &vcl::TComponent::StaticClassInfo, kControlProperties,
+    [](vcl::TComponent* owner) -> vcl::TComponent* { return new TTestControl(owner); }};
+
+void TTestForm::FormShow(vcl::TObject* sender) {
+  calls.push_back(std::string("FormShow from ") +
+                  (sender == this ? "the form" : static_cast<vcl::TComponent*>(sender)->Name()));
+}
+
+void TTestForm::btnDeleteClick(vcl::TObject* sender) {
+  calls.push_back("btnDeleteClick from " + static_cast<vcl::TComponent*>(sender)->Name());
+}
+
+void TTestForm::Resized(vcl::TObject*, int width) { calls.push_back("Resized " + std::to_string(width)); }
+
+void TTestControl::GetChildren(const std::function<void(vcl::TComponent*)>& proc,
+                               const vcl::TComponent* root) const {
+  for (int i = 0; i < root->ComponentCount(); ++i) {
+    auto* control = dynamic_cast<TTestControl*>(root->Components(i));
+    if (control != nullptr && control->Parent() == this) proc(control);
+  }
+}
+
+namespace {
+void DescribeProperties(const vcl::TPersistent& object, std::string& out) {
+  for (const vcl::TPropInfo* p : vcl::GetPropList(object.ClassInfo())) {
+    out += std::string(" ") + p->Name + "=";
+    switch (p->Kind) {
+      case vcl::TTypeKind::Integer:
+      case vcl::TTypeKind::Enumeration:
+        out += std::to_string(p->GetOrd(object));
+        break;
+      case vcl::TTypeKind::String:
+        out += "'" + p->GetStr(object) + "'";
+        break;
+      case vcl::TTypeKind::Class:
+        if (auto* lines = dynamic_cast<vcl::TStrings*>(p->GetObj(const_cast<vcl::TPersistent&>(object))))
+          out += "(" + lines->Text() + ")";
+        break;
+      case vcl::TTypeKind::Method: {
+        const vcl::TMethod m = p->GetMethod(object);
+        out += m ? m.Code->Name : "nil";
+        break;
+      }
+    }
+  }
+}
+}  // namespace
+
+std::string Snapshot(const vcl::TComponent& component) {
+  std::string out = std::string(component.ClassName());
+  DescribeProperties(component, out);
+  if (auto* control = dynamic_cast<const TTestControl*>(&component))
+    out += " parent=" + (control->Parent() ? control->Parent()->Name() : std::string("-"));
+  out += "\n";
+  for (int i = 0; i < component.ComponentCount(); ++i) out += Snapshot(*component.Components(i));
+  return out;
+}
+
+void RegisterStreamingClasses() {
+  vcl::RegisterClasses({&TTestForm::StaticClassInfo, &TTestControl::StaticClassInfo,
+                        &faxbridge::TovWinFax::StaticClassInfo});
+}
+
+}  // namespace streaming_test
