@@ -79,6 +79,25 @@ void TBigInteger::Multiply(std::uint32_t factor) {
   Trim();
 }
 
+void TBigInteger::Multiply(const TBigInteger& factor) {
+  if (limbs_.empty() || factor.limbs_.empty()) {
+    limbs_.clear();
+    return;
+  }
+  std::vector<std::uint32_t> product(limbs_.size() + factor.limbs_.size(), 0u);
+  for (size_t i = 0; i < limbs_.size(); ++i) {
+    std::uint64_t carry = 0;
+    for (size_t j = 0; j < factor.limbs_.size(); ++j) {
+      carry += static_cast<std::uint64_t>(limbs_[i]) * factor.limbs_[j] + product[i + j];
+      product[i + j] = static_cast<std::uint32_t>(carry);
+      carry >>= 32;
+    }
+    product[i + factor.limbs_.size()] = static_cast<std::uint32_t>(carry);
+  }
+  limbs_ = std::move(product);
+  Trim();
+}
+
 void TBigInteger::MultiplyByPowerOf10(unsigned exponent) {
   for (; exponent >= 9; exponent -= 9) Multiply(1000000000u);
   std::uint32_t rest = 1;
@@ -134,21 +153,65 @@ void TBigInteger::Subtract(const TBigInteger& other) {
 TBigInteger TBigInteger::DivideBy(const TBigInteger& divisor) {
   TBigInteger quotient;
   if (Compare(*this, divisor) < 0) return quotient;
-  // One quotient bit per step: the quotients we need are a few dozen bits long.
-  unsigned shift = BitLength() - divisor.BitLength();
-  TBigInteger shifted = divisor;
-  shifted.ShiftLeft(shift);
-  quotient.limbs_.assign(shift / 32 + 1, 0u);
-  for (;;) {
-    if (Compare(*this, shifted) >= 0) {
-      Subtract(shifted);
-      quotient.limbs_[shift / 32] |= 1u << (shift % 32);
+  if (divisor.limbs_.size() == 1) {
+    const std::uint32_t rest = DivideBy(divisor.limbs_[0]);
+    quotient = *this;
+    *this = TBigInteger(rest);
+    return quotient;
+  }
+  // Schoolbook long division in base 2^32, one quotient limb per step, each estimated from the
+  // top limbs after both numbers are shifted to give the divisor a leading one bit.
+  const size_t n = divisor.limbs_.size();
+  const size_t m = limbs_.size() - n;
+  const auto shift = static_cast<unsigned>(std::countl_zero(divisor.limbs_.back()));
+  TBigInteger v = divisor;
+  v.ShiftLeft(shift);
+  std::vector<std::uint32_t> u = limbs_;
+  u.push_back(0);
+  if (shift != 0) {
+    for (size_t i = u.size() - 1; i > 0; --i)
+      u[i] = (u[i] << shift) | (u[i - 1] >> (32 - shift));
+    u[0] <<= shift;
+  }
+  const std::uint64_t base = std::uint64_t{1} << 32;
+  quotient.limbs_.assign(m + 1, 0u);
+  for (size_t j = m + 1; j-- > 0;) {
+    const std::uint64_t top = (static_cast<std::uint64_t>(u[j + n]) << 32) | u[j + n - 1];
+    std::uint64_t qhat = top / v.limbs_[n - 1];
+    std::uint64_t rhat = top % v.limbs_[n - 1];
+    while (qhat >= base || qhat * v.limbs_[n - 2] > ((rhat << 32) | u[j + n - 2])) {
+      --qhat;
+      rhat += v.limbs_[n - 1];
+      if (rhat >= base) break;
     }
-    if (shift == 0) break;
-    --shift;
-    shifted.ShiftRight(1);
+    // u[j .. j+n] -= qhat * v
+    std::int64_t borrow = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const std::uint64_t product = qhat * v.limbs_[i];
+      const std::int64_t t = static_cast<std::int64_t>(u[i + j]) - borrow -
+                             static_cast<std::int64_t>(product & 0xFFFFFFFFu);
+      u[i + j] = static_cast<std::uint32_t>(t);
+      borrow = static_cast<std::int64_t>(product >> 32) - (t >> 32);
+    }
+    const std::int64_t t = static_cast<std::int64_t>(u[j + n]) - borrow;
+    u[j + n] = static_cast<std::uint32_t>(t);
+    if (t < 0) {  // qhat was one too many: add v back
+      --qhat;
+      std::uint64_t carry = 0;
+      for (size_t i = 0; i < n; ++i) {
+        carry += static_cast<std::uint64_t>(u[i + j]) + v.limbs_[i];
+        u[i + j] = static_cast<std::uint32_t>(carry);
+        carry >>= 32;
+      }
+      u[j + n] += static_cast<std::uint32_t>(carry);
+    }
+    quotient.limbs_[j] = static_cast<std::uint32_t>(qhat);
   }
   quotient.Trim();
+  u.pop_back();
+  limbs_ = std::move(u);
+  Trim();
+  ShiftRight(shift);
   return quotient;
 }
 

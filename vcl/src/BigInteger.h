@@ -24,6 +24,7 @@ class TBigInteger {
 
   void Add(std::uint32_t value);
   void Multiply(std::uint32_t factor);
+  void Multiply(const TBigInteger& factor);
   void MultiplyByPowerOf10(unsigned exponent);
   void ShiftLeft(unsigned bits);
   void ShiftRight(unsigned bits);

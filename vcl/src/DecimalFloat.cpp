@@ -109,8 +109,39 @@ void Encode(const TBinary& value, TFloatFormat format, std::uint8_t* bytes) {
   StoreLittleEndian(sign | (exponent << layout.FractionBits) | fraction, bytes, size);
 }
 
+// Powers of ten for one conversion, which asks for exponents close together: the first is
+// computed from a little below, and the others from there.
+class TPowersOf10 {
+ public:
+  TBigInteger Get(unsigned exponent) {
+    if (!known_ || exponent < base_ || exponent - base_ > 2 * kReach) {
+      base_ = exponent > kReach ? exponent - kReach : 0;
+      power_ = TBigInteger(1);
+      power_.MultiplyByPowerOf10(base_);
+      known_ = true;
+    }
+    TBigInteger result = power_;
+    result.MultiplyByPowerOf10(exponent - base_);
+    return result;
+  }
+
+ private:
+  static constexpr unsigned kReach = 32;
+  bool known_ = false;
+  unsigned base_ = 0;
+  TBigInteger power_;
+};
+
+// Multiplies one of the two by 10^|exponent|: numerator when exponent >= 0.
+void ScaleBy10(TBigInteger& numerator, TBigInteger& denominator, std::int64_t exponent,
+               TPowersOf10& powers) {
+  if (exponent == 0) return;
+  TBigInteger& target = exponent > 0 ? numerator : denominator;
+  target.Multiply(powers.Get(static_cast<unsigned>(exponent > 0 ? exponent : -exponent)));
+}
+
 // Rounds to the nearest value of the format, ties to even; nothing on overflow.
-std::optional<TBinary> Round(const TDecimal& value, const TFormatInfo& info) {
+std::optional<TBinary> Round(const TDecimal& value, const TFormatInfo& info, TPowersOf10& powers) {
   TBinary result{value.Negative, 0, 0};
   if (value.Digits.empty()) return result;
   const std::int64_t magnitude = static_cast<std::int64_t>(value.Digits.size()) + value.Exponent;
@@ -119,10 +150,7 @@ std::optional<TBinary> Round(const TDecimal& value, const TFormatInfo& info) {
 
   TBigInteger numerator = TBigInteger::FromDecimal(value.Digits);
   TBigInteger denominator(1);
-  if (value.Exponent >= 0)
-    numerator.MultiplyByPowerOf10(static_cast<unsigned>(value.Exponent));
-  else
-    denominator.MultiplyByPowerOf10(static_cast<unsigned>(-value.Exponent));
+  ScaleBy10(numerator, denominator, value.Exponent, powers);
 
   // Find the exponent that leaves Precision bits before the binary point.
   const int lowest = LowestExponent(info);
@@ -160,17 +188,14 @@ std::optional<TBinary> Round(const TDecimal& value, const TFormatInfo& info) {
 }
 
 // round(|value| × 10^scale), ties to even.
-TBigInteger ScaledRound(const TBinary& value, int scale) {
+TBigInteger ScaledRound(const TBinary& value, int scale, TPowersOf10& powers) {
   TBigInteger numerator(value.Mantissa);
   TBigInteger denominator(1);
   if (value.Exponent >= 0)
     numerator.ShiftLeft(static_cast<unsigned>(value.Exponent));
   else
     denominator.ShiftLeft(static_cast<unsigned>(-value.Exponent));
-  if (scale >= 0)
-    numerator.MultiplyByPowerOf10(static_cast<unsigned>(scale));
-  else
-    denominator.MultiplyByPowerOf10(static_cast<unsigned>(-scale));
+  ScaleBy10(numerator, denominator, scale, powers);
   TBigInteger quotient = numerator.DivideBy(denominator);
   numerator.ShiftLeft(1);
   const int half = Compare(numerator, denominator);
@@ -179,26 +204,23 @@ TBigInteger ScaledRound(const TBinary& value, int scale) {
 }
 
 // Compares |value| with 10^power.
-int CompareWithPowerOf10(const TBinary& value, int power) {
+int CompareWithPowerOf10(const TBinary& value, int power, TPowersOf10& powers) {
   TBigInteger left(value.Mantissa);
   TBigInteger right(1);
   if (value.Exponent >= 0)
     left.ShiftLeft(static_cast<unsigned>(value.Exponent));
   else
     right.ShiftLeft(static_cast<unsigned>(-value.Exponent));
-  if (power >= 0)
-    right.MultiplyByPowerOf10(static_cast<unsigned>(power));
-  else
-    left.MultiplyByPowerOf10(static_cast<unsigned>(-power));
+  ScaleBy10(right, left, power, powers);
   return Compare(left, right);
 }
 
 // The k with 10^k <= |value| < 10^(k+1); value is not zero.
-int DecimalExponent(const TBinary& value) {
+int DecimalExponent(const TBinary& value, TPowersOf10& powers) {
   const int log2 = static_cast<int>(TBigInteger(value.Mantissa).BitLength()) - 1 + value.Exponent;
   int k = static_cast<int>(std::floor(log2 * 0.30102999566398120));
-  while (CompareWithPowerOf10(value, k + 1) >= 0) ++k;
-  while (CompareWithPowerOf10(value, k) < 0) --k;
+  while (CompareWithPowerOf10(value, k + 1, powers) >= 0) ++k;
+  while (CompareWithPowerOf10(value, k, powers) < 0) --k;
   return k;
 }
 
@@ -214,9 +236,13 @@ TDecimal MakeDecimal(bool negative, std::string digits, std::int64_t exponent) {
   return d;
 }
 
-bool ReadsBackTo(const TDecimal& text, TFloatFormat format, const std::uint8_t* bytes) {
+bool ReadsBackTo(const TDecimal& text, TFloatFormat format, const std::uint8_t* bytes,
+                 TPowersOf10& powers) {
+  const std::optional<TBinary> rounded = Round(text, Info(format), powers);
+  if (!rounded) return false;
   std::uint8_t again[10] = {};
-  return EncodeFloat(text, format, again) && std::memcmp(again, bytes, FloatSize(format)) == 0;
+  Encode(*rounded, format, again);
+  return std::memcmp(again, bytes, FloatSize(format)) == 0;
 }
 
 // Plain notation for values from 1E-5 to below 1E15, scientific otherwise.
@@ -284,7 +310,8 @@ bool ParseDecimal(std::string_view text, TDecimal& value) {
 }
 
 bool EncodeFloat(const TDecimal& value, TFloatFormat format, std::uint8_t* bytes) {
-  const std::optional<TBinary> rounded = Round(value, Info(format));
+  TPowersOf10 powers;
+  const std::optional<TBinary> rounded = Round(value, Info(format), powers);
   if (!rounded) return false;
   Encode(*rounded, format, bytes);
   return true;
@@ -293,23 +320,37 @@ bool EncodeFloat(const TDecimal& value, TFloatFormat format, std::uint8_t* bytes
 std::optional<std::string> FormatFloat(TFloatFormat format, const std::uint8_t* bytes) {
   const std::optional<TBinary> value = Decode(format, bytes);
   if (!value) return std::nullopt;
-  const int k = value->Mantissa == 0 ? 0 : DecimalExponent(*value);
+  TPowersOf10 powers;
+  const int k = value->Mantissa == 0 ? 0 : DecimalExponent(*value, powers);
   if (format == TFloatFormat::Extended && k < kFixedDecimals) {
-    std::string digits = ScaledRound(*value, kFixedDecimals).ToDecimal();
-    if (ReadsBackTo(MakeDecimal(value->Negative, digits, -kFixedDecimals), format, bytes)) {
+    std::string digits = ScaledRound(*value, kFixedDecimals, powers).ToDecimal();
+    if (ReadsBackTo(MakeDecimal(value->Negative, digits, -kFixedDecimals), format, bytes,
+                    powers)) {
       if (digits.size() <= kFixedDecimals) digits.insert(0, kFixedDecimals + 1 - digits.size(), '0');
       digits.insert(digits.size() - kFixedDecimals, ".");
       return (value->Negative ? "-" : "") + digits;
     }
   }
   if (value->Mantissa == 0) return GeneralText(MakeDecimal(value->Negative, "", 0));
-  // 21 significant digits tell every extended value apart; fewer do for the other formats.
-  for (int n = 1; n <= 21; ++n) {
-    const TDecimal d =
-        MakeDecimal(value->Negative, ScaledRound(*value, n - 1 - k).ToDecimal(), k - n + 1);
-    if (ReadsBackTo(d, format, bytes)) return GeneralText(d);
+  auto digits = [&](int n) {
+    return MakeDecimal(value->Negative, ScaledRound(*value, n - 1 - k, powers).ToDecimal(),
+                       k - n + 1);
+  };
+  // The fewest significant digits that read back: 9, 17 and 21 always do for the three
+  // formats. A search by halves finds the count; should a shorter count also have read back,
+  // the text is only longer, never inexact.
+  int low = 1;
+  int high = format == TFloatFormat::Single ? 9 : format == TFloatFormat::Double ? 17 : 21;
+  while (low < high) {
+    const int mid = (low + high) / 2;
+    if (ReadsBackTo(digits(mid), format, bytes, powers))
+      high = mid;
+    else
+      low = mid + 1;
   }
-  return std::nullopt;
+  const TDecimal d = digits(high);
+  if (!ReadsBackTo(d, format, bytes, powers)) return std::nullopt;
+  return GeneralText(d);
 }
 
 bool RoundToInteger(const TDecimal& value, std::int64_t& result) {
@@ -328,7 +369,7 @@ bool RoundToInteger(const TDecimal& value, std::int64_t& result) {
     n.MultiplyByPowerOf10(static_cast<unsigned>(value.Exponent));
   } else {
     TBigInteger divisor(1);
-    divisor.MultiplyByPowerOf10(static_cast<unsigned>(-value.Exponent));
+    divisor.MultiplyByPowerOf10(static_cast<unsigned>(-value.Exponent));  // below 10^20
     TBigInteger quotient = n.DivideBy(divisor);
     n.ShiftLeft(1);
     const int half = Compare(n, divisor);

@@ -89,7 +89,7 @@ class TTextFormWriter {
 
   void WriteFloat(const TFormValue& v, detail::TFloatFormat format, const char* suffix) {
     const std::optional<std::string> text = detail::FormatFloat(format, v.Float.data());
-    if (!text) Fail(v.Place, "the number is not finite");
+    if (!text) Fail(v.Place, "the number is not finite, or not encoded as the tools encode it");
     out_ += *text + suffix;
   }
 

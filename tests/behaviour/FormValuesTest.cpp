@@ -1,0 +1,251 @@
+// The values of the binary form, tag by tag, and their text: converted both ways on the
+// stream's structure alone.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include <vcl/Classes.h>
+
+#include "Fixtures.h"
+
+namespace {
+
+using testing_support::Contents;
+using testing_support::Fill;
+using vcl::TValueType;
+
+std::string Short(const std::string& s) { return std::string(1, static_cast<char>(s.size())) + s; }
+const std::string kEnd(1, '\0');
+
+// A binary form of one object A: TA whose one property P holds the value's bytes.
+std::string OneProperty(const std::string& value) {
+  return "TPF0" + Short("TA") + Short("A") + Short("P") + value + kEnd + kEnd;
+}
+// The value's bytes begin here in OneProperty.
+constexpr int kValueOffset = 11;
+
+std::string TextOfOne(const std::string& value) {
+  return "object A: TA\r\n  P = " + value + "\r\nend\r\n";
+}
+
+std::string LittleEndian(std::uint64_t v, size_t size) {
+  std::string s;
+  for (size_t i = 0; i < size; ++i, v >>= 8) s += static_cast<char>(v & 0xFF);
+  return s;
+}
+
+template <class T>
+std::string BytesOf(T value) {
+  std::string s(sizeof value, '\0');
+  std::memcpy(s.data(), &value, sizeof value);
+  return s;
+}
+
+std::string BinaryToText(const std::string& binary) {
+  vcl::TMemoryStream in, out;
+  Fill(in, binary);
+  vcl::ObjectBinaryToText(in, out);
+  return Contents(out);
+}
+
+std::string TextToBinary(const std::string& text) {
+  vcl::TMemoryStream in, out;
+  Fill(in, text);
+  vcl::ObjectTextToBinary(in, out);
+  return Contents(out);
+}
+
+TEST(ValueTypes, AreNumberedAsTheVclsOwnToolsNumberThem) {
+  const std::pair<TValueType, int> tags[] = {
+      {TValueType::vaNull, 0},       {TValueType::vaList, 1},      {TValueType::vaInt8, 2},
+      {TValueType::vaInt16, 3},      {TValueType::vaInt32, 4},     {TValueType::vaExtended, 5},
+      {TValueType::vaString, 6},     {TValueType::vaIdent, 7},     {TValueType::vaFalse, 8},
+      {TValueType::vaTrue, 9},       {TValueType::vaBinary, 10},   {TValueType::vaSet, 11},
+      {TValueType::vaLString, 12},   {TValueType::vaNil, 13},      {TValueType::vaCollection, 14},
+      {TValueType::vaSingle, 15},    {TValueType::vaCurrency, 16}, {TValueType::vaDate, 17},
+      {TValueType::vaWString, 18},   {TValueType::vaInt64, 19},    {TValueType::vaUTF8String, 20},
+  };
+  for (const auto& [tag, number] : tags) EXPECT_EQ(static_cast<int>(tag), number);
+}
+
+TEST(ValueTypes, EachTagHasItsTextAndComesBackFromIt) {
+  struct Case {
+    const char* name;
+    std::string bytes;  // tag and data
+    std::string text;
+  };
+  const std::string z64(64, 'z');
+  std::string AB32;
+  for (int i = 0; i < 32; ++i) AB32 += "AB";
+  const Case cases[] = {
+      {"vaNull", kEnd, "Null"},
+      {"vaList", "\x01\x02\x01\x06\x01x" + kEnd, "(\r\n    1\r\n    'x')"},
+      {"empty vaList", "\x01" + kEnd, "()"},
+      {"vaInt8", "\x02\xFB", "-5"},
+      {"vaInt16", "\x03\xE8\x03", "1000"},
+      {"vaInt32", "\x04" + LittleEndian(100000, 4), "100000"},
+      {"vaExtended", "\x05" + LittleEndian(0xC000000000000000u, 8) + "\xFF\x3F",
+       "1.500000000000000000"},
+      {"vaString", "\x06\x03" "a'b", "'a'#39'b'"},
+      {"empty vaString", "\x06" + kEnd, "''"},
+      {"vaIdent", "\x07\x05" "clRed", "clRed"},
+      {"dotted vaIdent", "\x07\x11" "Form1.DataSource1", "Form1.DataSource1"},
+      {"vaFalse", "\x08", "False"},
+      {"vaTrue", "\x09", "True"},
+      {"vaBinary", "\x0A" + LittleEndian(3, 4) + "\x0A\x0B\x0C", "{0A0B0C}"},
+      {"vaBinary of more than a line", "\x0A" + LittleEndian(33, 4) + std::string(33, '\xAB'),
+       "{\r\n    " + AB32 + "\r\n    AB}"},
+      {"vaSet", "\x0B\x06" "fsBold" "\x08" "fsItalic" + kEnd, "[fsBold, fsItalic]"},
+      {"empty vaSet", "\x0B" + kEnd, "[]"},
+      {"vaLString", "\x0C" + LittleEndian(300, 4) + std::string(300, 'z'),
+       "\r\n    '" + z64 + "' +\r\n    '" + z64 + "' +\r\n    '" + z64 + "' +\r\n    '" + z64 +
+           "' +\r\n    '" + std::string(44, 'z') + "'"},
+      {"vaNil", "\x0D", "nil"},
+      {"vaCollection",
+       "\x0E\x01" + Short("X") + "\x02\x01" + kEnd + "\x02\x02\x01" + Short("Y") + "\x06\x01y" +
+           kEnd + kEnd,
+       "<\r\n    item\r\n      X = 1\r\n    end\r\n    item [2]\r\n      Y = 'y'\r\n    end>"},
+      {"empty vaCollection", "\x0E" + kEnd, "<>"},
+      {"vaSingle", "\x0F" + BytesOf(0.5f), "0.5s"},
+      {"vaCurrency, stored times 10000", "\x10" + LittleEndian(15000, 8), "15000c"},
+      {"vaDate", "\x11" + BytesOf(45000.25), "45000.25d"},
+      {"vaWString", "\x12" + LittleEndian(2, 4) + "\xA9\x03!" + kEnd, "#937'!'"},
+      {"vaInt64", "\x13" + LittleEndian(std::uint64_t{1} << 40, 8), "1099511627776"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(BinaryToText(OneProperty(c.bytes)), TextOfOne(c.text));
+    EXPECT_EQ(TextToBinary(TextOfOne(c.text)), OneProperty(c.bytes));
+  }
+}
+
+// Where the text cannot tell two encodings of a value apart, it comes back in the one the
+// VCL's writer chooses.
+TEST(ValueTypes, OtherEncodingsComeBackAsTheVclWritesThem) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string text;
+    std::string canonical;
+  };
+  const Case cases[] = {
+      {"a small vaInt32", "\x04" + LittleEndian(5, 4), "5", "\x02\x05"},
+      {"a short vaLString", "\x0C" + LittleEndian(2, 4) + "ab", "'ab'", "\x06\x02" "ab"},
+      {"an 8-bit vaWString", "\x12" + LittleEndian(2, 4) + "a" + kEnd + "\xE9" + kEnd, "'a'#233",
+       "\x06\x02" "a\xE9"},
+      {"a vaUTF8String", "\x14" + LittleEndian(3, 4) + "a\xC3\xA9", "'a'#233", "\x06\x02" "a\xE9"},
+      {"a wide vaUTF8String", "\x14" + LittleEndian(2, 4) + "\xCE\xA9", "#937",
+       "\x12" + LittleEndian(1, 4) + "\xA9\x03"},
+      {"a vaIdent spelled like a Boolean", "\x07\x04" "true", "true", "\x09"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(BinaryToText(OneProperty(c.bytes)), TextOfOne(c.text));
+    EXPECT_EQ(TextToBinary(TextOfOne(c.text)), OneProperty(c.canonical));
+  }
+}
+
+TEST(ValueTypes, TagsPastTwentyAreRefused) {
+  for (int tag : {21, 22, 255}) {
+    try {
+      BinaryToText(OneProperty(std::string(1, static_cast<char>(tag)) + "\x01\x02\x03\x04"));
+      ADD_FAILURE() << tag << " read";
+    } catch (const vcl::EReadError& e) {
+      EXPECT_NE(std::string(e.what()).find("byte offset " + std::to_string(kValueOffset)),
+                std::string::npos)
+          << e.what();
+      EXPECT_NE(std::string(e.what()).find("unknown value type " + std::to_string(tag)),
+                std::string::npos)
+          << e.what();
+    }
+  }
+}
+
+TEST(ValueTypes, EveryByteOfAStringSurvivesBothWays) {
+  std::string every;
+  for (int b = 0; b < 256; ++b) every += static_cast<char>(b);
+  const std::string binary = OneProperty("\x06" + Short(every.substr(0, 255)));
+  EXPECT_EQ(TextToBinary(BinaryToText(binary)), binary);
+  const std::string wide = OneProperty("\x0C" + LittleEndian(256, 4) + every);
+  EXPECT_EQ(TextToBinary(BinaryToText(wide)), wide);
+  // Another writer's text may hold bytes beyond ASCII inside the quotes.
+  EXPECT_EQ(TextToBinary(TextOfOne("'caf\xE9'")), TextToBinary(TextOfOne("'caf'#233")));
+}
+
+TEST(FloatValues, TextIsExactAndShort) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"0.1", "\x05" + LittleEndian(0xCCCCCCCCCCCCCCCDu, 8) + "\xFB\x3F", "0.100000000000000000"},
+      {"1/3 needs more than 18 decimals",
+       "\x05" + LittleEndian(0xAAAAAAAAAAAAAAABu, 8) + "\xFD\x3F", "0.33333333333333333334"},
+      {"minus zero", "\x05" + LittleEndian(0, 8) + kEnd + "\x80", "-0.000000000000000000"},
+      {"the smallest extended", "\x05" + LittleEndian(1, 8) + kEnd + kEnd, "4E-4951"},
+      {"the largest extended", "\x05" + LittleEndian(~std::uint64_t{0}, 8) + "\xFE\x7F",
+       "1.189731495357231765E4932"},
+      {"0.1 single", "\x0F" + BytesOf(0.1f), "0.1s"},
+      {"a date with a time", "\x11" + BytesOf(45000.123456789), "45000.123456789d"},
+      {"a negative amount", "\x10" + LittleEndian(~std::uint64_t{0}, 8), "-1c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(BinaryToText(OneProperty(c.bytes)), TextOfOne(c.text));
+    EXPECT_EQ(TextToBinary(TextOfOne(c.text)), OneProperty(c.bytes));
+  }
+}
+
+TEST(FloatValues, EveryFiniteValueSurvivesTheText) {
+  std::mt19937_64 random(20240314);
+  struct Format {
+    char tag;
+    size_t size;
+  };
+  for (const Format f : {Format{'\x05', 10}, Format{'\x0F', 4}, Format{'\x11', 8}}) {
+    int checked = 0;
+    for (int i = 0; i < 3000; ++i) {
+      std::string bytes = LittleEndian(random(), 8) + LittleEndian(random(), 2);
+      bytes.resize(f.size);
+      if (f.tag == '\x05') {
+        // A canonical extended value from 2^-64 to 2^63.
+        const int exponent = 16383 - 64 + i % 128;
+        bytes[7] = static_cast<char>(bytes[7] | 0x80);
+        bytes[8] = static_cast<char>(exponent & 0xFF);
+        bytes[9] = static_cast<char>((bytes[9] & 0x80) | (exponent >> 8));
+      }
+      const std::string binary = OneProperty(f.tag + bytes);
+      std::string text;
+      try {
+        text = BinaryToText(binary);
+      } catch (const vcl::EWriteError&) {
+        continue;  // an infinity or a NaN
+      }
+      ++checked;
+      ASSERT_EQ(TextToBinary(text), binary) << text;
+    }
+    EXPECT_GT(checked, 2900);
+  }
+}
+
+TEST(FloatValues, NumbersWithoutATextAreRefused) {
+  const std::string cases[] = {
+      "\x05" + LittleEndian(0x8000000000000000u, 8) + "\xFF\x7F",  // infinity
+      "\x05" + LittleEndian(0xC000000000000000u, 8) + "\xFF\xFF",  // NaN
+      "\x05" + LittleEndian(0x4000000000000000u, 8) + "\xFF\x3F",  // no leading bit
+      "\x11" + LittleEndian(0x7FF8000000000000u, 8),               // NaN date
+  };
+  for (const std::string& bytes : cases) {
+    try {
+      BinaryToText(OneProperty(bytes));
+      ADD_FAILURE() << "written";
+    } catch (const vcl::EWriteError& e) {
+      EXPECT_NE(std::string(e.what()).find("not finite"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("property P"), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
