@@ -67,18 +67,17 @@ TEST_F(ComponentStreaming, TovWinFaxInTheExactBytesOfTheBinaryForm) {
   SetUpExample(fax);
   // Written by hand from the format: published properties in declaration order; Booleans and
   // Mode always, a string only when it is not empty, the lines as CoverPageText.Strings.
-  const std::string expected =
-      "TPF0" + Short("TovWinFax") + Short("ovWinFax1") +                          //
-      Short("CoverPageOnly") + Tag(TValueType::vaFalse) +                         //
-      Short("CoverPageText.Strings") + Tag(TValueType::vaList) +                  //
-      Tag(TValueType::vaString) + Short("Dear") +                                 //
-      Tag(TValueType::vaString) + Short("Sir") + kEnd +                           //
-      Short("FaxNo") + Tag(TValueType::vaString) + Short("555-01-23") +           //
-      Short("Mode") + Tag(TValueType::vaIdent) + Short("BFT") +                   //
-      Short("HighResolution") + Tag(TValueType::vaTrue) +                         //
-      Short("ShowSendScreen") + Tag(TValueType::vaFalse) +                        //
-      kEnd +                                                                      // properties
-      kEnd;                                                                       // children
+  const std::string expected = "TPF0" + Short("TovWinFax") + Short("ovWinFax1") +                 //
+                               Short("CoverPageOnly") + Tag(TValueType::vaFalse) +                //
+                               Short("CoverPageText.Strings") + Tag(TValueType::vaList) +         //
+                               Tag(TValueType::vaString) + Short("Dear") +                        //
+                               Tag(TValueType::vaString) + Short("Sir") + kEnd +                  //
+                               Short("FaxNo") + Tag(TValueType::vaString) + Short("555-01-23") +  //
+                               Short("Mode") + Tag(TValueType::vaIdent) + Short("BFT") +          //
+                               Short("HighResolution") + Tag(TValueType::vaTrue) +                //
+                               Short("ShowSendScreen") + Tag(TValueType::vaFalse) +               //
+                               kEnd +  // properties
+                               kEnd;   // children
   EXPECT_EQ(BinaryOf(fax), expected);
 
   TMemoryStream stream;
@@ -152,8 +151,7 @@ TEST_F(ComponentStreaming, TovWinFaxInTheTextFormAsTheVclWritesIt) {
        "  ShowSendScreen = False\n"
        "  Subject = 'It'#39's '#233't'#233#13#10'next'\n"
        "end\n"},
-      {"a long text over several lines",
-       [](TovWinFax& f) { f.SetCompany(std::string(70, 'x')); },
+      {"a long text over several lines", [](TovWinFax& f) { f.SetCompany(std::string(70, 'x')); },
        "object ovWinFax1: TovWinFax\n"
        "  Company = \n"
        "    'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx' +\n"
@@ -301,8 +299,8 @@ TEST_F(ComponentStreaming, EventsAreBoundByMethodNameAndControlsNest) {
 
   form->OnShow()(form);
   del->OnClick()(del);
-  EXPECT_EQ(form->calls, (std::vector<std::string>{"FormShow from the form",
-                                                   "btnDeleteClick from btnDelete"}));
+  EXPECT_EQ(form->calls,
+            (std::vector<std::string>{"FormShow from the form", "btnDeleteClick from btnDelete"}));
   EXPECT_EQ(TextOf(*form), stored);
 }
 
@@ -348,16 +346,20 @@ TEST_F(ComponentStreaming, AFailedReadLeavesTheTargetAsItWas) {
            body + "end\n";
   };
   const Case cases[] = {
-      {"unknown property", host("  object ovWinFax2: TovWinFax\n    FaxNumber = '1'\n  end\n"),
+      {"unknown property",
+       host("  object ovWinFax2: TovWinFax\n    FaxNumber = '1'\n  end\n"),
        {"ovWinFax2.FaxNumber", "line 9, column 5", "TovWinFax has no property FaxNumber"}},
-      {"integer for a string", host("  object ovWinFax2: TovWinFax\n    FaxNo = 12\n  end\n"),
+      {"integer for a string",
+       host("  object ovWinFax2: TovWinFax\n    FaxNo = 12\n  end\n"),
        {"ovWinFax2.FaxNo", "line 9, column 13", "expected a string, found an integer"}},
       {"string for a Boolean",
        host("  object ovWinFax2: TovWinFax\n    HighResolution = 'yes'\n  end\n"),
        {"ovWinFax2.HighResolution", "line 9, column 22", "identifier of Boolean"}},
-      {"unknown mode", host("  object ovWinFax2: TovWinFax\n    Mode = Telex\n  end\n"),
+      {"unknown mode",
+       host("  object ovWinFax2: TovWinFax\n    Mode = Telex\n  end\n"),
        {"ovWinFax2.Mode", "line 9, column 12", "Telex is not a value of TfxMode (Fax, BFT)"}},
-      {"a tag beyond 32 bits", host("  object ovWinFax2: TovWinFax\n    Tag = 4294967296\n  end\n"),
+      {"a tag beyond 32 bits",
+       host("  object ovWinFax2: TovWinFax\n    Tag = 4294967296\n  end\n"),
        {"ovWinFax2.Tag", "line 9, column 11", "out of the range"}},
       {"a value for the list itself",
        host("  object ovWinFax2: TovWinFax\n    CoverPageText = 'x'\n  end\n"),
@@ -365,11 +367,14 @@ TEST_F(ComponentStreaming, AFailedReadLeavesTheTargetAsItWas) {
       {"integers for the lines",
        host("  object ovWinFax2: TovWinFax\n    CoverPageText.Strings = (\n      1)\n  end\n"),
        {"ovWinFax2.CoverPageText.Strings", "line 10, column 7", "expected a string"}},
-      {"unknown class", host("  object Thing1: TNoSuchThing\n  end\n"),
+      {"unknown class",
+       host("  object Thing1: TNoSuchThing\n  end\n"),
        {"Thing1", "line 8, column 3", "class TNoSuchThing not found"}},
-      {"a name used twice", host("  object ovWinFax1: TovWinFax\n  end\n"),
+      {"a name used twice",
+       host("  object ovWinFax1: TovWinFax\n  end\n"),
        {"ovWinFax1", "line 8, column 3", "already exists"}},
-      {"a name already owned", host("  object existing: TovWinFax\n  end\n"),
+      {"a name already owned",
+       host("  object existing: TovWinFax\n  end\n"),
        {"existing", "line 8, column 3", "already exists"}},
       {"an unpublished method",
        host("  object Button1: TTestControl\n    OnClick = ButtonClick\n  end\n"),
@@ -377,9 +382,11 @@ TEST_F(ComponentStreaming, AFailedReadLeavesTheTargetAsItWas) {
       {"a method with other parameters",
        host("  object Button1: TTestControl\n    OnClick = Resized\n  end\n"),
        {"Button1.OnClick", "line 9, column 15", "does not take the parameters of OnClick"}},
-      {"another class at the root", "object Host: TovWinFax\nend\n",
+      {"another class at the root",
+       "object Host: TovWinFax\nend\n",
        {"Host", "line 1, column 1", "holds a TovWinFax, not a TTestForm"}},
-      {"malformed text", host("  object ovWinFax2: TovWinFax\n    FaxNo = '555\n  end\n"),
+      {"malformed text",
+       host("  object ovWinFax2: TovWinFax\n    FaxNo = '555\n  end\n"),
        {"line 9, column 13", "property FaxNo", "does not end on its line"}},
   };
   for (const Case& c : cases) {

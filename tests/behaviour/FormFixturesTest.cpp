@@ -9,8 +9,8 @@
 namespace {
 
 using testing_support::Contents;
-using testing_support::Fill;
 using testing_support::FilesIn;
+using testing_support::Fill;
 using testing_support::FixturesDir;
 using testing_support::ReadFileBytes;
 using testing_support::WithLfLineEnds;
@@ -46,7 +46,9 @@ TEST_P(BinaryFixtures, ConvertToTextAndBackToTheSameBytes) {
 INSTANTIATE_TEST_SUITE_P(Delphi, BinaryFixtures,
                          testing::Values(Folder{"delphi4-binary", 322},
                                          Folder{"delphi7-binary", 201}),
-                         [](const auto& folder) { return std::string(folder.param.name).substr(0, 7); });
+                         [](const auto& folder) {
+                           return std::string(folder.param.name).substr(0, 7);
+                         });
 
 TEST(TextFixtures, ConvertToBinaryAndBackToTheSameText) {
   const auto files = FilesIn(FixturesDir() / "forms" / "delphi7-text");

@@ -58,13 +58,13 @@ std::string TextToBinary(const std::string& text) {
 
 TEST(ValueTypes, AreNumberedAsTheVclsOwnToolsNumberThem) {
   const std::pair<TValueType, int> tags[] = {
-      {TValueType::vaNull, 0},       {TValueType::vaList, 1},      {TValueType::vaInt8, 2},
-      {TValueType::vaInt16, 3},      {TValueType::vaInt32, 4},     {TValueType::vaExtended, 5},
-      {TValueType::vaString, 6},     {TValueType::vaIdent, 7},     {TValueType::vaFalse, 8},
-      {TValueType::vaTrue, 9},       {TValueType::vaBinary, 10},   {TValueType::vaSet, 11},
-      {TValueType::vaLString, 12},   {TValueType::vaNil, 13},      {TValueType::vaCollection, 14},
-      {TValueType::vaSingle, 15},    {TValueType::vaCurrency, 16}, {TValueType::vaDate, 17},
-      {TValueType::vaWString, 18},   {TValueType::vaInt64, 19},    {TValueType::vaUTF8String, 20},
+      {TValueType::vaNull, 0},     {TValueType::vaList, 1},      {TValueType::vaInt8, 2},
+      {TValueType::vaInt16, 3},    {TValueType::vaInt32, 4},     {TValueType::vaExtended, 5},
+      {TValueType::vaString, 6},   {TValueType::vaIdent, 7},     {TValueType::vaFalse, 8},
+      {TValueType::vaTrue, 9},     {TValueType::vaBinary, 10},   {TValueType::vaSet, 11},
+      {TValueType::vaLString, 12}, {TValueType::vaNil, 13},      {TValueType::vaCollection, 14},
+      {TValueType::vaSingle, 15},  {TValueType::vaCurrency, 16}, {TValueType::vaDate, 17},
+      {TValueType::vaWString, 18}, {TValueType::vaInt64, 19},    {TValueType::vaUTF8String, 20},
   };
   for (const auto& [tag, number] : tags) EXPECT_EQ(static_cast<int>(tag), number);
 }
@@ -87,16 +87,31 @@ TEST(ValueTypes, EachTagHasItsTextAndComesBackFromIt) {
       {"vaInt32", "\x04" + LittleEndian(100000, 4), "100000"},
       {"vaExtended", "\x05" + LittleEndian(0xC000000000000000u, 8) + "\xFF\x3F",
        "1.500000000000000000"},
-      {"vaString", "\x06\x03" "a'b", "'a'#39'b'"},
+      {"vaString",
+       "\x06\x03"
+       "a'b",
+       "'a'#39'b'"},
       {"empty vaString", "\x06" + kEnd, "''"},
-      {"vaIdent", "\x07\x05" "clRed", "clRed"},
-      {"dotted vaIdent", "\x07\x11" "Form1.DataSource1", "Form1.DataSource1"},
+      {"vaIdent",
+       "\x07\x05"
+       "clRed",
+       "clRed"},
+      {"dotted vaIdent",
+       "\x07\x11"
+       "Form1.DataSource1",
+       "Form1.DataSource1"},
       {"vaFalse", "\x08", "False"},
       {"vaTrue", "\x09", "True"},
       {"vaBinary", "\x0A" + LittleEndian(3, 4) + "\x0A\x0B\x0C", "{0A0B0C}"},
       {"vaBinary of more than a line", "\x0A" + LittleEndian(33, 4) + std::string(33, '\xAB'),
        "{\r\n    " + AB32 + "\r\n    AB}"},
-      {"vaSet", "\x0B\x06" "fsBold" "\x08" "fsItalic" + kEnd, "[fsBold, fsItalic]"},
+      {"vaSet",
+       "\x0B\x06"
+       "fsBold"
+       "\x08"
+       "fsItalic" +
+           kEnd,
+       "[fsBold, fsItalic]"},
       {"empty vaSet", "\x0B" + kEnd, "[]"},
       {"vaLString", "\x0C" + LittleEndian(300, 4) + std::string(300, 'z'),
        "\r\n    '" + z64 + "' +\r\n    '" + z64 + "' +\r\n    '" + z64 + "' +\r\n    '" + z64 +
@@ -131,13 +146,21 @@ TEST(ValueTypes, OtherEncodingsComeBackAsTheVclWritesThem) {
   };
   const Case cases[] = {
       {"a small vaInt32", "\x04" + LittleEndian(5, 4), "5", "\x02\x05"},
-      {"a short vaLString", "\x0C" + LittleEndian(2, 4) + "ab", "'ab'", "\x06\x02" "ab"},
+      {"a short vaLString", "\x0C" + LittleEndian(2, 4) + "ab", "'ab'",
+       "\x06\x02"
+       "ab"},
       {"an 8-bit vaWString", "\x12" + LittleEndian(2, 4) + "a" + kEnd + "\xE9" + kEnd, "'a'#233",
-       "\x06\x02" "a\xE9"},
-      {"a vaUTF8String", "\x14" + LittleEndian(3, 4) + "a\xC3\xA9", "'a'#233", "\x06\x02" "a\xE9"},
+       "\x06\x02"
+       "a\xE9"},
+      {"a vaUTF8String", "\x14" + LittleEndian(3, 4) + "a\xC3\xA9", "'a'#233",
+       "\x06\x02"
+       "a\xE9"},
       {"a wide vaUTF8String", "\x14" + LittleEndian(2, 4) + "\xCE\xA9", "#937",
        "\x12" + LittleEndian(1, 4) + "\xA9\x03"},
-      {"a vaIdent spelled like a Boolean", "\x07\x04" "true", "true", "\x09"},
+      {"a vaIdent spelled like a Boolean",
+       "\x07\x04"
+       "true",
+       "true", "\x09"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -74,8 +74,7 @@ TEST_F(ResourceForms, CompiledInTablesHoldBinaryFormsToo) {
     return bytes;
   }();
   auto data = [](const std::string& s) {
-    return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(s.data()),
-                                         s.size());
+    return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
   };
   static const vcl::TResourceEntry table[] = {{"BINARYFORM", data((*forms)[0])},
                                               {"HEADEDFORM", data((*forms)[1])}};

@@ -27,8 +27,7 @@ constexpr vcl::TPropInfo kControlProperties[] = {
 
 constinit const vcl::TClassInfo TTestForm::StaticClassInfo{
     "TTestForm", &vcl::TComponent::StaticClassInfo, kFormProperties,
-    [](vcl::TComponent* owner) -> vcl::TComponent* { return new TTestForm(owner); },
-    kFormMethods};
+    [](vcl::TComponent* owner) -> vcl::TComponent* { return new TTestForm(owner); }, kFormMethods};
 
 constinit const vcl::TClassInfo TTestControl::StaticClassInfo{
     "TTestControl", &vcl::TComponent::StaticClassInfo, kControlProperties,
@@ -43,7 +42,9 @@ void TTestForm::btnDeleteClick(vcl::TObject* sender) {
   calls.push_back("btnDeleteClick from " + static_cast<vcl::TComponent*>(sender)->Name());
 }
 
-void TTestForm::Resized(vcl::TObject*, int width) { calls.push_back("Resized " + std::to_string(width)); }
+void TTestForm::Resized(vcl::TObject*, int width) {
+  calls.push_back("Resized " + std::to_string(width));
+}
 
 void TTestControl::GetChildren(const std::function<void(vcl::TComponent*)>& proc,
                                const vcl::TComponent* root) const {
@@ -66,7 +67,8 @@ void DescribeProperties(const vcl::TPersistent& object, std::string& out) {
         out += "'" + p->GetStr(object) + "'";
         break;
       case vcl::TTypeKind::Class:
-        if (auto* lines = dynamic_cast<vcl::TStrings*>(p->GetObj(const_cast<vcl::TPersistent&>(object))))
+        if (auto* lines =
+                dynamic_cast<vcl::TStrings*>(p->GetObj(const_cast<vcl::TPersistent&>(object))))
           out += "(" + lines->Text() + ")";
         break;
       case vcl::TTypeKind::Method: {

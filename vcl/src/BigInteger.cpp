@@ -169,8 +169,7 @@ TBigInteger TBigInteger::DivideBy(const TBigInteger& divisor) {
   std::vector<std::uint32_t> u = limbs_;
   u.push_back(0);
   if (shift != 0) {
-    for (size_t i = u.size() - 1; i > 0; --i)
-      u[i] = (u[i] << shift) | (u[i - 1] >> (32 - shift));
+    for (size_t i = u.size() - 1; i > 0; --i) u[i] = (u[i] << shift) | (u[i - 1] >> (32 - shift));
     u[0] <<= shift;
   }
   const std::uint64_t base = std::uint64_t{1} << 32;

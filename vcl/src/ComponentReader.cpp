@@ -69,7 +69,8 @@ struct TReader::TState {
   const form::TFormValue& Take() {
     const form::TFormValue* v = Peek();
     if (v == nullptr) {
-      if (!Lists.empty()) throw TValueError{Lists.back().List->Place, "the list has no more values"};
+      if (!Lists.empty())
+        throw TValueError{Lists.back().List->Place, "the list has no more values"};
       throw TValueError{{}, "the property has no more values"};
     }
     if (Lists.empty())
@@ -258,8 +259,7 @@ class TComponentReader {
         if (!IsIntegerType(v.Type)) throw TValueError{v.Place, Expected("an integer", v)};
         if (v.Integer < info.MinValue || v.Integer > info.MaxValue)
           throw TValueError{v.Place, IntToStr(v.Integer) + " is out of the range " +
-                                         IntToStr(info.MinValue) + ".." +
-                                         IntToStr(info.MaxValue)};
+                                         IntToStr(info.MinValue) + ".." + IntToStr(info.MaxValue)};
         info.SetOrd(target, v.Integer);
         return;
       case TTypeKind::Enumeration:
@@ -300,8 +300,8 @@ class TComponentReader {
     TComponent& root = *state_.Root;
     const TMethodInfo* method = FindMethod(root.ClassInfo(), v.Bytes);
     if (method == nullptr)
-      throw TValueError{v.Place, AnsiString(root.ClassName()) + " has no published method " +
-                                     v.Bytes};
+      throw TValueError{v.Place,
+                        AnsiString(root.ClassName()) + " has no published method " + v.Bytes};
     if (method->Signature != info.MethodSignature)
       throw TValueError{v.Place, AnsiString("the method ") + method->Name +
                                      " does not take the parameters of " + info.Name};

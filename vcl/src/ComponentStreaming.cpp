@@ -10,7 +10,9 @@ namespace {
 // Read-only bytes as a stream.
 class TBytesStream final : public TCustomMemoryStream {
  public:
-  explicit TBytesStream(std::span<const std::uint8_t> data) { SetPointer(data.data(), data.size()); }
+  explicit TBytesStream(std::span<const std::uint8_t> data) {
+    SetPointer(data.data(), data.size());
+  }
   std::size_t Write(const void*, std::size_t) override { return 0; }
 };
 }  // namespace

@@ -67,9 +67,9 @@ std::optional<TBinary> Decode(TFloatFormat format, const std::uint8_t* bytes) {
     const bool negative = (signExponent & 0x8000u) != 0;
     const int exponent = static_cast<int>(signExponent & 0x7FFFu);
     const bool leadingBit = (mantissa >> 63) != 0;
-    if (exponent == 0x7FFF) return std::nullopt;               // infinity or NaN
-    if (exponent == 0 && leadingBit) return std::nullopt;      // pseudo-denormal
-    if (exponent != 0 && !leadingBit) return std::nullopt;     // unnormal
+    if (exponent == 0x7FFF) return std::nullopt;            // infinity or NaN
+    if (exponent == 0 && leadingBit) return std::nullopt;   // pseudo-denormal
+    if (exponent != 0 && !leadingBit) return std::nullopt;  // unnormal
     if (exponent == 0) return TBinary{negative, mantissa, LowestExponent(info)};
     return TBinary{negative, mantissa, exponent - 16383 - 63};
   }
@@ -324,9 +324,9 @@ std::optional<std::string> FormatFloat(TFloatFormat format, const std::uint8_t* 
   const int k = value->Mantissa == 0 ? 0 : DecimalExponent(*value, powers);
   if (format == TFloatFormat::Extended && k < kFixedDecimals) {
     std::string digits = ScaledRound(*value, kFixedDecimals, powers).ToDecimal();
-    if (ReadsBackTo(MakeDecimal(value->Negative, digits, -kFixedDecimals), format, bytes,
-                    powers)) {
-      if (digits.size() <= kFixedDecimals) digits.insert(0, kFixedDecimals + 1 - digits.size(), '0');
+    if (ReadsBackTo(MakeDecimal(value->Negative, digits, -kFixedDecimals), format, bytes, powers)) {
+      if (digits.size() <= kFixedDecimals)
+        digits.insert(0, kFixedDecimals + 1 - digits.size(), '0');
       digits.insert(digits.size() - kFixedDecimals, ".");
       return (value->Negative ? "-" : "") + digits;
     }

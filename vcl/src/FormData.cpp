@@ -97,8 +97,8 @@ std::optional<std::u16string> DecodeUtf8(const AnsiString& s) {
 }
 
 bool IsIntegerType(TValueType type) {
-  return type == TValueType::vaInt8 || type == TValueType::vaInt16 ||
-         type == TValueType::vaInt32 || type == TValueType::vaInt64;
+  return type == TValueType::vaInt8 || type == TValueType::vaInt16 || type == TValueType::vaInt32 ||
+         type == TValueType::vaInt64;
 }
 
 bool IsStringType(TValueType type) {

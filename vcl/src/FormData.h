@@ -78,9 +78,9 @@ struct TFormObject {
 inline constexpr int kMaxNesting = 200;
 
 // Constructors for values.
-TFormValue IntegerValue(std::int64_t value);  // the smallest integer tag that holds it
+TFormValue IntegerValue(std::int64_t value);      // the smallest integer tag that holds it
 TFormValue StringValue(const AnsiString& value);  // vaString, or vaLString past 255 bytes
-TFormValue IdentValue(const AnsiString& value);  // vaFalse, vaTrue, vaNil, vaNull or vaIdent
+TFormValue IdentValue(const AnsiString& value);   // vaFalse, vaTrue, vaNil, vaNull or vaIdent
 
 // UTF-16 code units of UTF-8 text; nothing when it is not well-formed UTF-8.
 std::optional<std::u16string> DecodeUtf8(const AnsiString& text);

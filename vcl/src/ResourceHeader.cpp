@@ -57,10 +57,9 @@ std::uint32_t TStream::ReadResHeader() {
   std::uint8_t rest[6] = {};
   const std::int64_t flagsAt = Position();
   if (Read(rest, 6) != 6) Invalid(flagsAt, "the data ends inside the header");
-  const std::uint32_t size = static_cast<std::uint32_t>(rest[2]) |
-                             static_cast<std::uint32_t>(rest[3]) << 8 |
-                             static_cast<std::uint32_t>(rest[4]) << 16 |
-                             static_cast<std::uint32_t>(rest[5]) << 24;
+  const std::uint32_t size =
+      static_cast<std::uint32_t>(rest[2]) | static_cast<std::uint32_t>(rest[3]) << 8 |
+      static_cast<std::uint32_t>(rest[4]) << 16 | static_cast<std::uint32_t>(rest[5]) << 24;
   const std::int64_t left = Size() - Position();
   if (size > left)
     Invalid(flagsAt + 2, "the header announces " + IntToStr(size) + " bytes, but " +

@@ -21,8 +21,8 @@ enum class TTokenKind : std::uint8_t {
 struct TToken {
   TTokenKind Kind = TTokenKind::End;
   TFormPlace Place;
-  AnsiString Text;      // identifier, symbol, or the number without its suffix
-  char Suffix = 0;      // a float's suffix in lower case, or 0
+  AnsiString Text;  // identifier, symbol, or the number without its suffix
+  char Suffix = 0;  // a float's suffix in lower case, or 0
   std::int64_t Integer = 0;
   std::u16string Units;  // a string's characters
   bool Wide = false;     // a character of the string is beyond 8 bits
@@ -51,7 +51,9 @@ class TTextFormLexer {
 
  private:
   char At(size_t i) const { return i < text_.size() ? text_[i] : '\0'; }
-  TFormPlace Here() const { return TFormPlace::At(line_, static_cast<int>(pos_ - line_start_) + 1); }
+  TFormPlace Here() const {
+    return TFormPlace::At(line_, static_cast<int>(pos_ - line_start_) + 1);
+  }
   void SkipBlanks();
   void Advance();
   void LexIdentifier();

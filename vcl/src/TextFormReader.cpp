@@ -53,8 +53,7 @@ class TTextFormReader {
   }
 
   AnsiString SimpleIdentifier(const char* what) {
-    if (Current().Kind != TTokenKind::Identifier ||
-        Current().Text.find('.') != AnsiString::npos)
+    if (Current().Kind != TTokenKind::Identifier || Current().Text.find('.') != AnsiString::npos)
       Expected(what);
     AnsiString name = Current().Text;
     lexer_.Next();

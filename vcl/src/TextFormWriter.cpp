@@ -7,7 +7,7 @@ namespace vcl::form {
 
 namespace {
 
-constexpr size_t kLineLength = 64;       // characters of a string per line
+constexpr size_t kLineLength = 64;  // characters of a string per line
 constexpr size_t kBinaryBytesPerLine = 32;
 
 bool IsIdentifierStart(char c) {
@@ -45,7 +45,8 @@ class TTextFormWriter {
   }
 
   void CheckName(const AnsiString& name, bool dotted, const TFormPlace& place, const char* what) {
-    if (!IsName(name, dotted)) Fail(place, AnsiString(what) + " \"" + name + "\" is not an identifier");
+    if (!IsName(name, dotted))
+      Fail(place, AnsiString(what) + " \"" + name + "\" is not an identifier");
   }
 
   void Indent(int level) { out_.append(static_cast<size_t>(2 * level), ' '); }

@@ -21,9 +21,9 @@ std::optional<std::span<const std::uint8_t>> FindIn(HMODULE module, const AnsiSt
 
 std::optional<std::span<const std::uint8_t>> FindRcData(const AnsiString& name) {
   HMODULE own = nullptr;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                         GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     &kAnchor, &own);
+  GetModuleHandleExA(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      &kAnchor, &own);
   HMODULE program = GetModuleHandleA(nullptr);
   for (HMODULE module : {own, program}) {
     if (module == nullptr) continue;

@@ -1,0 +1,307 @@
+// Reading forms: text in other writers' conventions, and malformed input in either form, which
+// gives an error naming its place, never a crash or a read past the end.
+#include <gtest/gtest.h>
+
+#include <vcl/Classes.h>
+
+#include "Fixtures.h"
+
+namespace {
+
+using testing_support::Contents;
+using testing_support::Fill;
+
+std::string Short(const std::string& s) { return std::string(1, static_cast<char>(s.size())) + s; }
+const std::string kEnd(1, '\0');
+
+std::string TextToBinary(const std::string& text) {
+  vcl::TMemoryStream in, out;
+  Fill(in, text);
+  vcl::ObjectTextToBinary(in, out);
+  return Contents(out);
+}
+
+std::string BinaryToText(const std::string& binary) {
+  vcl::TMemoryStream in, out;
+  Fill(in, binary);
+  vcl::ObjectBinaryToText(in, out);
+  return Contents(out);
+}
+
+bool Holds(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// As our writer lays it out.
+const std::string kOurs =
+    "object Form1: TForm1\r\n"
+    "  Caption = 'Hello, world'\r\n"
+    "  Left = 255\r\n"
+    "  Items.Strings = (\r\n"
+    "    'one'\r\n"
+    "    'two')\r\n"
+    "  Font.Style = [fsBold, fsItalic]\r\n"
+    "  Data = {0A0B0C}\r\n"
+    "  Columns = <\r\n"
+    "    item\r\n"
+    "      Width = 10\r\n"
+    "    end\r\n"
+    "    item [3]\r\n"
+    "    end>\r\n"
+    "  OnClick = Form1Click\r\n"
+    "  object Button1: TButton [2]\r\n"
+    "    Visible = False\r\n"
+    "  end\r\n"
+    "  inherited Label1: TLabel\r\n"
+    "  end\r\n"
+    "  inline Frame1: TFrame1\r\n"
+    "  end\r\n"
+    "  object TTimer\r\n"
+    "  end\r\n"
+    "end\r\n";
+
+TEST(TextForm, OtherWritersConventionsRead) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  std::string lf, cr;
+  for (char c : kOurs) {
+    if (c != '\r') lf += c;
+    if (c != '\n') cr += c;
+  }
+  const Case cases[] = {
+      {"LF line ends", lf},
+      {"CR line ends", cr},
+      {"tabs, other indentation and blank lines",
+       "object Form1: TForm1\n\n\tCaption = 'Hello, world'\n      Left = 255\n"
+       "\tItems.Strings = (\n'one'\n\t\t\t'two'\n)\n Font.Style = [fsBold, fsItalic]\n"
+       "Data = {0A0B0C}\nColumns = <\n\titem\n\t\tWidth = 10\n\tend\n\titem [3]\n\tend>\n"
+       "\tOnClick = Form1Click\n\tobject Button1: TButton [2]\n\t\tVisible = False\n\tend\n"
+       "\tinherited Label1: TLabel\n\tend\n\tinline Frame1: TFrame1\n\tend\n"
+       "\tobject TTimer\n\tend\nend\n"},
+      {"continued strings and character codes",
+       "object Form1: TForm1\n  Caption = \n    'Hello' +\n    #44' w'#$6F + 'rld'\n  Left = 255\n"
+       "  Items.Strings = ('one' 'two')\n  Font.Style = [ fsBold ,fsItalic ]\n"
+       "  Data = {\n    0A 0B\n    0c }\n  Columns = <item Width = 10 end item[3] end>\n"
+       "  OnClick = Form1Click\n  object Button1 : TButton[2]\n    Visible = false\n  End\n"
+       "  INHERITED Label1: TLabel\n  END\n  Inline Frame1: TFrame1\n  end\n"
+       "  object TTimer\n  end\nend"},
+      {"a hexadecimal integer",
+       "object Form1: TForm1\r\n  Caption = 'Hello, world'\r\n  Left = $FF\r\n" +
+           kOurs.substr(kOurs.find("  Items"))},
+  };
+  const std::string expected = TextToBinary(kOurs);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TextToBinary(c.text), expected);
+  }
+  EXPECT_EQ(BinaryToText(expected), kOurs);
+  // Keywords in any case, no spaces.
+  EXPECT_EQ(TextToBinary("OBJECT Form1:TForm1\nCaption='Hello, world'\nEND"),
+            TextToBinary("object Form1: TForm1\n  Caption = 'Hello, world'\nend\n"));
+}
+
+TEST(TextForm, ErrorsNameTheLineAndColumn) {
+  struct Case {
+    std::string text;
+    std::string place;
+    std::string what;
+  };
+  const std::string head = "object Form1: TForm1\n";
+  std::string deep = head + "  P = ";
+  for (int i = 0; i < 300; ++i) deep += "(";
+  const Case cases[] = {
+      {"", "line 1, column 1", "expected object, inherited or inline, found the end"},
+      {"objekt Form1: TForm1\nend\n", "line 1, column 1", "expected object, inherited or inline"},
+      {head + "  Left 5\nend\n", "line 2, column 8", "expected '=', found the number 5"},
+      {head + "  Caption = 'abc\nend\n", "line 2, column 13", "does not end on its line"},
+      {head + "  Left = 5\n", "line 3, column 1", "expected a property, an object or end"},
+      {head + "end\nend\n", "line 3, column 1", "text follows the end of the form"},
+      {head + "  Left = 12x\nend\n", "line 2, column 10", "invalid number"},
+      {head + "  Left = 99999999999999999999\nend\n", "line 2, column 10", "64 bits"},
+      {head + "  Left = 1E99999\nend\n", "line 2, column 10", "out of range"},
+      {head + "  Caption = 'a'#70000\nend\n", "line 2, column 16", "beyond 65535"},
+      {head + "  Caption = 'a' +\n  5\nend\n", "line 3, column 3", "expected a string after +"},
+      {head + "  Data = {0A0B0}\nend\n", "line 2, column 11", "odd number of hexadecimal"},
+      {head + "  Data = {0A0B\n  xyz\nend\n", "line 3, column 3",
+       "expected hexadecimal digits or }"},
+      {head + "  Items = (1 2\nend\n", "line 4, column 1", "expected ')', found the end"},
+      {head + "  Items = (Null)\nend\n", "line 2, column 12", "Null cannot be an item of a list"},
+      {head + "  Font.Style = [fsBold,]\nend\n", "line 2, column 24", "expected a set element"},
+      {head + "  Cols = <\n    item\n      Width = 1\n  >\nend\n", "line 5, column 3",
+       "expected a property or end, found '>'"},
+      {head + "  Left = @\nend\n", "line 2, column 10", "unexpected character @"},
+      {head + "  object Button1: TButton [x]\n  end\nend\n", "line 2, column 28",
+       "expected an integer"},
+      {deep, "line 2", "nest too deeply"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 80));
+    try {
+      TextToBinary(c.text);
+      ADD_FAILURE() << "read";
+    } catch (const vcl::EParserError& e) {
+      EXPECT_TRUE(Holds(e.what(), c.place)) << e.what();
+      EXPECT_TRUE(Holds(e.what(), c.what)) << e.what();
+    }
+  }
+}
+
+TEST(TextForm, ErrorsInsideAPropertyNameIt) {
+  try {
+    TextToBinary("object Form1: TForm1\n  Font.Name = 'Arial' + 7\nend\n");
+    FAIL() << "read";
+  } catch (const vcl::EParserError& e) {
+    EXPECT_TRUE(Holds(e.what(), "line 2, column 25")) << e.what();
+    EXPECT_TRUE(Holds(e.what(), "property Font.Name")) << e.what();
+  }
+}
+
+// A binary form of one object A: TA with one property P holding value.
+std::string OneProperty(const std::string& value) {
+  return "TPF0" + Short("TA") + Short("A") + Short("P") + value + kEnd + kEnd;
+}
+
+TEST(BinaryForm, ErrorsNameTheByteOffset) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string place;
+    std::string what;
+  };
+  const Case cases[] = {
+      {"no signature", "TPF1" + Short("TA") + Short("A") + kEnd + kEnd, "byte offset 0",
+       "signature TPF0 is missing"},
+      {"nothing", "", "byte offset 0", "signature TPF0 is missing"},
+      {"a class name cut short", "TPF0\x05TFo", "byte offset 5", "ends inside a class name"},
+      {"an empty class name", "TPF0" + kEnd, "byte offset 4", "class name is empty"},
+      {"unknown flags", "TPF0\xF8" + Short("TA") + Short("A") + kEnd + kEnd, "byte offset 4",
+       "unknown object flags 8"},
+      {"a child position that is no integer", "TPF0\xF2\x06\x01x" + Short("TA"), "byte offset 5",
+       "child position is not a 32-bit integer"},
+      {"an absurd length",
+       OneProperty("\x0C\xFF\xFF\xFF\x7F"
+                   "abc"),
+       "byte offset 12",
+       "length 2147483647 of a string runs past the end of the data (5 bytes left)"},
+      {"a negative length", OneProperty("\x0A" + std::string("\x00\x00\x00\x80", 4)),
+       "byte offset 12", "negative length"},
+      {"a wide string longer than the data", OneProperty("\x12\x05" + std::string(3, '\0') + "ab"),
+       "byte offset 12", "of a wide string runs past the end"},
+      {"a collection item that is no list", OneProperty("\x0E\x05"), "byte offset 12",
+       "a collection item does not begin with a list"},
+      {"a list without its end", "TPF0" + Short("TA") + Short("A") + Short("P") + "\x01\x02\x01",
+       "byte offset 14", "the data ends inside a list"},
+      {"lists nested without end", OneProperty(std::string(5000, '\x01')), "byte offset",
+       "nest too deeply"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      BinaryToText(c.bytes);
+      ADD_FAILURE() << "read";
+    } catch (const vcl::EReadError& e) {
+      EXPECT_TRUE(Holds(e.what(), c.place)) << e.what();
+      EXPECT_TRUE(Holds(e.what(), c.what)) << e.what();
+    }
+  }
+  try {
+    BinaryToText(OneProperty("\x0C\xFF\xFF\xFF\x7F"));
+    FAIL() << "read";
+  } catch (const vcl::EReadError& e) {
+    EXPECT_TRUE(Holds(e.what(), "(property P)")) << e.what();
+  }
+}
+
+TEST(BinaryForm, ResourceHeaderErrorsNameTheByteOffset) {
+  const std::string form = OneProperty("\x02\x05");
+  auto header = [](std::uint32_t size) {
+    std::string h("\xFF\x0A\x00TA\x00\x30\x10", 8);
+    for (int i = 0; i < 4; ++i) h += static_cast<char>((size >> (8 * i)) & 0xFF);
+    return h;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string place;
+    std::string what;
+  };
+  const Case cases[] = {
+      {"not a resource", form, "byte offset 0", "not the header of an RCDATA resource"},
+      {"a size beyond the file", header(1000) + form, "byte offset 8",
+       "announces 1000 bytes, but " + std::to_string(form.size()) + " follow"},
+      {"more than the form", header(static_cast<std::uint32_t>(form.size() + 2)) + form + "xy",
+       "byte offset " + std::to_string(12 + form.size()), "2 bytes follow the form"},
+      {"a form longer than its resource",
+       header(static_cast<std::uint32_t>(form.size() - 2)) + form, "byte offset",
+       "the data ends inside"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vcl::TMemoryStream in, out;
+    Fill(in, c.bytes);
+    try {
+      vcl::ObjectResourceToText(in, out);
+      ADD_FAILURE() << "read";
+    } catch (const vcl::EReadError& e) {
+      EXPECT_TRUE(Holds(e.what(), c.place)) << e.what();
+      EXPECT_TRUE(Holds(e.what(), c.what)) << e.what();
+    }
+    EXPECT_EQ(in.Position(), 0);
+    EXPECT_EQ(out.Size(), 0);
+  }
+}
+
+// A form with every kind of value, for the sweeps below.
+std::string RichBinaryForm() {
+  std::string text = kOurs;
+  text.insert(text.find("  object Button1"),
+              "  Extra = (\r\n    1.5\r\n    2.5s\r\n    3d\r\n    4c\r\n    99999\r\n"
+              "    1099511627776\r\n    #937\r\n    nil\r\n    True)\r\n");
+  return TextToBinary(text);
+}
+
+TEST(BinaryForm, EveryTruncationIsAReadError) {
+  const std::string form = RichBinaryForm();
+  for (size_t n = 0; n < form.size(); ++n) {
+    try {
+      BinaryToText(form.substr(0, n));
+      ADD_FAILURE() << n << " bytes read";
+    } catch (const vcl::EReadError& e) {
+      EXPECT_TRUE(Holds(e.what(), "byte offset")) << e.what();
+    }
+  }
+}
+
+TEST(TextForm, EveryTruncationIsAParserError) {
+  const std::string text = BinaryToText(RichBinaryForm());
+  const size_t whole = text.rfind("end");
+  for (size_t n = 0; n < whole + 3; ++n) {
+    try {
+      TextToBinary(text.substr(0, n));
+      ADD_FAILURE() << n << " characters read";
+    } catch (const vcl::EParserError& e) {
+      EXPECT_TRUE(Holds(e.what(), "line ")) << e.what();
+    }
+  }
+  EXPECT_EQ(TextToBinary(text.substr(0, whole + 3)), RichBinaryForm());
+}
+
+// Whatever a byte becomes, reading stops with an error of the library or succeeds; the
+// sanitizer build checks that nothing is read out of bounds.
+TEST(BinaryForm, ChangedBytesNeverBreakTheReader) {
+  const std::string form = RichBinaryForm();
+  for (size_t i = 4; i < form.size(); ++i) {
+    for (int b : {0x00, 0x01, 0x07, 0x7F, 0x80, 0xF7, 0xFF}) {
+      std::string changed = form;
+      changed[i] = static_cast<char>(b);
+      try {
+        BinaryToText(changed);
+      } catch (const vcl::EFilerError&) {
+      }
+    }
+  }
+}
+
+}  // namespace

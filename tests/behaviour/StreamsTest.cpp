@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <vcl/Classes.h>
+
+#include "Fixtures.h"
+
+namespace {
+
+using testing_support::Contents;
+
+TEST(MemoryStream, ReadsWritesAndSeeks) {
+  vcl::TMemoryStream stream;
+  stream.WriteBuffer("abcdef", 6);
+  EXPECT_EQ(stream.Position(), 6);
+  EXPECT_EQ(stream.Size(), 6);
+  stream.SetPosition(2);
+  stream.WriteBuffer("XY", 2);
+  EXPECT_EQ(Contents(stream), "abXYef");
+  EXPECT_EQ(stream.Seek(-1, vcl::TSeekOrigin::soEnd), 5);
+  char buffer[4] = {};
+  EXPECT_EQ(stream.Read(buffer, 4), 1u);
+  EXPECT_EQ(buffer[0], 'f');
+  EXPECT_EQ(stream.Read(buffer, 4), 0u);
+  EXPECT_THROW(stream.ReadBuffer(buffer, 1), vcl::EReadError);
+  EXPECT_THROW(stream.Seek(-1, vcl::TSeekOrigin::soBeginning), vcl::EStreamError);
+  stream.SetSize(3);
+  EXPECT_EQ(Contents(stream), "abX");
+  EXPECT_EQ(stream.Position(), 3);
+  stream.Clear();
+  EXPECT_EQ(stream.Size(), 0);
+}
+
+TEST(FileStream, KeepsWhatWasWritten) {
+  const auto path = std::filesystem::temp_directory_path() / "faxbridge-streams-test.bin";
+  {
+    vcl::TFileStream file(path.string(), vcl::fmCreate);
+    file.WriteBuffer("form data", 9);
+    EXPECT_EQ(file.Size(), 9);
+  }
+  {
+    vcl::TFileStream file(path.string(), vcl::fmOpenReadWrite);
+    char buffer[4] = {};
+    file.ReadBuffer(buffer, 4);
+    EXPECT_EQ(std::string(buffer, 4), "form");
+    file.WriteBuffer("-", 1);
+  }
+  vcl::TMemoryStream copy;
+  copy.LoadFromFile(path.string());
+  EXPECT_EQ(Contents(copy), "form-data");
+  vcl::TMemoryStream part;
+  copy.SetPosition(5);
+  EXPECT_EQ(part.CopyFrom(copy, 4), 4);
+  EXPECT_EQ(Contents(part), "data");
+  std::filesystem::remove(path);
+  EXPECT_THROW(vcl::TFileStream(path.string(), vcl::fmOpenRead), vcl::EFOpenError);
+  EXPECT_THROW(vcl::TFileStream((path / "no" / "such").string(), vcl::fmCreate),
+               vcl::EFCreateError);
+}
+
+}  // namespace
