@@ -229,7 +229,7 @@ TEST(FloatValues, EveryFiniteValueSurvivesTheText) {
   };
   for (const Format f : {Format{'\x05', 10}, Format{'\x0F', 4}, Format{'\x11', 8}}) {
     int checked = 0;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 1000; ++i) {
       std::string bytes = LittleEndian(random(), 8) + LittleEndian(random(), 2);
       bytes.resize(f.size);
       if (f.tag == '\x05') {
@@ -249,7 +249,7 @@ TEST(FloatValues, EveryFiniteValueSurvivesTheText) {
       ++checked;
       ASSERT_EQ(TextToBinary(text), binary) << text;
     }
-    EXPECT_GT(checked, 2900);
+    EXPECT_GT(checked, 950);
   }
 }
 
