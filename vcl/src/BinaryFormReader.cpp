@@ -1,7 +1,7 @@
-#include <algorithm>
 #include <cstring>
 
 #include "BinaryForm.h"
+#include "StreamPosition.h"
 
 namespace vcl::form {
 
@@ -240,18 +240,14 @@ TFormObject ReadBinaryForm(std::span<const std::uint8_t> bytes, std::int64_t bas
 
 TFormObject ReadBinaryForm(TStream& stream) {
   const std::int64_t start = stream.Position();
-  std::vector<std::uint8_t> bytes(
-      static_cast<size_t>(std::max<std::int64_t>(stream.Size() - start, 0)));
-  stream.ReadBuffer(bytes.data(), bytes.size());
-  size_t consumed = 0;
-  try {
-    TFormObject object = ReadBinaryForm(bytes, start, consumed);
+  return detail::RestoringPosition(stream, [&] {
+    const std::string bytes = detail::ReadToEnd(stream);
+    size_t consumed = 0;
+    TFormObject object = ReadBinaryForm(
+        {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, start, consumed);
     stream.SetPosition(start + static_cast<std::int64_t>(consumed));
     return object;
-  } catch (...) {
-    stream.SetPosition(start);
-    throw;
-  }
+  });
 }
 
 }  // namespace vcl::form

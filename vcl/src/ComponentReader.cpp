@@ -151,6 +151,20 @@ namespace {
 }
 
 AnsiString Subject(const TComponent& c) { return c.Name().empty() ? c.ClassName() : c.Name(); }
+AnsiString Subject(const TFormObject& form) {
+  return form.Name.empty() ? form.ClassName : form.Name;
+}
+
+// The registered class the object names, which must be one that can be created.
+const TClassInfo& CreatableClass(const TFormObject& form) {
+  const TClassInfo* info = GetClass(form.ClassName);
+  if (info == nullptr)
+    throw EClassNotFound("Error reading " + Subject(form) + " at " + form.Place.Describe() +
+                         ": class " + form.ClassName + " not found");
+  if (info->NewInstance == nullptr)
+    Fail(Subject(form), form.Place, "class " + form.ClassName + " cannot be created by name");
+  return *info;
+}
 
 class TComponentReader {
  public:
@@ -184,7 +198,7 @@ class TComponentReader {
 
   void ReadChild(TComponent& parent, const TFormObject& form) {
     TComponent& root = *state_.Root;
-    const AnsiString subject = form.Name.empty() ? form.ClassName : form.Name;
+    const AnsiString subject = Subject(form);
     if ((form.Flags & ffInline) != 0) Fail(subject, form.Place, "inline objects are not supported");
     TComponent* child = nullptr;
     if ((form.Flags & ffInherited) != 0) {
@@ -196,13 +210,7 @@ class TComponentReader {
              AnsiString("the inherited component is a ") + child->ClassName() + ", not a " +
                  form.ClassName);
     } else {
-      const TClassInfo* info = GetClass(form.ClassName);
-      if (info == nullptr)
-        throw EClassNotFound("Error reading " + subject + " at " + form.Place.Describe() +
-                             ": class " + form.ClassName + " not found");
-      if (info->NewInstance == nullptr)
-        Fail(subject, form.Place, "class " + form.ClassName + " cannot be created by name");
-      child = info->NewInstance(&root);
+      child = CreatableClass(form).NewInstance(&root);
       created_.push_back(child);
       Rename(*child, form);
     }
@@ -342,15 +350,9 @@ void LoadComponentFromForm(const TFormObject& form, TComponent& instance) {
 }
 
 TComponent* ReadComponentFromForm(const TFormObject& form, TComponent* instance) {
-  const AnsiString subject = form.Name.empty() ? form.ClassName : form.Name;
+  const AnsiString subject = Subject(form);
   if (instance == nullptr) {
-    const TClassInfo* info = GetClass(form.ClassName);
-    if (info == nullptr)
-      throw EClassNotFound("Error reading " + subject + " at " + form.Place.Describe() +
-                           ": class " + form.ClassName + " not found");
-    if (info->NewInstance == nullptr)
-      Fail(subject, form.Place, "class " + form.ClassName + " cannot be created by name");
-    std::unique_ptr<TComponent> fresh(info->NewInstance(nullptr));
+    std::unique_ptr<TComponent> fresh(CreatableClass(form).NewInstance(nullptr));
     LoadComponentFromForm(form, *fresh);
     return fresh.release();
   }

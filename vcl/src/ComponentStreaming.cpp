@@ -2,6 +2,7 @@
 
 #include "BinaryForm.h"
 #include "ComponentForm.h"
+#include "StreamPosition.h"
 #include "TextForm.h"
 
 namespace vcl {
@@ -38,13 +39,8 @@ void TStream::WriteComponent(const TComponent* instance) {
 }
 
 TComponent* TStream::ReadComponent(TComponent* instance) {
-  const std::int64_t start = Position();
-  try {
-    return form::ReadComponentFromForm(form::ReadBinaryForm(*this), instance);
-  } catch (...) {
-    SetPosition(start);
-    throw;
-  }
+  return detail::RestoringPosition(
+      *this, [&] { return form::ReadComponentFromForm(form::ReadBinaryForm(*this), instance); });
 }
 
 void TStream::WriteComponentText(const TComponent* instance) {
@@ -52,13 +48,8 @@ void TStream::WriteComponentText(const TComponent* instance) {
 }
 
 TComponent* TStream::ReadComponentText(TComponent* instance) {
-  const std::int64_t start = Position();
-  try {
-    return form::ReadComponentFromForm(form::ReadTextForm(*this), instance);
-  } catch (...) {
-    SetPosition(start);
-    throw;
-  }
+  return detail::RestoringPosition(
+      *this, [&] { return form::ReadComponentFromForm(form::ReadTextForm(*this), instance); });
 }
 
 void TStream::WriteComponentRes(const AnsiString& resName, const TComponent* instance) {
@@ -71,13 +62,8 @@ void TStream::WriteComponentRes(const AnsiString& resName, const TComponent* ins
 }
 
 TComponent* TStream::ReadComponentRes(TComponent* instance) {
-  const std::int64_t start = Position();
-  try {
-    return form::ReadComponentFromForm(form::ReadResourceForm(*this), instance);
-  } catch (...) {
-    SetPosition(start);
-    throw;
-  }
+  return detail::RestoringPosition(
+      *this, [&] { return form::ReadComponentFromForm(form::ReadResourceForm(*this), instance); });
 }
 
 void WriteComponentResFile(const AnsiString& fileName, const TComponent* instance) {

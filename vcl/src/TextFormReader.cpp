@@ -1,7 +1,7 @@
-#include <algorithm>
 #include <vector>
 
 #include "DecimalFloat.h"
+#include "StreamPosition.h"
 #include "TextForm.h"
 #include "TextFormLexer.h"
 
@@ -279,15 +279,7 @@ class TTextFormReader {
 TFormObject ReadTextForm(std::string_view text) { return TTextFormReader(text).ReadForm(); }
 
 TFormObject ReadTextForm(TStream& stream) {
-  const std::int64_t start = stream.Position();
-  AnsiString text(static_cast<size_t>(std::max<std::int64_t>(stream.Size() - start, 0)), '\0');
-  stream.ReadBuffer(text.data(), text.size());
-  try {
-    return ReadTextForm(text);
-  } catch (...) {
-    stream.SetPosition(start);
-    throw;
-  }
+  return detail::RestoringPosition(stream, [&] { return ReadTextForm(detail::ReadToEnd(stream)); });
 }
 
 }  // namespace vcl::form

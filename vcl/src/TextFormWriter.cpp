@@ -10,10 +10,6 @@ namespace {
 constexpr size_t kLineLength = 64;  // characters of a string per line
 constexpr size_t kBinaryBytesPerLine = 32;
 
-bool IsIdentifierStart(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-
 // A name the text form can hold: an identifier, or identifiers joined by dots when dotted.
 bool IsName(const AnsiString& s, bool dotted) {
   bool start = true;
@@ -23,7 +19,7 @@ bool IsName(const AnsiString& s, bool dotted) {
       start = false;
     } else if (c == '.' && dotted) {
       start = true;
-    } else if (!IsIdentifierStart(c) && !(c >= '0' && c <= '9')) {
+    } else if (!IsIdentifierChar(c)) {
       return false;
     }
   }
