@@ -320,6 +320,16 @@ TEST_F(ComponentStreaming, AnEventOfAnotherObjectIsNotStored) {
   }
 }
 
+TEST_F(ComponentStreaming, AnEventPassesReferenceParametersThrough) {
+  TTestForm form(nullptr);
+  vcl::TEvent<vcl::TObject*, int&> event;
+  event.Method = {&form, vcl::FindMethod(TTestForm::StaticClassInfo, "KeyDown")};
+  int key = 13;
+  event(&form, key);
+  EXPECT_EQ(key, 0);
+  EXPECT_EQ(form.calls, std::vector<std::string>{"KeyDown 13"});
+}
+
 TEST_F(ComponentStreaming, AnEventCalledWithOtherParametersRefuses) {
   TTestForm form(nullptr);
   streaming_test::TNotify event;

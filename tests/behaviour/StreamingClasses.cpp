@@ -17,6 +17,7 @@ constexpr vcl::TMethodInfo kFormMethods[] = {
     PublishedMethod<&TTestForm::FormShow>("FormShow"),
     PublishedMethod<&TTestForm::btnDeleteClick>("btnDeleteClick"),
     PublishedMethod<&TTestForm::Resized>("Resized"),
+    PublishedMethod<&TTestForm::KeyDown>("KeyDown"),
 };
 constexpr vcl::TPropInfo kControlProperties[] = {
     StringProperty<&TTestControl::Caption, &TTestControl::SetCaption>("Caption"),
@@ -44,6 +45,11 @@ void TTestForm::btnDeleteClick(vcl::TObject* sender) {
 
 void TTestForm::Resized(vcl::TObject*, int width) {
   calls.push_back("Resized " + std::to_string(width));
+}
+
+void TTestForm::KeyDown(vcl::TObject*, int& key) {
+  calls.push_back("KeyDown " + std::to_string(key));
+  key = 0;
 }
 
 void TTestControl::GetChildren(const std::function<void(vcl::TComponent*)>& proc,

@@ -25,6 +25,7 @@ class TTestForm : public vcl::TComponent {
   void FormShow(vcl::TObject* sender);
   void btnDeleteClick(vcl::TObject* sender);
   void Resized(vcl::TObject* sender, int width);
+  void KeyDown(vcl::TObject* sender, int& key);  // clears the key it handles
 
   std::vector<std::string> calls;
 

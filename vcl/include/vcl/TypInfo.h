@@ -6,6 +6,7 @@
 #include <span>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <vcl/SysUtils.h>
@@ -246,9 +247,11 @@ template <auto Method>
 constexpr TMethodInfo PublishedMethod(const char* name) {
   using T = detail::PublishedMethodTraits<decltype(Method)>;
   return TMethodInfo{name, T::Signature, [](TObject* self, const void* arguments) {
+                       // A reference parameter stays a reference: the method may change it.
                        std::apply(
-                           [self](const auto&... args) {
-                             (static_cast<typename T::Class*>(self)->*Method)(args...);
+                           [self](auto&&... args) {
+                             (static_cast<typename T::Class*>(self)->*Method)(
+                                 std::forward<decltype(args)>(args)...);
                            },
                            *static_cast<const typename T::Arguments*>(arguments));
                      }};
