@@ -15,9 +15,9 @@ class TWriter;
 
 // The value tags of the binary form, numbered as the VCL's own tools number them (Delphi's
 // TValueType), so that the files those tools write load here and ours load there. The Pascal
-// dialects agree up to vaUTF8String = 20 and part after it (21 is a double in later Delphis and a
-// Unicode string in Free Pascal); the forms of the tools we follow use no tag past 20, so a
-// reader meeting one refuses it instead of guessing which dialect wrote it.
+// dialects agree up to vaUTF8String = 20 and part after it (21 is a double in one and a Unicode
+// string in another); the forms of the tools we follow use no tag past 20, so a reader meeting
+// one refuses it instead of guessing which dialect wrote it.
 enum class TValueType : std::uint8_t {
   vaNull = 0,
   vaList = 1,
