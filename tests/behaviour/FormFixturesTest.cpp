@@ -43,7 +43,7 @@ TEST_P(BinaryFixtures, ConvertToTextAndBackToTheSameBytes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Delphi, BinaryFixtures,
+INSTANTIATE_TEST_SUITE_P(WrittenByOtherTools, BinaryFixtures,
                          testing::Values(Folder{"delphi4-binary", 322},
                                          Folder{"delphi7-binary", 201}),
                          [](const auto& folder) {

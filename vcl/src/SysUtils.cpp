@@ -34,7 +34,7 @@ void CivilFromDays(std::int64_t z, int& year, int& month, int& day) {
 }
 
 // 1899-12-30 is day 0 of TDateTime.
-constexpr std::int64_t kDelphiEpochFromUnix = -25569;
+constexpr std::int64_t kDateTimeEpochFromUnix = -25569;
 
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 int DaysInMonth(int y, int m) {
@@ -65,7 +65,7 @@ TDateTime EncodeDate(int year, int month, int day) {
     throw EConvertError("Invalid argument to date encode");
   return static_cast<TDateTime>(
       DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
-      kDelphiEpochFromUnix);
+      kDateTimeEpochFromUnix);
 }
 
 TDateTime EncodeTime(int hour, int minute, int second, int millisecond) {
@@ -77,7 +77,7 @@ TDateTime EncodeTime(int hour, int minute, int second, int millisecond) {
 
 void DecodeDate(TDateTime value, int& year, int& month, int& day) {
   const auto days = static_cast<std::int64_t>(std::floor(value));
-  CivilFromDays(days + kDelphiEpochFromUnix, year, month, day);
+  CivilFromDays(days + kDateTimeEpochFromUnix, year, month, day);
 }
 
 void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& millisecond) {

@@ -13,7 +13,7 @@ class TComponent;
 class TReader;
 class TWriter;
 
-// The value tags of the binary form, numbered as the VCL's own tools number them (Delphi's
+// The value tags of the binary form, numbered as the VCL's own tools number them (their
 // TValueType), so that the files those tools write load here and ours load there. The Pascal
 // dialects agree up to vaUTF8String = 20 and part after it (21 is a double in one and a Unicode
 // string in another); the forms of the tools we follow use no tag past 20, so a reader meeting
