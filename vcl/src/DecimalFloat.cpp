@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "BigInteger.h"
 
@@ -187,14 +188,19 @@ std::optional<TBinary> Round(const TDecimal& value, const TFormatInfo& info, TPo
   return result;
 }
 
+// |value| as numerator and denominator.
+std::pair<TBigInteger, TBigInteger> AsFraction(const TBinary& value) {
+  std::pair<TBigInteger, TBigInteger> fraction{TBigInteger(value.Mantissa), TBigInteger(1)};
+  if (value.Exponent >= 0)
+    fraction.first.ShiftLeft(static_cast<unsigned>(value.Exponent));
+  else
+    fraction.second.ShiftLeft(static_cast<unsigned>(-value.Exponent));
+  return fraction;
+}
+
 // round(|value| × 10^scale), ties to even.
 TBigInteger ScaledRound(const TBinary& value, int scale, TPowersOf10& powers) {
-  TBigInteger numerator(value.Mantissa);
-  TBigInteger denominator(1);
-  if (value.Exponent >= 0)
-    numerator.ShiftLeft(static_cast<unsigned>(value.Exponent));
-  else
-    denominator.ShiftLeft(static_cast<unsigned>(-value.Exponent));
+  auto [numerator, denominator] = AsFraction(value);
   ScaleBy10(numerator, denominator, scale, powers);
   TBigInteger quotient = numerator.DivideBy(denominator);
   numerator.ShiftLeft(1);
@@ -205,12 +211,7 @@ TBigInteger ScaledRound(const TBinary& value, int scale, TPowersOf10& powers) {
 
 // Compares |value| with 10^power.
 int CompareWithPowerOf10(const TBinary& value, int power, TPowersOf10& powers) {
-  TBigInteger left(value.Mantissa);
-  TBigInteger right(1);
-  if (value.Exponent >= 0)
-    left.ShiftLeft(static_cast<unsigned>(value.Exponent));
-  else
-    right.ShiftLeft(static_cast<unsigned>(-value.Exponent));
+  auto [left, right] = AsFraction(value);
   ScaleBy10(right, left, power, powers);
   return Compare(left, right);
 }
