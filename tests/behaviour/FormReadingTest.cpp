@@ -10,6 +10,7 @@ namespace {
 
 using testing_support::Contents;
 using testing_support::Fill;
+using testing_support::MessageOf;
 
 std::string Short(const std::string& s) { return std::string(1, static_cast<char>(s.size())) + s; }
 const std::string kEnd(1, '\0');
@@ -138,24 +139,17 @@ TEST(TextForm, ErrorsNameTheLineAndColumn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 80));
-    try {
-      TextToBinary(c.text);
-      ADD_FAILURE() << "read";
-    } catch (const vcl::EParserError& e) {
-      EXPECT_TRUE(Holds(e.what(), c.place)) << e.what();
-      EXPECT_TRUE(Holds(e.what(), c.what)) << e.what();
-    }
+    const std::string error = MessageOf<vcl::EParserError>([&] { TextToBinary(c.text); });
+    EXPECT_TRUE(Holds(error, c.place)) << error;
+    EXPECT_TRUE(Holds(error, c.what)) << error;
   }
 }
 
 TEST(TextForm, ErrorsInsideAPropertyNameIt) {
-  try {
-    TextToBinary("object Form1: TForm1\n  Font.Name = 'Arial' + 7\nend\n");
-    FAIL() << "read";
-  } catch (const vcl::EParserError& e) {
-    EXPECT_TRUE(Holds(e.what(), "line 2, column 25")) << e.what();
-    EXPECT_TRUE(Holds(e.what(), "property Font.Name")) << e.what();
-  }
+  const std::string error = MessageOf<vcl::EParserError>(
+      [] { TextToBinary("object Form1: TForm1\n  Font.Name = 'Arial' + 7\nend\n"); });
+  EXPECT_TRUE(Holds(error, "line 2, column 25")) << error;
+  EXPECT_TRUE(Holds(error, "property Font.Name")) << error;
 }
 
 // A binary form of one object A: TA with one property P holding value.
@@ -198,20 +192,13 @@ TEST(BinaryForm, ErrorsNameTheByteOffset) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      BinaryToText(c.bytes);
-      ADD_FAILURE() << "read";
-    } catch (const vcl::EReadError& e) {
-      EXPECT_TRUE(Holds(e.what(), c.place)) << e.what();
-      EXPECT_TRUE(Holds(e.what(), c.what)) << e.what();
-    }
+    const std::string error = MessageOf<vcl::EReadError>([&] { BinaryToText(c.bytes); });
+    EXPECT_TRUE(Holds(error, c.place)) << error;
+    EXPECT_TRUE(Holds(error, c.what)) << error;
   }
-  try {
-    BinaryToText(OneProperty("\x0C\xFF\xFF\xFF\x7F"));
-    FAIL() << "read";
-  } catch (const vcl::EReadError& e) {
-    EXPECT_TRUE(Holds(e.what(), "(property P)")) << e.what();
-  }
+  const std::string error =
+      MessageOf<vcl::EReadError>([] { BinaryToText(OneProperty("\x0C\xFF\xFF\xFF\x7F")); });
+  EXPECT_TRUE(Holds(error, "(property P)")) << error;
 }
 
 TEST(BinaryForm, ResourceHeaderErrorsNameTheByteOffset) {
@@ -241,13 +228,10 @@ TEST(BinaryForm, ResourceHeaderErrorsNameTheByteOffset) {
     SCOPED_TRACE(c.name);
     vcl::TMemoryStream in, out;
     Fill(in, c.bytes);
-    try {
-      vcl::ObjectResourceToText(in, out);
-      ADD_FAILURE() << "read";
-    } catch (const vcl::EReadError& e) {
-      EXPECT_TRUE(Holds(e.what(), c.place)) << e.what();
-      EXPECT_TRUE(Holds(e.what(), c.what)) << e.what();
-    }
+    const std::string error =
+        MessageOf<vcl::EReadError>([&] { vcl::ObjectResourceToText(in, out); });
+    EXPECT_TRUE(Holds(error, c.place)) << error;
+    EXPECT_TRUE(Holds(error, c.what)) << error;
     EXPECT_EQ(in.Position(), 0);
     EXPECT_EQ(out.Size(), 0);
   }
@@ -265,12 +249,9 @@ std::string RichBinaryForm() {
 TEST(BinaryForm, EveryTruncationIsAReadError) {
   const std::string form = RichBinaryForm();
   for (size_t n = 0; n < form.size(); ++n) {
-    try {
-      BinaryToText(form.substr(0, n));
-      ADD_FAILURE() << n << " bytes read";
-    } catch (const vcl::EReadError& e) {
-      EXPECT_TRUE(Holds(e.what(), "byte offset")) << e.what();
-    }
+    const std::string error = MessageOf<vcl::EReadError>([&] { BinaryToText(form.substr(0, n)); },
+                                                         std::to_string(n) + " bytes read");
+    EXPECT_TRUE(Holds(error, "byte offset")) << error;
   }
 }
 
@@ -278,12 +259,9 @@ TEST(TextForm, EveryTruncationIsAParserError) {
   const std::string text = BinaryToText(RichBinaryForm());
   const size_t whole = text.rfind("end");
   for (size_t n = 0; n < whole + 3; ++n) {
-    try {
-      TextToBinary(text.substr(0, n));
-      ADD_FAILURE() << n << " characters read";
-    } catch (const vcl::EParserError& e) {
-      EXPECT_TRUE(Holds(e.what(), "line ")) << e.what();
-    }
+    const std::string error = MessageOf<vcl::EParserError>([&] { TextToBinary(text.substr(0, n)); },
+                                                           std::to_string(n) + " characters read");
+    EXPECT_TRUE(Holds(error, "line ")) << error;
   }
   EXPECT_EQ(TextToBinary(text.substr(0, whole + 3)), RichBinaryForm());
 }

@@ -13,6 +13,7 @@ namespace {
 
 using testing_support::Contents;
 using testing_support::Fill;
+using testing_support::MessageOf;
 using vcl::TValueType;
 
 std::string Short(const std::string& s) { return std::string(1, static_cast<char>(s.size())) + s; }
@@ -171,17 +172,14 @@ TEST(ValueTypes, OtherEncodingsComeBackAsTheVclWritesThem) {
 
 TEST(ValueTypes, TagsPastTwentyAreRefused) {
   for (int tag : {21, 22, 255}) {
-    try {
-      BinaryToText(OneProperty(std::string(1, static_cast<char>(tag)) + "\x01\x02\x03\x04"));
-      ADD_FAILURE() << tag << " read";
-    } catch (const vcl::EReadError& e) {
-      EXPECT_NE(std::string(e.what()).find("byte offset " + std::to_string(kValueOffset)),
-                std::string::npos)
-          << e.what();
-      EXPECT_NE(std::string(e.what()).find("unknown value type " + std::to_string(tag)),
-                std::string::npos)
-          << e.what();
-    }
+    const std::string error = MessageOf<vcl::EReadError>(
+        [&] {
+          BinaryToText(OneProperty(std::string(1, static_cast<char>(tag)) + "\x01\x02\x03\x04"));
+        },
+        std::to_string(tag) + " read");
+    EXPECT_NE(error.find("byte offset " + std::to_string(kValueOffset)), std::string::npos)
+        << error;
+    EXPECT_NE(error.find("unknown value type " + std::to_string(tag)), std::string::npos) << error;
   }
 }
 

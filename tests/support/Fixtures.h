@@ -8,9 +8,24 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include <vcl/Streams.h>
 
 namespace testing_support {
+
+// The message of the E that `operation` raises; a test failure, and no message, when it raises
+// none. Any other exception passes on.
+template <class E, class F>
+std::string MessageOf(F&& operation, const std::string& whenNone = "no error raised") {
+  try {
+    operation();
+  } catch (const E& e) {
+    return e.what();
+  }
+  ADD_FAILURE() << whenNone;
+  return {};
+}
 
 inline std::filesystem::path FixturesDir() {
   return std::filesystem::path(FAXBRIDGE_SOURCE_DIR) / ".." / "shared" / "fixtures";
