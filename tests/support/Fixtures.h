@@ -1,14 +1,12 @@
 // The shared test data beside the project's clone, read at test time.
 #pragma once
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "Files.h"
 
 #include <vcl/Streams.h>
 
@@ -29,20 +27,6 @@ std::string MessageOf(F&& operation, const std::string& whenNone = "no error rai
 
 inline std::filesystem::path FixturesDir() {
   return std::filesystem::path(FAXBRIDGE_SOURCE_DIR) / ".." / "shared" / "fixtures";
-}
-
-// The files of a folder, by name.
-inline std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& dir) {
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    if (entry.is_regular_file()) files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-inline std::string ReadFileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // A memory stream holding bytes, positioned at 0.

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -12,6 +11,8 @@
 #include <vcl/DdeBroker.h>
 #include <winfaxsim/InProcessWinFax.h>
 #include <winfaxsim/Json.h>
+
+#include "Files.h"
 
 namespace testing_support {
 
@@ -42,18 +43,8 @@ class SimulatedWinFax {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
-  std::vector<std::string> OutboxFiles() const {
-    std::vector<std::string> names;
-    if (!std::filesystem::exists(outbox_)) return names;
-    for (const auto& entry : std::filesystem::directory_iterator(outbox_))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  std::string ReadOutbox(const std::string& name) const {
-    std::ifstream in(outbox_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::vector<std::string> OutboxFiles() const { return FileNamesIn(outbox_); }
+  std::string ReadOutbox(const std::string& name) const { return ReadFileBytes(outbox_ / name); }
 
  private:
   vcl::TDdeBroker broker_;

@@ -2,17 +2,14 @@
 
 #include <algorithm>
 
+#include <vcl/SysUtils.h>
+
 namespace winfaxsim {
 
 namespace {
 // DDE names compare without regard to case.
 bool SameName(const std::string& a, const char* b) {
-  const std::string other = b;
-  return a.size() == other.size() &&
-         std::equal(a.begin(), a.end(), other.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-           return lower(x) == lower(y);
-         });
+  return vcl::LowerCase(a) == vcl::LowerCase(b);
 }
 }  // namespace
 

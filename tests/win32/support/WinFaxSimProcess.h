@@ -5,11 +5,12 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "Files.h"
 
 namespace testing_support {
 
@@ -75,24 +76,11 @@ class WinFaxSimProcess {
   }
 
   std::vector<std::string> Transcript() const {
-    std::ifstream in(folder_ / "transcript.jsonl", std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
+    return ReadFileLines(folder_ / "transcript.jsonl");
   }
-
-  std::vector<std::string> OutboxFiles() const {
-    std::vector<std::string> names;
-    const auto outbox = folder_ / "outbox";
-    if (!std::filesystem::exists(outbox)) return names;
-    for (const auto& e : std::filesystem::directory_iterator(outbox))
-      names.push_back(e.path().filename().string());
-    return names;
-  }
-
+  std::vector<std::string> OutboxFiles() const { return FileNamesIn(folder_ / "outbox"); }
   std::string ReadOutbox(const std::string& name) const {
-    std::ifstream in(folder_ / "outbox" / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return ReadFileBytes(folder_ / "outbox" / name);
   }
 
   // Conversations the transcript shows accepted and not yet ended.
