@@ -6,6 +6,7 @@
 
 #include <faxbridge/OvWinFax.h>
 #include <vcl/Dialogs.h>
+#include <vcl/headless/Dialogs.h>
 #include <winfaxsim/InProcessWinFax.h>
 
 namespace {

@@ -1,13 +1,14 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-install(TARGETS faxbridge_vcl faxbridge
+install(TARGETS faxbridge_vcl faxbridge_vclx faxbridge
   EXPORT faxbridgeTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(DIRECTORY "${PROJECT_SOURCE_DIR}/vcl/include/" "${PROJECT_SOURCE_DIR}/faxbridge/include/"
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/vcl/include/" "${PROJECT_SOURCE_DIR}/vclx/include/"
+                  "${PROJECT_SOURCE_DIR}/faxbridge/include/"
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT faxbridgeTargets
   NAMESPACE faxbridge::

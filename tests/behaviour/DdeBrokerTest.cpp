@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <vcl/DdeBroker.h>
+#include <vcl/headless/DdeBroker.h>
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <vcl/Dialogs.h>
+#include <vcl/headless/Dialogs.h>
 
 namespace {
 

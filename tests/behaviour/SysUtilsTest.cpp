@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <vcl/Platform.h>
+#include <vcl/backend/Platform.h>
 #include <vcl/SysUtils.h>
 
 #include "TestSupport.h"

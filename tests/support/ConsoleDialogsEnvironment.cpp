@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <vcl/Dialogs.h>
+#include <vcl/headless/Dialogs.h>
 
 namespace {
 class ConsoleDialogsEnvironment : public ::testing::Environment {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <vcl/DdeBroker.h>
+#include <vcl/headless/DdeBroker.h>
 #include <winfaxsim/InProcessWinFax.h>
 #include <winfaxsim/Json.h>
 

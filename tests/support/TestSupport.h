@@ -8,6 +8,7 @@
 
 #include <vcl/DdeMan.h>
 #include <vcl/Dialogs.h>
+#include <vcl/headless/Dialogs.h>
 #include <vcl/SysUtils.h>
 
 namespace testing_support {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <faxbridge/OvWinFax.h>
-#include <vcl/Platform.h>
+#include <vcl/backend/Platform.h>
 
 #include "TestSupport.h"
 

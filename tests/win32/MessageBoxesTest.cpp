@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <vcl/Dialogs.h>
-#include <vcl/Platform.h>
+#include <vcl/backend/Platform.h>
 
 #include "BoxDriver.h"
 

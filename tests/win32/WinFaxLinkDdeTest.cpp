@@ -8,7 +8,7 @@
 #include <faxbridge/OvWinFax.h>
 #include <vcl/win32/DdemlTransport.h>
 
-#include <vcl/Platform.h>
+#include <vcl/backend/Platform.h>
 
 #include "BoxDriver.h"
 #include "SampleJobs.h"

@@ -3,9 +3,8 @@
 #include <locale.h>
 #include <time.h>
 
-#include <vcl/DdeBroker.h>
-#include <vcl/Dialogs.h>
-#include <vcl/Platform.h>
+#include <vcl/backend/Platform.h>
+#include <vcl/headless/Dialogs.h>
 
 namespace vcl::platform {
 
@@ -59,7 +58,5 @@ TDialogService& DefaultDialogService() {
   static TConsoleDialogService* service = new TConsoleDialogService;
   return *service;
 }
-
-TDdeTransport& DefaultDdeTransport() { return DdeBroker().Transport(); }
 
 }  // namespace vcl::platform

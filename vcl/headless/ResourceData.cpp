@@ -1,5 +1,5 @@
 // The headless back end has no resources of its own: forms are compiled-in tables.
-#include <vcl/Platform.h>
+#include <vcl/backend/Platform.h>
 
 namespace vcl::platform {
 

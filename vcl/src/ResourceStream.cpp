@@ -1,4 +1,4 @@
-#include <vcl/Platform.h>
+#include <vcl/backend/Platform.h>
 #include <vcl/Streams.h>
 
 #include <optional>

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include <vcl/Platform.h>
+#include <vcl/backend/Platform.h>
 #include <vcl/SysUtils.h>
 
 namespace vcl {

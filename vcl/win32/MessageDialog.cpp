@@ -5,7 +5,7 @@
 
 #include <vcl/Dialogs.h>
 
-namespace vcl::platform {
+namespace vcl::win32 {
 
 namespace {
 constexpr int kIconId = 100;
@@ -113,4 +113,4 @@ int RunMessageDialog(HWND owner, const MessageDialogContent& content) {
   return static_cast<int>(result);
 }
 
-}  // namespace vcl::platform
+}  // namespace vcl::win32

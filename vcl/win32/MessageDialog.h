@@ -7,7 +7,7 @@
 
 #include <vcl/SysUtils.h>
 
-namespace vcl::platform {
+namespace vcl::win32 {
 
 struct MessageDialogButton {
   const char* caption;  // with its access key, e.g. "&Yes"
@@ -26,4 +26,4 @@ struct MessageDialogContent {
 // it. Raises vcl::Exception when the box cannot be made.
 int RunMessageDialog(HWND owner, const MessageDialogContent& content);
 
-}  // namespace vcl::platform
+}  // namespace vcl::win32

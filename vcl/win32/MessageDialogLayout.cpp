@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-namespace vcl::platform {
+namespace vcl::win32 {
 
 namespace {
 // Sizes in dialog units, as the Windows layout guidelines give them.
@@ -101,4 +101,4 @@ void LayOutMessageDialog(const MessageDialogParts& parts) {
   Place(dialog, left, top, width, height);
 }
 
-}  // namespace vcl::platform
+}  // namespace vcl::win32

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace vcl::platform {
+namespace vcl::win32 {
 
 struct MessageDialogParts {
   HWND dialog;
@@ -18,4 +18,4 @@ struct MessageDialogParts {
 // the screen's width), the buttons in one centred row below, all of one width.
 void LayOutMessageDialog(const MessageDialogParts& parts);
 
-}  // namespace vcl::platform
+}  // namespace vcl::win32

@@ -1,11 +1,9 @@
 // The win32 back end: Windows clock, user locale and real message boxes.
 #include <windows.h>
 
-#include <vcl/Dialogs.h>
-#include <vcl/Platform.h>
-#include <vcl/win32/DdemlTransport.h>
+#include <vcl/backend/Platform.h>
 
-#include "DialogService.h"
+#include "Dialogs.h"
 
 namespace vcl::platform {
 
@@ -34,10 +32,8 @@ AnsiString LocaleDateSeparator() {
 }
 
 TDialogService& DefaultDialogService() {
-  static WindowsDialogService* service = new WindowsDialogService;
+  static win32::WindowsDialogService* service = new win32::WindowsDialogService;
   return *service;
 }
-
-TDdeTransport& DefaultDdeTransport() { return win32::DdemlTransport(); }
 
 }  // namespace vcl::platform

@@ -1,7 +1,7 @@
 // RCDATA resources, looked up in the module that holds this library and then in the program.
 #include <windows.h>
 
-#include <vcl/Platform.h>
+#include <vcl/backend/Platform.h>
 
 namespace vcl::platform {
 

@@ -1,7 +1,7 @@
 // winfaxsim served in process: registers "FAXMNG32" with a DDE broker for its lifetime.
 #pragma once
 
-#include <vcl/DdeBroker.h>
+#include <vcl/headless/DdeBroker.h>
 
 #include <winfaxsim/WinFaxSim.h>
 

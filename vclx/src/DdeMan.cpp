@@ -1,5 +1,5 @@
 #include <vcl/DdeMan.h>
-#include <vcl/Platform.h>
+#include <vcl/backend/DdeTransport.h>
 
 namespace vcl {
 

@@ -1,10 +1,10 @@
-#include "DialogService.h"
+#include "Dialogs.h"
 
 #include <windows.h>
 
 #include "MessageDialog.h"
 
-namespace vcl::platform {
+namespace vcl::win32 {
 
 namespace {
 LPCSTR IconOf(TMsgDlgType type) {
@@ -70,4 +70,4 @@ AnsiString ProgramTitle() {
   return name;
 }
 
-}  // namespace vcl::platform
+}  // namespace vcl::win32

@@ -1,4 +1,4 @@
-#include <vcl/DdeBroker.h>
+#include <vcl/headless/DdeBroker.h>
 
 namespace vcl {
 

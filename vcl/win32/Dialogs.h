@@ -3,7 +3,7 @@
 
 #include <vcl/Dialogs.h>
 
-namespace vcl::platform {
+namespace vcl::win32 {
 
 // MessageDlg shows a box of our own with exactly the buttons asked for (OK for an empty set), the
 // first one the default; ShowMessage shows the system's plain box. Both are modal to the
@@ -19,4 +19,4 @@ class WindowsDialogService final : public TDialogService {
 // The program's title: the name of its executable without folder and extension.
 AnsiString ProgramTitle();
 
-}  // namespace vcl::platform
+}  // namespace vcl::win32

@@ -1,4 +1,4 @@
-// What each back end supplies to the core. Implemented once per back end (headless, win32).
+// What each back end supplies to the core of vcl. Implemented once per back end (headless, win32).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,6 @@
 
 namespace vcl {
 class TDialogService;
-class TDdeTransport;
 }  // namespace vcl
 
 namespace vcl::platform {
@@ -20,8 +19,6 @@ const TClock& SystemClock();
 AnsiString LocaleDateSeparator();
 // The dialog service used while none is installed.
 TDialogService& DefaultDialogService();
-// The DDE transport used while none is installed.
-TDdeTransport& DefaultDdeTransport();
 // The bytes of the program's RCDATA resource of that name; nothing when there is none (the
 // headless back end has no resources: its forms are compiled in).
 std::optional<std::span<const std::uint8_t>> FindRcData(const AnsiString& name);

@@ -1,0 +1,9 @@
+// The headless back end's DDE: the in-process broker.
+#include <vcl/backend/DdeTransport.h>
+#include <vcl/headless/DdeBroker.h>
+
+namespace vcl::platform {
+
+TDdeTransport& DefaultDdeTransport() { return DdeBroker().Transport(); }
+
+}  // namespace vcl::platform
