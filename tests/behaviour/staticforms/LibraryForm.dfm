@@ -1,0 +1,3 @@
+object LibraryForm: TTestForm
+  Tag = 3
+end
