@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <faxbridge/OvWinFax.h>
+#include <vcl/win32/DdemlTransport.h>
 #include <vcl/win32/TransactionOutcome.h>
+
+#include "SampleJobs.h"
+#include "TestSupport.h"
+#include "WinFaxSimProcess.h"
 
 namespace {
 
@@ -35,6 +41,25 @@ TEST(TransactionOutcome, RefusalsKeepTheConversation) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(ClassifyTransaction(c.returnedNonZero, c.lastError, c.flags), c.outcome) << c.name;
+}
+
+// Wine answers a refusal without DDE_FACK rather than with zero: the same decision, end to end.
+TEST(TransactionOutcome, ARefusedPokeLeavesTheJobPartlyPokedOnItsConversation) {
+  testing_support::WinFaxSimProcess sim("--refuse-poke 1");
+  ASSERT_TRUE(sim.Started());
+  testing_support::RecordedDialogs dialogs;
+  {
+    faxbridge::TovWinFax fax(nullptr);
+    testing_support::Queue(fax, {"1"});
+    EXPECT_FALSE(fax.PrepareFax());
+    ASSERT_NE(fax.TransmitConv(), nullptr);
+    EXPECT_TRUE(fax.TransmitConv()->Linked());
+    EXPECT_EQ(vcl::win32::DdemlOpenConversations(), 1);
+    EXPECT_TRUE(fax.PokeTheData("resolution(\"LOW\")"));
+  }
+  EXPECT_EQ(vcl::win32::DdemlOpenConversations(), 0);
+  EXPECT_EQ(dialogs->Entries().size(), 1u);
+  EXPECT_TRUE(sim.Stop());
 }
 
 }  // namespace
