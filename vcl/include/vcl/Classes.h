@@ -112,6 +112,9 @@ class TStrings : public TPersistent {
   void DefineProperties(TFiler& filer) override;
 
   // The update bracket nests; the list learns of the outermost opening and closing.
+  // BeginUpdate counts only once the list has taken the opening: when that throws, no bracket
+  // is open. EndUpdate closes first, then tells the list: when that throws, the bracket is
+  // closed all the same. Either way the exception passes to the caller.
   void BeginUpdate();
   void EndUpdate();
   int UpdateCount() const { return update_count_; }
@@ -122,18 +125,6 @@ class TStrings : public TPersistent {
 
  private:
   int update_count_ = 0;
-};
-
-// Closes an update bracket on every path out of a scope.
-class TUpdateBracket {
- public:
-  explicit TUpdateBracket(TStrings& strings) : strings_(strings) { strings_.BeginUpdate(); }
-  ~TUpdateBracket() { strings_.EndUpdate(); }
-  TUpdateBracket(const TUpdateBracket&) = delete;
-  TUpdateBracket& operator=(const TUpdateBracket&) = delete;
-
- private:
-  TStrings& strings_;
 };
 
 // The string list: unsorted, duplicates allowed. OnChanging and OnChange fire around each
