@@ -309,7 +309,7 @@ TEST_F(ComponentStreaming, AnEventOfAnotherObjectIsNotStored) {
   form.SetName("Form1");
   auto* button = new TTestControl(&form);
   button->SetName("Button1");
-  streaming_test::TNotify event;
+  vcl::TNotifyEvent event;
   event.Method = {&other, vcl::FindMethod(TTestForm::StaticClassInfo, "FormShow")};
   button->SetOnClick(event);
   try {
@@ -322,7 +322,7 @@ TEST_F(ComponentStreaming, AnEventOfAnotherObjectIsNotStored) {
 
 TEST_F(ComponentStreaming, AnEventPassesReferenceParametersThrough) {
   TTestForm form(nullptr);
-  vcl::TEvent<vcl::TObject*, int&> event;
+  streaming_test::TKeyEvent event;
   event.Method = {&form, vcl::FindMethod(TTestForm::StaticClassInfo, "KeyDown")};
   int key = 13;
   event(&form, key);
@@ -332,7 +332,7 @@ TEST_F(ComponentStreaming, AnEventPassesReferenceParametersThrough) {
 
 TEST_F(ComponentStreaming, AnEventCalledWithOtherParametersRefuses) {
   TTestForm form(nullptr);
-  streaming_test::TNotify event;
+  vcl::TNotifyEvent event;
   event.Method = {&form, vcl::FindMethod(TTestForm::StaticClassInfo, "Resized")};
   EXPECT_THROW(event(&form), vcl::EInvalidCast);
   EXPECT_TRUE(form.calls.empty());

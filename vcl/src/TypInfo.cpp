@@ -6,7 +6,12 @@ namespace vcl {
 
 namespace {
 bool SameIdentifier(const char* a, const AnsiString& b) { return LowerCase(a) == LowerCase(b); }
+
+constexpr const char* kBooleanNames[] = {"False", "True"};
 }  // namespace
+
+constinit const TEnumTypeInfo kBooleanType{"Boolean", kBooleanNames};
+constinit const TMethodSignature kNotifyEventSignature{"TNotifyEvent"};
 
 std::vector<const TPropInfo*> GetPropList(const TClassInfo& info) {
   std::vector<const TClassInfo*> chain;

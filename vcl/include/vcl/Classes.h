@@ -20,7 +20,9 @@ class TObject {
   virtual ~TObject() = default;
 };
 
-using TNotifyEvent = std::function<void(TObject* sender)>;
+// A callback that code assigns, e.g. to a string list's OnChange; a form file cannot store one.
+// The event a form binds by method name is TNotifyEvent (<vcl/TypInfo.h>).
+using TNotifyCallback = std::function<void(TObject* sender)>;
 
 class EComponentError : public Exception {
  public:
@@ -153,8 +155,8 @@ class TStringList : public TStrings {
   void Clear() override;
   void Assign(const TStrings& source) override;
 
-  TNotifyEvent OnChanging;
-  TNotifyEvent OnChange;
+  TNotifyCallback OnChanging;
+  TNotifyCallback OnChange;
 
  protected:
   void SetUpdateState(bool updating) override;

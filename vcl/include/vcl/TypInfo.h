@@ -1,6 +1,13 @@
 // Published-property tables: what streaming and the designer know of a class.
+//
+// Type information is compared by address: an enumeration's TEnumTypeInfo, an event's
+// TMethodSignature, a class's TClassInfo. Each is therefore defined once, in the module that
+// owns the type (declared extern const in its header, defined in one .cpp), never as an inline
+// variable, which every Windows DLL would copy. The tables hold only such addresses and
+// functions, so they stay constant-initialised: no code runs at start-up to build them.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -9,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include <vcl/Sets.h>
 #include <vcl/SysUtils.h>
 
 namespace vcl {
@@ -23,12 +31,49 @@ enum class TTypeKind : std::uint8_t {
   String,       // AnsiString
   Class,        // an owned TPersistent streamed as its own properties
   Method,       // an event: a published method, stored by its name
+  Set,          // a TSet of an enumeration's values, as a bit mask (bit i: the ordinal i)
 };
 
-// The identity of an event's parameter list; only its address is used.
-struct TMethodSignature {};
+// The identity of an event's parameter list, compared by address. Name is the event type's
+// name, e.g. "TNotifyEvent".
+struct TMethodSignature {
+  const char* Name;
+};
+
+// The signature of a parameter list, declared by the module that owns the list by specialising
+// this next to the signature's extern declaration; one .cpp of that module defines the object:
+//   extern const vcl::TMethodSignature kResizeEvent;  // header
+//   template <> struct vcl::TSignatureOf<vcl::TObject*, int> {
+//     static constexpr const vcl::TMethodSignature* Value = &kResizeEvent;
+//   };
+//   constinit const vcl::TMethodSignature kResizeEvent{"TResizeEvent"};  // its .cpp
+// A parameter list has one signature in a program: only its owner declares it.
 template <class... Args>
-inline constexpr TMethodSignature kMethodSignature{};
+struct TSignatureOf {};
+
+template <class... Args>
+concept HasSignature = requires {
+  { TSignatureOf<Args...>::Value } -> std::convertible_to<const TMethodSignature*>;
+};
+
+template <class... Args>
+constexpr const TMethodSignature* SignatureOf() {
+  static_assert(HasSignature<Args...>,
+                "no event signature is declared for this parameter list: declare an extern const "
+                "vcl::TMethodSignature in the module that owns the list and specialise "
+                "vcl::TSignatureOf<...> for the list to point at it");
+  if constexpr (HasSignature<Args...>)
+    return TSignatureOf<Args...>::Value;
+  else
+    return nullptr;
+}
+
+// (TObject* sender): the signature of TNotifyEvent, defined in vcl.
+extern const TMethodSignature kNotifyEventSignature;
+template <>
+struct TSignatureOf<TObject*> {
+  static constexpr const TMethodSignature* Value = &kNotifyEventSignature;
+};
 
 // A published method: the name a form file binds it by, and a call through its parameter list.
 struct TMethodInfo {
@@ -51,10 +96,11 @@ class EInvalidCast : public Exception {
   using Exception::Exception;
 };
 
-// An event with the given parameters; calling an unassigned event does nothing.
+// An event with the given parameters, which must have a declared signature (TSignatureOf);
+// calling an unassigned event does nothing.
 template <class... Args>
 struct TEvent {
-  static constexpr const TMethodSignature* Signature() { return &kMethodSignature<Args...>; }
+  static constexpr const TMethodSignature* Signature() { return SignatureOf<Args...>(); }
 
   TMethod Method;
 
@@ -69,19 +115,27 @@ struct TEvent {
   }
 };
 
-// The identifiers of an enumeration, in ordinal order.
+// The event that a form file binds a control to most often (OnClick = btnDeleteClick): a
+// published method void M(TObject* sender). Not to be confused with TNotifyCallback
+// (<vcl/Classes.h>), a std::function that code assigns and a form never stores.
+using TNotifyEvent = TEvent<TObject*>;
+
+// The identifiers of an enumeration, in ordinal order; defined once, in the module that owns the
+// enumeration.
 struct TEnumTypeInfo {
   const char* Name;
   std::span<const char* const> Names;
 };
 
-inline constexpr const char* kBooleanNames[] = {"False", "True"};
-inline constexpr TEnumTypeInfo kBooleanType{"Boolean", kBooleanNames};
+// False and True, defined in vcl.
+extern const TEnumTypeInfo kBooleanType;
 
 // One published property. The accessors that fit its kind are set; the others are null.
+// Ordinals (Integer, Enumeration, Set) go through GetOrd and SetOrd; a set as its bit mask.
 struct TPropInfo {
   const char* Name;
   TTypeKind Kind;
+  // An Enumeration's type; a Set's element type.
   const TEnumTypeInfo* EnumType = nullptr;
   std::int64_t (*GetOrd)(const TPersistent&) = nullptr;
   void (*SetOrd)(TPersistent&, std::int64_t) = nullptr;
@@ -92,7 +146,8 @@ struct TPropInfo {
   TMethod (*GetMethod)(const TPersistent&) = nullptr;
   void (*SetMethod)(TPersistent&, const TMethod&) = nullptr;
   // Streaming: a property that is not stored is never written (Name goes in the object's header);
-  // an ordinal equal to its declared default is not written either.
+  // an ordinal equal to its declared default is not written either. An ordinal without a declared
+  // default is always written: a set as [] when it is empty.
   bool Stored = true;
   bool HasDefault = false;
   std::int64_t Default = 0;
@@ -111,6 +166,12 @@ struct TClassInfo {
   TComponent* (*NewInstance)(TComponent* owner) = nullptr;
   std::span<const TMethodInfo> Methods = {};
 };
+
+// A TClassInfo's NewInstance for the component class C: new C(owner).
+template <class C>
+TComponent* NewInstanceOf(TComponent* owner) {
+  return new C(owner);
+}
 
 // Every published property of a class, the inherited ones first.
 std::vector<const TPropInfo*> GetPropList(const TClassInfo& info);
@@ -139,7 +200,7 @@ template <class C, class... Args>
 struct PublishedMethodTraits<void (C::*)(Args...)> {
   using Class = C;
   using Arguments = std::tuple<Args...>;
-  static constexpr const TMethodSignature* Signature = &kMethodSignature<Args...>;
+  static constexpr const TMethodSignature* Signature = SignatureOf<Args...>();
 };
 
 template <class V>
@@ -197,6 +258,27 @@ constexpr TPropInfo BooleanProperty(const char* name) {
   return EnumProperty<Get, Set>(name, kBooleanType);
 }
 
+// A set of elementType's values; the accessor pair reads and writes a TSet<E> of the enumeration
+// that elementType describes. Stored by its elements in ordinal order: Style = [fsBold, fsItalic].
+template <auto Get, auto Set>
+constexpr TPropInfo SetProperty(const char* name, const TEnumTypeInfo& elementType) {
+  using C = typename detail::MemberClass<decltype(Get)>::type;
+  using V = std::remove_cvref_t<decltype((std::declval<const C&>().*Get)())>;
+  static_assert(kIsSet<V>, "a set property's accessors read and write a vcl::TSet<E>");
+  return TPropInfo{
+      .Name = name,
+      .Kind = TTypeKind::Set,
+      .EnumType = &elementType,
+      .GetOrd = [](const TPersistent& o) -> std::int64_t {
+        return static_cast<std::int64_t>((static_cast<const C&>(o).*Get)().Mask());
+      },
+      .SetOrd =
+          [](TPersistent& o, std::int64_t mask) {
+            (static_cast<C&>(o).*Set)(V::FromMask(static_cast<std::uint64_t>(mask)));
+          },
+  };
+}
+
 // A property whose value is an object the instance owns (e.g. a string list).
 template <auto Get>
 constexpr TPropInfo ClassProperty(const char* name) {
@@ -235,6 +317,11 @@ constexpr TPropInfo WithDefault(TPropInfo info, std::int64_t value) {
   info.Default = value;
   return info;
 }
+// A set property's declared default; TSet<E>{} leaves the empty set out.
+template <class E>
+constexpr TPropInfo WithDefault(TPropInfo info, TSet<E> value) {
+  return WithDefault(info, static_cast<std::int64_t>(value.Mask()));
+}
 
 // Marks a property that streaming never writes.
 constexpr TPropInfo NotStored(TPropInfo info) {
@@ -242,7 +329,8 @@ constexpr TPropInfo NotStored(TPropInfo info) {
   return info;
 }
 
-// An entry of a class's published-method table, for a member void C::M(Args...).
+// An entry of a class's published-method table, for a member void C::M(Args...); Args must have a
+// declared signature (TSignatureOf).
 template <auto Method>
 constexpr TMethodInfo PublishedMethod(const char* name) {
   using T = detail::PublishedMethodTraits<decltype(Method)>;
