@@ -427,13 +427,13 @@ TEST_F(ComponentStreaming, SetElementsAreReadInAnyOrderAndCase) {
 TEST_F(ComponentStreaming, ASetHoldingNoValueOfItsTypeIsNotWritten) {
   TTestLabel label(nullptr);
   label.SetName("Label1");
-  label.Font()->SetStyle(TFontStyles::FromMask(0b100001));
+  label.Font()->SetStyle(TFontStyles::FromMask(0b10001));
   try {
     TextOf(label);
     FAIL() << "written";
   } catch (const vcl::EWriteError& e) {
     EXPECT_STREQ(e.what(),
-                 "Error writing Font.Style: the set holds the ordinal 5, which is not a value of "
+                 "Error writing Font.Style: the set holds the ordinal 4, which is not a value of "
                  "TFontStyle");
   }
   EXPECT_THROW(TFontStyles{static_cast<TFontStyle>(64)}, vcl::ERangeError);
