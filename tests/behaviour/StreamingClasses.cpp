@@ -34,11 +34,11 @@ constexpr vcl::TPropInfo kControlProperties[] = {
 };
 constexpr vcl::TPropInfo kFontProperties[] = {
     StringProperty<&TTestFont::Name, &TTestFont::SetName>("Name"),
-    SetProperty<&TTestFont::Style, &TTestFont::SetStyle>("Style", kFontStyleType),
+    SetProperty<&TTestFont::Style, &TTestFont::SetStyle>("Style", kFontStylesType),
 };
 constexpr vcl::TPropInfo kLabelProperties[] = {
     vcl::WithDefault(
-        SetProperty<&TTestLabel::Anchors, &TTestLabel::SetAnchors>("Anchors", kAnchorKindType),
+        SetProperty<&TTestLabel::Anchors, &TTestLabel::SetAnchors>("Anchors", kAnchorsType),
         TTestLabel::kDefaultAnchors),
     ClassProperty<&TTestLabel::Font>("Font"),
     EventProperty<&TTestLabel::OnResize, &TTestLabel::SetOnResize>("OnResize"),
@@ -47,6 +47,8 @@ constexpr vcl::TPropInfo kLabelProperties[] = {
 
 constinit const vcl::TEnumTypeInfo kFontStyleType{"TFontStyle", kFontStyleNames};
 constinit const vcl::TEnumTypeInfo kAnchorKindType{"TAnchorKind", kAnchorKindNames};
+constinit const vcl::TSetTypeInfo kFontStylesType{"TFontStyles", kFontStyleType};
+constinit const vcl::TSetTypeInfo kAnchorsType{"TAnchors", kAnchorKindType};
 
 constinit const vcl::TClassInfo TTestForm::StaticClassInfo{
     "TTestForm", &vcl::TComponent::StaticClassInfo, kFormProperties, vcl::NewInstanceOf<TTestForm>,

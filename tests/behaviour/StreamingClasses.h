@@ -90,10 +90,12 @@ class TTestControl : public vcl::TComponent {
 enum class TFontStyle : std::uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 using TFontStyles = vcl::TSet<TFontStyle>;
 extern const vcl::TEnumTypeInfo kFontStyleType;
+extern const vcl::TSetTypeInfo kFontStylesType;
 
 enum class TAnchorKind : std::uint8_t { akLeft, akTop, akRight, akBottom };
 using TAnchors = vcl::TSet<TAnchorKind>;
 extern const vcl::TEnumTypeInfo kAnchorKindType;
+extern const vcl::TSetTypeInfo kAnchorsType;
 
 // The font a label owns, stored as Font.Name and Font.Style; Style declares no default.
 class TTestFont : public vcl::TPersistent {

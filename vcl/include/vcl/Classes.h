@@ -39,7 +39,7 @@ class TPersistent : public TObject {
  public:
   static const TClassInfo StaticClassInfo;
   virtual const TClassInfo& ClassInfo() const { return StaticClassInfo; }
-  const char* ClassName() const { return ClassInfo().ClassName; }
+  const char* ClassName() const { return ClassInfo().Name; }
 
   // Properties the object stores itself, beside its published ones (a string list's lines).
   virtual void DefineProperties(TFiler& filer) { (void)filer; }

@@ -284,7 +284,7 @@ class TComponentReader {
         info.SetMethod(target, MethodValue(info, v));
         return;
       case TTypeKind::Set:
-        info.SetOrd(target, SetMask(*info.EnumType, v));
+        info.SetOrd(target, SetMask(*info.SetType->ElementType, v));
         return;
     }
   }
@@ -387,7 +387,7 @@ TComponent* ReadComponentFromForm(const TFormObject& form, TComponent* instance)
   const TClassInfo& info = instance->ClassInfo();
   if (info.NewInstance == nullptr)
     Fail(subject, form.Place,
-         AnsiString("class ") + info.ClassName +
+         AnsiString("class ") + info.Name +
              " has no NewInstance, so the read cannot be tried on a fresh component first");
   {
     std::unique_ptr<TComponent> fresh(info.NewInstance(nullptr));

@@ -81,7 +81,7 @@ class TComponentWriter {
   static TFormValue SetElements(const TPropInfo& p, const AnsiString& name, std::uint64_t mask) {
     TFormValue set;
     set.Type = TValueType::vaSet;
-    const TEnumTypeInfo& type = *p.EnumType;
+    const TEnumTypeInfo& type = *p.SetType->ElementType;
     for (size_t i = 0; i < static_cast<size_t>(kMaxSetElements); ++i) {
       if (((mask >> i) & 1) == 0) continue;
       if (i >= type.Names.size())
