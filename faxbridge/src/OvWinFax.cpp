@@ -35,8 +35,7 @@ constexpr vcl::TPropInfo kProperties[] = {
 constinit const vcl::TEnumTypeInfo kTfxModeType{"TfxMode", kTfxModeNames};
 
 constinit const vcl::TClassInfo TovWinFax::StaticClassInfo{
-    "TovWinFax", &vcl::TComponent::StaticClassInfo, kProperties,
-    [](vcl::TComponent* owner) -> vcl::TComponent* { return new TovWinFax(owner); }};
+    "TovWinFax", &vcl::TComponent::StaticClassInfo, kProperties, vcl::NewInstanceOf<TovWinFax>};
 
 TovWinFax::TovWinFax(vcl::TComponent* owner) : vcl::TComponent(owner) {
   prepared_ = false;

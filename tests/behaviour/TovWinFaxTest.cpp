@@ -41,6 +41,7 @@ TEST(TovWinFax, InitialState) {
         break;
       case vcl::TTypeKind::Enumeration:
       case vcl::TTypeKind::Integer:
+      case vcl::TTypeKind::Set:
         EXPECT_EQ(p->GetOrd(fax), 0) << p->Name;
         break;
       case vcl::TTypeKind::Class:

@@ -25,9 +25,7 @@ TDdeTransport& DdeTransport() {
 }
 
 constinit const TClassInfo TDdeClientConv::StaticClassInfo{
-    "TDdeClientConv", &TComponent::StaticClassInfo, {}, [](TComponent* owner) -> TComponent* {
-      return new TDdeClientConv(owner);
-    }};
+    "TDdeClientConv", &TComponent::StaticClassInfo, {}, NewInstanceOf<TDdeClientConv>};
 
 TDdeClientConv::TDdeClientConv(TComponent* owner) : TComponent(owner), transport_(DdeTransport()) {
   Notify(TDdeMonitor::Call::Create);

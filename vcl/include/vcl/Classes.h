@@ -20,7 +20,9 @@ class TObject {
   virtual ~TObject() = default;
 };
 
-using TNotifyEvent = std::function<void(TObject* sender)>;
+// A callback that code assigns, e.g. to a string list's OnChange; a form file cannot store one.
+// The event a form binds by method name is TNotifyEvent (<vcl/TypInfo.h>).
+using TNotifyCallback = std::function<void(TObject* sender)>;
 
 class EComponentError : public Exception {
  public:
@@ -37,7 +39,7 @@ class TPersistent : public TObject {
  public:
   static const TClassInfo StaticClassInfo;
   virtual const TClassInfo& ClassInfo() const { return StaticClassInfo; }
-  const char* ClassName() const { return ClassInfo().ClassName; }
+  const char* ClassName() const { return ClassInfo().Name; }
 
   // Properties the object stores itself, beside its published ones (a string list's lines).
   virtual void DefineProperties(TFiler& filer) { (void)filer; }
@@ -144,8 +146,8 @@ class TStringList : public TStrings {
   void Clear() override;
   void Assign(const TStrings& source) override;
 
-  TNotifyEvent OnChanging;
-  TNotifyEvent OnChange;
+  TNotifyCallback OnChanging;
+  TNotifyCallback OnChange;
 
  protected:
   void SetUpdateState(bool updating) override;
