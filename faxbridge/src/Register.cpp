@@ -5,9 +5,9 @@ namespace faxbridge {
 
 void Register() {
   vcl::RegisterComponents("OVLS", {&TovWinFax::StaticClassInfo});
-  vcl::RegisterPropertyEditor(&vcl::kAnsiStringTypeInfo, &TovWinFax::StaticClassInfo, "CoverPage",
+  vcl::RegisterPropertyEditor(&vcl::kAnsiStringType, &TovWinFax::StaticClassInfo, "CoverPage",
                               &TCoverPageProperty::StaticClassInfo);
-  vcl::RegisterPropertyEditor(&vcl::kAnsiStringTypeInfo, &TovWinFax::StaticClassInfo, "Attachment",
+  vcl::RegisterPropertyEditor(&vcl::kAnsiStringType, &TovWinFax::StaticClassInfo, "Attachment",
                               &TAttachmentProperty::StaticClassInfo);
 }
 

@@ -17,8 +17,13 @@ namespace {
 using faxbridge::TfxMode;
 using faxbridge::TovWinFax;
 using streaming_test::Snapshot;
+using streaming_test::TAnchorKind;
+using streaming_test::TAnchors;
+using streaming_test::TFontStyle;
+using streaming_test::TFontStyles;
 using streaming_test::TTestControl;
 using streaming_test::TTestForm;
+using streaming_test::TTestLabel;
 using testing_support::Contents;
 using testing_support::Fill;
 using vcl::TMemoryStream;
@@ -309,7 +314,7 @@ TEST_F(ComponentStreaming, AnEventOfAnotherObjectIsNotStored) {
   form.SetName("Form1");
   auto* button = new TTestControl(&form);
   button->SetName("Button1");
-  streaming_test::TNotify event;
+  vcl::TNotifyEvent event;
   event.Method = {&other, vcl::FindMethod(TTestForm::StaticClassInfo, "FormShow")};
   button->SetOnClick(event);
   try {
@@ -322,7 +327,7 @@ TEST_F(ComponentStreaming, AnEventOfAnotherObjectIsNotStored) {
 
 TEST_F(ComponentStreaming, AnEventPassesReferenceParametersThrough) {
   TTestForm form(nullptr);
-  vcl::TEvent<vcl::TObject*, int&> event;
+  streaming_test::TKeyEvent event;
   event.Method = {&form, vcl::FindMethod(TTestForm::StaticClassInfo, "KeyDown")};
   int key = 13;
   event(&form, key);
@@ -332,10 +337,106 @@ TEST_F(ComponentStreaming, AnEventPassesReferenceParametersThrough) {
 
 TEST_F(ComponentStreaming, AnEventCalledWithOtherParametersRefuses) {
   TTestForm form(nullptr);
-  streaming_test::TNotify event;
+  vcl::TNotifyEvent event;
   event.Method = {&form, vcl::FindMethod(TTestForm::StaticClassInfo, "Resized")};
   EXPECT_THROW(event(&form), vcl::EInvalidCast);
   EXPECT_TRUE(form.calls.empty());
+}
+
+TEST_F(ComponentStreaming, SetsAreWrittenAsTheVclWritesThem) {
+  struct Case {
+    const char* name;
+    std::function<void(TTestLabel&)> setUp;
+    const char* text;
+  };
+  // Anchors defaults to [akLeft, akTop]; Font.Style declares no default, so [] is written.
+  const Case cases[] = {
+      {"a new label", [](TTestLabel&) {},
+       "object Label1: TTestLabel\n"
+       "  Font.Style = []\n"
+       "end\n"},
+      {"elements in ordinal order, whatever order they were added in",
+       [](TTestLabel& l) {
+         l.SetAnchors({TAnchorKind::akBottom, TAnchorKind::akLeft, TAnchorKind::akRight});
+         l.Font()->SetName("Arial");
+         l.Font()->SetStyle(TFontStyles{TFontStyle::fsStrikeOut}.Include(TFontStyle::fsBold));
+       },
+       "object Label1: TTestLabel\n"
+       "  Anchors = [akLeft, akRight, akBottom]\n"
+       "  Font.Name = 'Arial'\n"
+       "  Font.Style = [fsBold, fsStrikeOut]\n"
+       "end\n"},
+      {"an empty set that is not the default", [](TTestLabel& l) { l.SetAnchors({}); },
+       "object Label1: TTestLabel\n"
+       "  Anchors = []\n"
+       "  Font.Style = []\n"
+       "end\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTestLabel label(nullptr);
+    label.SetName("Label1");
+    c.setUp(label);
+    EXPECT_EQ(TextOf(label), Crlf(c.text));
+    // text -> binary -> component, and back to the same text
+    TMemoryStream text, binary;
+    Fill(text, Crlf(c.text));
+    vcl::ObjectTextToBinary(text, binary);
+    EXPECT_EQ(Contents(binary), BinaryOf(label));
+    binary.SetPosition(0);
+    TTestLabel read(nullptr);
+    binary.ReadComponent(&read);
+    EXPECT_EQ(Snapshot(read), Snapshot(label));
+  }
+}
+
+TEST_F(ComponentStreaming, ASetInTheExactBytesOfTheBinaryForm) {
+  TTestLabel label(nullptr);
+  label.SetName("Label1");
+  label.SetAnchors({});
+  label.Font()->SetStyle({TFontStyle::fsItalic, TFontStyle::fsBold});
+  // A set is its tag, its elements as short strings, then an empty one.
+  const std::string expected = "TPF0" + Short("TTestLabel") + Short("Label1") +    //
+                               Short("Anchors") + Tag(TValueType::vaSet) + kEnd +  //
+                               Short("Font.Style") + Tag(TValueType::vaSet) +      //
+                               Short("fsBold") + Short("fsItalic") + kEnd +        //
+                               kEnd + kEnd;
+  EXPECT_EQ(BinaryOf(label), expected);
+
+  TMemoryStream binary;
+  Fill(binary, expected);
+  TTestLabel read(nullptr);
+  binary.ReadComponent(&read);
+  EXPECT_EQ(read.Anchors(), TAnchors{});
+  EXPECT_EQ(read.Font()->Style(), (TFontStyles{TFontStyle::fsBold, TFontStyle::fsItalic}));
+}
+
+TEST_F(ComponentStreaming, SetElementsAreReadInAnyOrderAndCase) {
+  TMemoryStream text;
+  Fill(text,
+       "object Label1: TTestLabel\n"
+       "  Anchors = [AKBOTTOM, akTop]\n"
+       "  Font.Style = [fsUnderline, fsbold, fsUnderline]\n"
+       "end\n");
+  TTestLabel read(nullptr);
+  text.ReadComponentText(&read);
+  EXPECT_EQ(read.Anchors(), (TAnchors{TAnchorKind::akTop, TAnchorKind::akBottom}));
+  EXPECT_EQ(read.Font()->Style(), (TFontStyles{TFontStyle::fsBold, TFontStyle::fsUnderline}));
+}
+
+TEST_F(ComponentStreaming, ASetHoldingNoValueOfItsTypeIsNotWritten) {
+  TTestLabel label(nullptr);
+  label.SetName("Label1");
+  label.Font()->SetStyle(TFontStyles::FromMask(0b10001));
+  try {
+    TextOf(label);
+    FAIL() << "written";
+  } catch (const vcl::EWriteError& e) {
+    EXPECT_STREQ(e.what(),
+                 "Error writing Font.Style: the set holds the ordinal 4, which is not a value of "
+                 "TFontStyle");
+  }
+  EXPECT_THROW(TFontStyles{static_cast<TFontStyle>(64)}, vcl::ERangeError);
 }
 
 // A read that fails changes nothing: not the properties, not the components owned.
@@ -392,6 +493,14 @@ TEST_F(ComponentStreaming, AFailedReadLeavesTheTargetAsItWas) {
       {"a method with other parameters",
        host("  object Button1: TTestControl\n    OnClick = Resized\n  end\n"),
        {"Button1.OnClick", "line 9, column 15", "does not take the parameters of OnClick"}},
+      {"a set element of another type",
+       host("  object Label1: TTestLabel\n    Font.Style = [fsBold, akTop]\n  end\n"),
+       {"Label1.Font.Style", "line 9, column 18",
+        "akTop is not a value of TFontStyle (fsBold, fsItalic, fsUnderline, fsStrikeOut)"}},
+      {"an identifier for a set",
+       host("  object Label1: TTestLabel\n    Anchors = akLeft\n  end\n"),
+       {"Label1.Anchors", "line 9, column 15",
+        "expected a set of TAnchorKind, found an identifier"}},
       {"another class at the root",
        "object Host: TovWinFax\nend\n",
        {"Host", "line 1, column 1", "holds a TovWinFax, not a TTestForm"}},

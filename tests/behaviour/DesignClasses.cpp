@@ -16,6 +16,7 @@ constexpr vcl::TPropInfo kGadgetProperties[] = {
     vcl::StringProperty<&G::Caption, &G::SetCaption>("Caption"),
     vcl::IntegerProperty<&G::Level, &G::SetLevel>("Level"),
     vcl::EnumProperty<&G::Colour, &G::SetColour>("Colour", kColourType),
+    vcl::SetProperty<&G::Colours, &G::SetColours>("Colours", kColoursType),
     vcl::BooleanProperty<&G::Visible, &G::SetVisible>("Visible"),
     vcl::ClassProperty<&G::Lines>("Lines"),
     vcl::ClassProperty<&G::Pen>("Pen"),
@@ -28,6 +29,7 @@ constexpr vcl::TPropInfo kLabelProperties[] = {
 }  // namespace
 
 constinit const vcl::TEnumTypeInfo kColourType{"TColour", kColourNames};
+constinit const vcl::TSetTypeInfo kColoursType{"TColours", kColourType};
 
 constinit const vcl::TClassInfo TPen::StaticClassInfo{"TPen", &vcl::TPersistent::StaticClassInfo,
                                                       kPenProperties};

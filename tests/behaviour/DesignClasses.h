@@ -11,7 +11,9 @@ namespace design_test {
 using vcl::AnsiString;
 
 enum class TColour : std::uint8_t { Red, Green, Blue };
+using TColours = vcl::TSet<TColour>;
 extern const vcl::TEnumTypeInfo kColourType;
+extern const vcl::TSetTypeInfo kColoursType;
 
 // An owned object with a property of its own.
 class TPen : public vcl::TPersistent {
@@ -37,6 +39,8 @@ class TGadget : public vcl::TComponent {
   void SetLevel(std::int8_t v) { level_ = v; }
   TColour Colour() const { return colour_; }
   void SetColour(TColour v) { colour_ = v; }
+  TColours Colours() const { return colours_; }
+  void SetColours(TColours v) { colours_ = v; }
   bool Visible() const { return visible_; }
   void SetVisible(bool v) { visible_ = v; }
   vcl::TStrings* Lines() const { return lines_.get(); }
@@ -48,6 +52,7 @@ class TGadget : public vcl::TComponent {
   AnsiString caption_;
   std::int8_t level_ = 0;
   TColour colour_ = TColour::Red;
+  TColours colours_;
   bool visible_ = false;
   std::unique_ptr<vcl::TStringList> lines_ = std::make_unique<vcl::TStringList>();
   std::unique_ptr<TPen> pen_ = std::make_unique<TPen>();

@@ -45,7 +45,7 @@ TEST_F(DesignTime, RegistersTheComponentThenCoverPageThenAttachment) {
       {"Attachment", &TAttachmentProperty::StaticClassInfo},
   };
   for (size_t i = 0; i < editors.size(); ++i) {
-    EXPECT_EQ(editors[i].PropertyType, &vcl::kAnsiStringTypeInfo);
+    EXPECT_EQ(editors[i].PropertyType, &vcl::kAnsiStringType);
     EXPECT_EQ(editors[i].ComponentClass, &TovWinFax::StaticClassInfo);
     EXPECT_EQ(editors[i].PropertyName, expected[i].first);
     EXPECT_EQ(editors[i].EditorClass, expected[i].second);
@@ -76,8 +76,9 @@ TEST_F(DesignTime, EveryPropertyGetsItsEditor) {
   ASSERT_EQ(props.size(), std::size(expected));
   for (size_t i = 0; i < props.size(); ++i) {
     EXPECT_STREQ(props[i]->Name, expected[i].first);
-    EXPECT_EQ(registry_.GetEditorClass(fax_, *props[i]), expected[i].second)
-        << props[i]->Name << " gets " << registry_.GetEditorClass(fax_, *props[i])->ClassName;
+    EXPECT_EQ(registry_.GetEditorClass(TovWinFax::StaticClassInfo, *props[i]), expected[i].second)
+        << props[i]->Name << " gets "
+        << registry_.GetEditorClass(TovWinFax::StaticClassInfo, *props[i])->ClassName;
   }
 }
 

@@ -37,7 +37,7 @@ constexpr vcl::TPropertyEditorClass kString = &vcl::TStringProperty::StaticClass
 class DesignerRegistry : public ::testing::Test {
  protected:
   vcl::TPropertyEditorClass EditorOf(vcl::TPersistent& component, const char* property) {
-    return registry_.GetEditorClass(component, Prop(component, property));
+    return registry_.GetEditorClass(component.ClassInfo(), Prop(component, property));
   }
 
   vcl::TDesignerRegistry registry_;
@@ -54,6 +54,7 @@ TEST_F(DesignerRegistry, WithoutRegistrationsEachTypeGetsItsOrdinaryEditor) {
       {"Caption", kString},
       {"Level", &vcl::TIntegerProperty::StaticClassInfo},
       {"Colour", &vcl::TEnumProperty::StaticClassInfo},
+      {"Colours", &vcl::TSetProperty::StaticClassInfo},
       {"Visible", &vcl::TEnumProperty::StaticClassInfo},
       {"Lines", &vcl::TStringsProperty::StaticClassInfo},
       {"Pen", &vcl::TClassProperty::StaticClassInfo},
@@ -68,7 +69,7 @@ TEST_F(DesignerRegistry, WithoutRegistrationsEachTypeGetsItsOrdinaryEditor) {
 }
 
 TEST_F(DesignerRegistry, ARegistrationMatchesTypeClassOrDescendantAndName) {
-  registry_.RegisterPropertyEditor(&vcl::kAnsiStringTypeInfo, &TGadget::StaticClassInfo, "caption",
+  registry_.RegisterPropertyEditor(&vcl::kAnsiStringType, &TGadget::StaticClassInfo, "caption",
                                    kFirst);
   struct Case {
     vcl::TPersistent* component;
@@ -86,24 +87,34 @@ TEST_F(DesignerRegistry, ARegistrationMatchesTypeClassOrDescendantAndName) {
         << c.component->ClassName() << "." << c.property;
 }
 
+TEST_F(DesignerRegistry, AClassTypeStandsForItsDescendants) {
+  registry_.RegisterPropertyEditor(&vcl::TPersistent::StaticClassInfo, nullptr, "", kFirst);
+  EXPECT_EQ(EditorOf(gadget_, "Lines"), kFirst);  // a TStrings
+  EXPECT_EQ(EditorOf(gadget_, "Pen"), kFirst);    // a TPen
+  EXPECT_EQ(EditorOf(gadget_, "Caption"), kString);
+  registry_.RegisterPropertyEditor(&design_test::TPen::StaticClassInfo, nullptr, "", kSecond);
+  EXPECT_EQ(EditorOf(gadget_, "Lines"), kFirst);
+  EXPECT_EQ(EditorOf(gadget_, "Pen"), kSecond);
+}
+
 TEST_F(DesignerRegistry, TheNewestMatchingRegistrationWins) {
-  registry_.RegisterPropertyEditor(&vcl::kAnsiStringTypeInfo, nullptr, "", kFirst);
+  registry_.RegisterPropertyEditor(&vcl::kAnsiStringType, nullptr, "", kFirst);
   EXPECT_EQ(EditorOf(label_, "Caption"), kFirst);  // any class, any string property
   EXPECT_EQ(EditorOf(gadget_, "Hint"), kFirst);
   EXPECT_EQ(EditorOf(gadget_, "Level"), &vcl::TIntegerProperty::StaticClassInfo);
 
-  registry_.RegisterPropertyEditor(&vcl::kAnsiStringTypeInfo, &TBigGadget::StaticClassInfo, "Hint",
+  registry_.RegisterPropertyEditor(&vcl::kAnsiStringType, &TBigGadget::StaticClassInfo, "Hint",
                                    kSecond);
   EXPECT_EQ(EditorOf(big_, "Hint"), kSecond);
   EXPECT_EQ(EditorOf(gadget_, "Hint"), kFirst);
 
   // Newer, though less particular.
-  registry_.RegisterPropertyEditor(&vcl::kAnsiStringTypeInfo, nullptr, "", kFirst);
+  registry_.RegisterPropertyEditor(&vcl::kAnsiStringType, nullptr, "", kFirst);
   EXPECT_EQ(EditorOf(big_, "Hint"), kFirst);
 }
 
 TEST_F(DesignerRegistry, AnEditorIsMadeBoundToTheProperty) {
-  registry_.RegisterPropertyEditor(&vcl::kAnsiStringTypeInfo, &TGadget::StaticClassInfo, "Hint",
+  registry_.RegisterPropertyEditor(&vcl::kAnsiStringType, &TGadget::StaticClassInfo, "Hint",
                                    kSecond);
   const auto editor = vcl::CreatePropertyEditor(gadget_, Prop(gadget_, "Hint"));
   ASSERT_NE(dynamic_cast<TSecondEditor*>(editor.get()), nullptr);
@@ -137,7 +148,7 @@ TEST_F(DesignerRegistry, RegistrationsThatCannotWorkAreRefusedWhole) {
 
   EXPECT_THROW(registry_.RegisterPropertyEditor(nullptr, nullptr, "Caption", kFirst),
                vcl::EDesignerError);
-  EXPECT_THROW(registry_.RegisterPropertyEditor(&vcl::kAnsiStringTypeInfo, nullptr, "", nullptr),
+  EXPECT_THROW(registry_.RegisterPropertyEditor(&vcl::kAnsiStringType, nullptr, "", nullptr),
                vcl::EDesignerError);
   EXPECT_TRUE(registry_.PropertyEditors().empty());
 }
@@ -148,7 +159,7 @@ TEST_F(DesignerRegistry, TheFreeFunctionsFillTheRegistryInUseAndAScopePutsBackTh
     vcl::TDesignerRegistryScope session(inner);
     EXPECT_EQ(&vcl::DesignerRegistry(), &inner);
     vcl::RegisterComponents("Inner", {&TLabel::StaticClassInfo});
-    vcl::RegisterPropertyEditor(&vcl::kAnsiStringTypeInfo, nullptr, "", kFirst);
+    vcl::RegisterPropertyEditor(&vcl::kAnsiStringType, nullptr, "", kFirst);
   }
   EXPECT_EQ(&vcl::DesignerRegistry(), &registry_);
   EXPECT_EQ(inner.Pages().size(), 1u);

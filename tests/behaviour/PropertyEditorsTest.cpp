@@ -53,6 +53,9 @@ TEST_F(PropertyEditors, ValuesGoInAndComeOutAsText) {
       {"Level", "-128", "-128"},
       {"Colour", "Blue", "Blue"},
       {"Colour", "green", "Green"},
+      {"Colours", "[blue, Red]", "[Red,Blue]"},
+      {"Colours", "[ Green ]", "[Green]"},
+      {"Colours", "[]", "[]"},
       {"Visible", "true", "True"},
       {"Visible", "False", "False"},
       {"Lines", "one\r\ntwo", "one\r\ntwo\r\n"},
@@ -73,9 +76,10 @@ TEST_F(PropertyEditors, ATextThatIsNoValueIsRefusedAndChangesNothing) {
   gadget_.SetColour(design_test::TColour::Blue);
   gadget_.SetVisible(true);
   const std::pair<const char*, const char*> cases[] = {
-      {"Level", ""},    {"Level", "12x"},   {"Level", "128"}, {"Level", "-129"},
-      {"Level", "1 2"}, {"Level", "0x10"},  {"Level", "--1"}, {"Colour", "Purple"},
-      {"Colour", ""},   {"Visible", "yes"}, {"Visible", "1"}, {"Pen", "(TPen)"},
+      {"Level", ""},      {"Level", "12x"},   {"Level", "128"},        {"Level", "-129"},
+      {"Level", "1 2"},   {"Level", "0x10"},  {"Level", "--1"},        {"Colour", "Purple"},
+      {"Colour", ""},     {"Colours", "Red"}, {"Colours", "[Purple]"}, {"Colours", "[Red,]"},
+      {"Visible", "yes"}, {"Visible", "1"},   {"Pen", "(TPen)"},
   };
   for (const auto& [property, typed] : cases) {
     const auto editor = Editor(property);
@@ -97,6 +101,7 @@ TEST_F(PropertyEditors, AttributesNameAndEditLimitPerKind) {
       {"Caption", {A::paMultiSelect, A::paRevertable}, 0},
       {"Level", {A::paMultiSelect, A::paRevertable}, 255},
       {"Colour", {A::paMultiSelect, A::paValueList, A::paSortList, A::paRevertable}, 255},
+      {"Colours", {A::paMultiSelect, A::paRevertable}, 255},
       {"Visible", {A::paMultiSelect, A::paValueList, A::paSortList, A::paRevertable}, 255},
       {"Lines", {A::paRevertable}, 0},
       {"Pen", {A::paSubProperties, A::paReadOnly}, 255},
@@ -159,19 +164,19 @@ TEST_F(PropertyEditors, ASelectionIsEditedTogether) {
     const char* together;
   };
   const Case cases[] = {
-      {"Caption", "a", "b", "both"},
-      {"Level", "1", "2", "9"},
-      {"Colour", "Red", "Blue", "Green"},
+      {"Caption", "a", "b", "both"},      {"Level", "1", "2", "9"},
+      {"Colour", "Red", "Blue", "Green"}, {"Colours", "[Red]", "[]", "[Green,Blue]"},
       {"Lines", "x", "y", "z\r\n"},
   };
   for (const Case& c : cases) {
     const vcl::TPropInfo& prop = Prop(gadget_, c.property);
-    const auto one = registry_.GetEditorClass(gadget_, prop)->NewInstance({&gadget_}, prop);
-    const auto two = registry_.GetEditorClass(other, prop)->NewInstance({&other}, prop);
+    const auto one =
+        registry_.GetEditorClass(gadget_.ClassInfo(), prop)->NewInstance({&gadget_}, prop);
+    const auto two = registry_.GetEditorClass(other.ClassInfo(), prop)->NewInstance({&other}, prop);
     one->SetValue(c.first);
     two->SetValue(c.second);
     const auto both =
-        registry_.GetEditorClass(gadget_, prop)->NewInstance({&gadget_, &other}, prop);
+        registry_.GetEditorClass(gadget_.ClassInfo(), prop)->NewInstance({&gadget_, &other}, prop);
     EXPECT_EQ(both->PropCount(), 2);
     EXPECT_FALSE(both->AllEqual()) << c.property;
     EXPECT_EQ(both->GetValue(), one->GetValue()) << c.property;

@@ -555,7 +555,7 @@ TEST(WinFaxLinkJob, PokeTheDataWithoutAConversation) {
 TEST(WinFaxLinkJob, SendFaxCleansUpWhenThePlatformThrows) {
   testing_support::RecordingTransport transport;
   testing_support::RecordedDialogs dialogs;
-  transport.throwOnPoke = true;
+  transport.throwOn = {"poke"};
   TovWinFax fax(nullptr);
   Queue(fax, {"1"});
   EXPECT_THROW(fax.SendFax(), vcl::Exception);

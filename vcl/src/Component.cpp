@@ -25,8 +25,7 @@ bool IsIdentifier(const AnsiString& s) {
 }  // namespace
 
 constinit const TClassInfo TComponent::StaticClassInfo{
-    "TComponent", &TPersistent::StaticClassInfo, kComponentProperties,
-    [](TComponent* owner) -> TComponent* { return new TComponent(owner); }};
+    "TComponent", &TPersistent::StaticClassInfo, kComponentProperties, NewInstanceOf<TComponent>};
 
 TComponent::TComponent(TComponent* owner) {
   if (owner != nullptr) owner->InsertComponent(this);

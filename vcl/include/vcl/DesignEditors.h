@@ -116,6 +116,20 @@ class TEnumProperty : public TPropertyEditor {
   void SetValue(const AnsiString& value) override;
 };
 
+// Sets: the elements' identifiers in ordinal order, in brackets and separated by commas:
+// "[Red,Blue]", "[]" for the empty set.
+class TSetProperty : public TPropertyEditor {
+ public:
+  static const TPropertyEditorClassInfo StaticClassInfo;
+  using TPropertyEditor::TPropertyEditor;
+
+  bool AllEqual() override;
+  // An element without an identifier shows as its ordinal.
+  AnsiString GetValue() override;
+  // Identifiers compared case-insensitively, spaces around them allowed; brackets required.
+  void SetValue(const AnsiString& value) override;
+};
+
 // String lists: the lines as one text, every line followed by CR LF; setting it replaces the
 // lines (a line ends at CR, LF or CR LF).
 class TStringsProperty : public TPropertyEditor {

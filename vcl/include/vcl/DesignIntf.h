@@ -16,16 +16,6 @@ namespace vcl {
 
 class TPropertyEditor;
 
-// The identity of a property's type, compared by address.
-struct TTypeInfo {
-  const char* Name;
-  TTypeKind Kind;
-};
-// AnsiString, the 8-bit string type.
-extern const TTypeInfo kAnsiStringTypeInfo;
-// The type of prop, or null for a type without type information.
-const TTypeInfo* PropertyTypeOf(const TPropInfo& prop);
-
 // What a property editor offers the designer's property list.
 enum class TPropertyAttribute : std::uint8_t {
   paValueList,      // GetValues lists the values to choose from
@@ -94,7 +84,8 @@ struct TPalettePage {
 };
 
 // One RegisterPropertyEditor call. A null component class stands for every class, an empty
-// property name for every property of the type.
+// property name for every property of the type. A class type stands for the classes derived
+// from it too.
 struct TPropertyEditorRegistration {
   const TTypeInfo* PropertyType;
   const TClassInfo* ComponentClass;
@@ -119,10 +110,11 @@ class TDesignerRegistry {
   const std::vector<TPalettePage>& Pages() const { return pages_; }
   const std::vector<TPropertyEditorRegistration>& PropertyEditors() const { return editors_; }
 
-  // The editor for prop of component: the newest registration matching the property's type, the
-  // component's class or a class it derives from, and the name (case-insensitively); else the
-  // ordinary editor of the property's type.
-  TPropertyEditorClass GetEditorClass(TPersistent& component, const TPropInfo& prop) const;
+  // The editor for prop of componentClass: the newest registration matching the property's type,
+  // the class or a class it derives from, and the name (case-insensitively); else the ordinary
+  // editor of the property's type.
+  TPropertyEditorClass GetEditorClass(const TClassInfo& componentClass,
+                                      const TPropInfo& prop) const;
 
  private:
   std::vector<TPalettePage> pages_;
@@ -150,9 +142,8 @@ void RegisterComponents(const AnsiString& page, std::initializer_list<const TCla
 void RegisterPropertyEditor(const TTypeInfo* propertyType, const TClassInfo* componentClass,
                             const AnsiString& propertyName, TPropertyEditorClass editorClass);
 
-// The ordinary editor of prop's type, as used where nothing is registered; for an object, of
-// the class of the one that component holds.
-TPropertyEditorClass DefaultEditorClass(TPersistent& component, const TPropInfo& prop);
+// The ordinary editor of prop's type, as used where nothing is registered.
+TPropertyEditorClass DefaultEditorClass(const TPropInfo& prop);
 
 // An editor bound to prop of component, chosen by the registry in use; prop must be a published
 // property of the component's class (else EDesignerError).

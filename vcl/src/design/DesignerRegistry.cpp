@@ -5,12 +5,6 @@
 
 namespace vcl {
 
-constinit const TTypeInfo kAnsiStringTypeInfo{"AnsiString", TTypeKind::String};
-
-const TTypeInfo* PropertyTypeOf(const TPropInfo& prop) {
-  return prop.Kind == TTypeKind::String ? &kAnsiStringTypeInfo : nullptr;
-}
-
 namespace {
 constinit TDesignerRegistry* g_registry = nullptr;
 
@@ -19,9 +13,18 @@ TDesignerRegistry& DefaultRegistry() {
   return *registry;
 }
 
+// A class type also stands for the classes derived from it.
+bool SameOrDerivedType(const TTypeInfo* type, const TTypeInfo* registered) {
+  if (type == registered) return true;
+  if (type == nullptr || type->Kind != TTypeKind::Class || registered->Kind != TTypeKind::Class)
+    return false;
+  return InheritsFrom(static_cast<const TClassInfo&>(*type),
+                      static_cast<const TClassInfo&>(*registered));
+}
+
 bool Matches(const TPropertyEditorRegistration& r, const TClassInfo& componentClass,
              const TPropInfo& prop) {
-  if (r.PropertyType != PropertyTypeOf(prop)) return false;
+  if (!SameOrDerivedType(prop.PropType, r.PropertyType)) return false;
   if (r.ComponentClass != nullptr && !InheritsFrom(componentClass, *r.ComponentClass)) return false;
   return r.PropertyName.empty() || LowerCase(r.PropertyName) == LowerCase(prop.Name);
 }
@@ -32,7 +35,7 @@ void TDesignerRegistry::RegisterComponents(const AnsiString& page,
   for (const TClassInfo* c : classes) {
     if (c == nullptr) throw EDesignerError("A null class for the palette page " + page);
     if (c->NewInstance == nullptr)
-      throw EDesignerError(AnsiString("Class ") + c->ClassName +
+      throw EDesignerError(AnsiString("Class ") + c->Name +
                            " cannot be created by name, so it cannot go on a palette");
   }
   auto found = std::find_if(pages_.begin(), pages_.end(),
@@ -54,12 +57,11 @@ void TDesignerRegistry::RegisterPropertyEditor(const TTypeInfo* propertyType,
   editors_.push_back({propertyType, componentClass, propertyName, editorClass});
 }
 
-TPropertyEditorClass TDesignerRegistry::GetEditorClass(TPersistent& component,
+TPropertyEditorClass TDesignerRegistry::GetEditorClass(const TClassInfo& componentClass,
                                                        const TPropInfo& prop) const {
-  const auto newest = std::find_if(editors_.rbegin(), editors_.rend(), [&](const auto& r) {
-    return Matches(r, component.ClassInfo(), prop);
-  });
-  return newest != editors_.rend() ? newest->EditorClass : DefaultEditorClass(component, prop);
+  const auto newest = std::find_if(editors_.rbegin(), editors_.rend(),
+                                   [&](const auto& r) { return Matches(r, componentClass, prop); });
+  return newest != editors_.rend() ? newest->EditorClass : DefaultEditorClass(prop);
 }
 
 TDesignerRegistry& DesignerRegistry() {
@@ -83,7 +85,7 @@ void RegisterPropertyEditor(const TTypeInfo* propertyType, const TClassInfo* com
                                             editorClass);
 }
 
-TPropertyEditorClass DefaultEditorClass(TPersistent& component, const TPropInfo& prop) {
+TPropertyEditorClass DefaultEditorClass(const TPropInfo& prop) {
   switch (prop.Kind) {
     case TTypeKind::Integer:
       return &TIntegerProperty::StaticClassInfo;
@@ -91,12 +93,12 @@ TPropertyEditorClass DefaultEditorClass(TPersistent& component, const TPropInfo&
       return &TEnumProperty::StaticClassInfo;
     case TTypeKind::String:
       return &TStringProperty::StaticClassInfo;
-    case TTypeKind::Class: {
-      const TPersistent* object = prop.GetObj(component);
-      if (object != nullptr && InheritsFrom(object->ClassInfo(), TStrings::StaticClassInfo))
-        return &TStringsProperty::StaticClassInfo;
-      return &TClassProperty::StaticClassInfo;
-    }
+    case TTypeKind::Class:
+      return SameOrDerivedType(prop.PropType, &TStrings::StaticClassInfo)
+                 ? &TStringsProperty::StaticClassInfo
+                 : &TClassProperty::StaticClassInfo;
+    case TTypeKind::Set:
+      return &TSetProperty::StaticClassInfo;
     case TTypeKind::Method:
       return &TPropertyEditor::StaticClassInfo;
   }
@@ -107,8 +109,8 @@ std::unique_ptr<TPropertyEditor> CreatePropertyEditor(TPersistent& component,
                                                       const TPropInfo& prop) {
   const TClassInfo& info = component.ClassInfo();
   if (GetPropInfo(info, prop.Name) != &prop)
-    throw EDesignerError(AnsiString(info.ClassName) + " has no published property " + prop.Name);
-  return DesignerRegistry().GetEditorClass(component, prop)->NewInstance({&component}, prop);
+    throw EDesignerError(AnsiString(info.Name) + " has no published property " + prop.Name);
+  return DesignerRegistry().GetEditorClass(info, prop)->NewInstance({&component}, prop);
 }
 
 std::vector<std::unique_ptr<TPropertyEditor>> GetComponentProperties(TPersistent& component) {

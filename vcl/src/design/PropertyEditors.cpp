@@ -13,6 +13,8 @@ constinit const TPropertyEditorClassInfo TIntegerProperty::StaticClassInfo{
     "TIntegerProperty", &TPropertyEditor::StaticClassInfo, NewPropertyEditorOf<TIntegerProperty>};
 constinit const TPropertyEditorClassInfo TEnumProperty::StaticClassInfo{
     "TEnumProperty", &TPropertyEditor::StaticClassInfo, NewPropertyEditorOf<TEnumProperty>};
+constinit const TPropertyEditorClassInfo TSetProperty::StaticClassInfo{
+    "TSetProperty", &TPropertyEditor::StaticClassInfo, NewPropertyEditorOf<TSetProperty>};
 constinit const TPropertyEditorClassInfo TStringsProperty::StaticClassInfo{
     "TStringsProperty", &TPropertyEditor::StaticClassInfo, NewPropertyEditorOf<TStringsProperty>};
 constinit const TPropertyEditorClassInfo TClassProperty::StaticClassInfo{
@@ -31,6 +33,8 @@ const char* KindName(TTypeKind kind) {
       return "an object";
     case TTypeKind::Method:
       return "an event";
+    case TTypeKind::Set:
+      return "a set";
   }
   return "another kind";
 }
@@ -200,6 +204,54 @@ void TEnumProperty::SetValue(const AnsiString& value) {
   InvalidValue(value);
 }
 
+// TSetProperty
+
+bool TSetProperty::AllEqual() {
+  for (int i = 1; i < PropCount(); ++i)
+    if (GetOrdValueAt(i) != GetOrdValue()) return false;
+  return true;
+}
+
+AnsiString TSetProperty::GetValue() {
+  const auto mask = static_cast<std::uint64_t>(GetOrdValue());
+  const auto& names = GetPropInfo().SetType->ElementType->Names;
+  AnsiString text = "[";
+  for (int ordinal = 0; ordinal < kMaxSetElements; ++ordinal) {
+    if ((mask & (std::uint64_t{1} << ordinal)) == 0) continue;
+    if (text.size() > 1) text += ',';
+    text += static_cast<size_t>(ordinal) < names.size() ? AnsiString(names[ordinal])
+                                                        : IntToStr(ordinal);
+  }
+  return text + "]";
+}
+
+void TSetProperty::SetValue(const AnsiString& value) {
+  const auto& names = GetPropInfo().SetType->ElementType->Names;
+  if (value.size() < 2 || value.front() != '[' || value.back() != ']') InvalidValue(value);
+  const AnsiString inside = value.substr(1, value.size() - 2);
+  auto trimmed = [](const AnsiString& s) {
+    const size_t first = s.find_first_not_of(' ');
+    return first == AnsiString::npos ? AnsiString()
+                                     : s.substr(first, s.find_last_not_of(' ') - first + 1);
+  };
+  std::uint64_t mask = 0;
+  if (!trimmed(inside).empty()) {
+    for (size_t start = 0;;) {
+      const size_t comma = inside.find(',', start);
+      const AnsiString name = trimmed(
+          inside.substr(start, comma == AnsiString::npos ? AnsiString::npos : comma - start));
+      const auto found = std::find_if(names.begin(), names.end(), [&](const char* n) {
+        return LowerCase(n) == LowerCase(name);
+      });
+      if (found == names.end()) InvalidValue(value);
+      mask |= std::uint64_t{1} << (found - names.begin());
+      if (comma == AnsiString::npos) break;
+      start = comma + 1;
+    }
+  }
+  SetOrdValue(static_cast<std::int64_t>(mask));
+}
+
 // TStringsProperty
 
 TStrings& TStringsProperty::Lines(int index) const {
@@ -249,7 +301,8 @@ void TClassProperty::GetProperties(const TGetPropProc& proc) {
       return vcl::GetPropInfo(o->ClassInfo(), sub->Name) == sub;
     });
     if (!shared) continue;
-    const TPropertyEditorClass editor = DesignerRegistry().GetEditorClass(*objects.front(), *sub);
+    const TPropertyEditorClass editor =
+        DesignerRegistry().GetEditorClass(objects.front()->ClassInfo(), *sub);
     proc(editor->NewInstance(objects, *sub));
   }
 }
