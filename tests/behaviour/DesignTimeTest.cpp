@@ -78,7 +78,7 @@ TEST_F(DesignTime, EveryPropertyGetsItsEditor) {
     EXPECT_STREQ(props[i]->Name, expected[i].first);
     EXPECT_EQ(registry_.GetEditorClass(TovWinFax::StaticClassInfo, *props[i]), expected[i].second)
         << props[i]->Name << " gets "
-        << registry_.GetEditorClass(TovWinFax::StaticClassInfo, *props[i])->ClassName;
+        << registry_.GetEditorClass(TovWinFax::StaticClassInfo, *props[i])->Name;
   }
 }
 

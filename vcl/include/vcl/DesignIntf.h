@@ -58,7 +58,7 @@ using TPersistentList = std::vector<TPersistent*>;
 // A property editor class: its name, the class it derives from, and how to make one bound to a
 // property of some components. Defined once per editor class, as its StaticClassInfo.
 struct TPropertyEditorClassInfo {
-  const char* ClassName;
+  const char* Name;
   const TPropertyEditorClassInfo* Parent;
   std::unique_ptr<TPropertyEditor> (*NewInstance)(const TPersistentList& components,
                                                   const TPropInfo& prop);
