@@ -88,24 +88,32 @@ class TStringProperty : public TPropertyEditor {
   void SetValue(const AnsiString& value) override;
 };
 
-// Whole numbers in decimal, within the range of the property's type.
-class TIntegerProperty : public TPropertyEditor {
+// Ordinals: numbers, enumerations and sets, compared by their ordinal value.
+class TOrdinalProperty : public TPropertyEditor {
  public:
   static const TPropertyEditorClassInfo StaticClassInfo;
   using TPropertyEditor::TPropertyEditor;
 
+  // Whether every component holds the same value.
   bool AllEqual() override;
+};
+
+// Whole numbers in decimal, within the range of the property's type.
+class TIntegerProperty : public TOrdinalProperty {
+ public:
+  static const TPropertyEditorClassInfo StaticClassInfo;
+  using TOrdinalProperty::TOrdinalProperty;
+
   AnsiString GetValue() override;
   void SetValue(const AnsiString& value) override;
 };
 
 // Enumerations, Booleans included: chosen by identifier from a sorted list.
-class TEnumProperty : public TPropertyEditor {
+class TEnumProperty : public TOrdinalProperty {
  public:
   static const TPropertyEditorClassInfo StaticClassInfo;
-  using TPropertyEditor::TPropertyEditor;
+  using TOrdinalProperty::TOrdinalProperty;
 
-  bool AllEqual() override;
   // {paMultiSelect, paValueList, paSortList, paRevertable}
   TPropertyAttributes GetAttributes() override;
   // The identifier; the number for an ordinal without one.
@@ -118,12 +126,11 @@ class TEnumProperty : public TPropertyEditor {
 
 // Sets: the elements' identifiers in ordinal order, in brackets and separated by commas:
 // "[Red,Blue]", "[]" for the empty set.
-class TSetProperty : public TPropertyEditor {
+class TSetProperty : public TOrdinalProperty {
  public:
   static const TPropertyEditorClassInfo StaticClassInfo;
-  using TPropertyEditor::TPropertyEditor;
+  using TOrdinalProperty::TOrdinalProperty;
 
-  bool AllEqual() override;
   // An element without an identifier shows as its ordinal.
   AnsiString GetValue() override;
   // Identifiers compared case-insensitively, spaces around them allowed; brackets required.

@@ -9,12 +9,14 @@ constinit const TPropertyEditorClassInfo TPropertyEditor::StaticClassInfo{
     "TPropertyEditor", nullptr, NewPropertyEditorOf<TPropertyEditor>};
 constinit const TPropertyEditorClassInfo TStringProperty::StaticClassInfo{
     "TStringProperty", &TPropertyEditor::StaticClassInfo, NewPropertyEditorOf<TStringProperty>};
+constinit const TPropertyEditorClassInfo TOrdinalProperty::StaticClassInfo{
+    "TOrdinalProperty", &TPropertyEditor::StaticClassInfo, NewPropertyEditorOf<TOrdinalProperty>};
 constinit const TPropertyEditorClassInfo TIntegerProperty::StaticClassInfo{
-    "TIntegerProperty", &TPropertyEditor::StaticClassInfo, NewPropertyEditorOf<TIntegerProperty>};
+    "TIntegerProperty", &TOrdinalProperty::StaticClassInfo, NewPropertyEditorOf<TIntegerProperty>};
 constinit const TPropertyEditorClassInfo TEnumProperty::StaticClassInfo{
-    "TEnumProperty", &TPropertyEditor::StaticClassInfo, NewPropertyEditorOf<TEnumProperty>};
+    "TEnumProperty", &TOrdinalProperty::StaticClassInfo, NewPropertyEditorOf<TEnumProperty>};
 constinit const TPropertyEditorClassInfo TSetProperty::StaticClassInfo{
-    "TSetProperty", &TPropertyEditor::StaticClassInfo, NewPropertyEditorOf<TSetProperty>};
+    "TSetProperty", &TOrdinalProperty::StaticClassInfo, NewPropertyEditorOf<TSetProperty>};
 constinit const TPropertyEditorClassInfo TStringsProperty::StaticClassInfo{
     "TStringsProperty", &TPropertyEditor::StaticClassInfo, NewPropertyEditorOf<TStringsProperty>};
 constinit const TPropertyEditorClassInfo TClassProperty::StaticClassInfo{
@@ -150,13 +152,15 @@ AnsiString TStringProperty::GetValue() { return GetStrValue(); }
 
 void TStringProperty::SetValue(const AnsiString& value) { SetStrValue(value); }
 
-// TIntegerProperty
+// TOrdinalProperty
 
-bool TIntegerProperty::AllEqual() {
+bool TOrdinalProperty::AllEqual() {
   for (int i = 1; i < PropCount(); ++i)
     if (GetOrdValueAt(i) != GetOrdValue()) return false;
   return true;
 }
+
+// TIntegerProperty
 
 AnsiString TIntegerProperty::GetValue() { return IntToStr(GetOrdValue()); }
 
@@ -173,12 +177,6 @@ void TIntegerProperty::SetValue(const AnsiString& value) {
 }
 
 // TEnumProperty
-
-bool TEnumProperty::AllEqual() {
-  for (int i = 1; i < PropCount(); ++i)
-    if (GetOrdValueAt(i) != GetOrdValue()) return false;
-  return true;
-}
 
 TPropertyAttributes TEnumProperty::GetAttributes() {
   return {TPropertyAttribute::paMultiSelect, TPropertyAttribute::paValueList,
@@ -205,12 +203,6 @@ void TEnumProperty::SetValue(const AnsiString& value) {
 }
 
 // TSetProperty
-
-bool TSetProperty::AllEqual() {
-  for (int i = 1; i < PropCount(); ++i)
-    if (GetOrdValueAt(i) != GetOrdValue()) return false;
-  return true;
-}
 
 AnsiString TSetProperty::GetValue() {
   const auto mask = static_cast<std::uint64_t>(GetOrdValue());
