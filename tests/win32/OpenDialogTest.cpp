@@ -16,11 +16,13 @@ using testing_support::BoxDriver;
 using testing_support::SeenBox;
 using Items = std::vector<std::string>;
 
-constexpr int kFileTypeBox = 0x470;  // the common dialog's file-type combo box (cmb1)
+// The common dialog's controls: the file-type combo box (cmb1), the file name box (cmb13).
+constexpr int kFileTypeBox = 0x470;
+constexpr int kFileNameBox = 0x47c;
 
-const std::vector<std::string>* FileTypes(const SeenBox& box) {
+const testing_support::BoxControl* Control(const SeenBox& box, int id) {
   for (const auto& c : box.controls)
-    if (c.id == kFileTypeBox) return &c.items;
+    if (c.id == id) return &c;
   return nullptr;
 }
 
@@ -85,15 +87,19 @@ TEST_F(FileOpenDialog, ConfirmingATypedNameStoresItInLowerCaseCancellingKeepsThe
     EXPECT_EQ(boxes[0].problem, "") << c.property;
     EXPECT_EQ(boxes[0].stepsTaken, 2) << c.property;
     EXPECT_EQ(boxes[0].caption, "Open") << "the system's own title";
-    const Items* fileTypes = FileTypes(boxes[0]);
+    const auto* fileTypes = Control(boxes[0], kFileTypeBox);
     ASSERT_NE(fileTypes, nullptr) << "no file-type box";
-    EXPECT_EQ(*fileTypes, c.fileTypes) << c.property;
+    EXPECT_EQ(fileTypes->items, c.fileTypes) << c.property;
+    EXPECT_EQ(fileTypes->selected, 0) << "the first filter, the system's choice";
+    const auto* fileName = Control(boxes[0], kFileNameBox);
+    ASSERT_NE(fileName, nullptr) << "no file name box";
+    EXPECT_EQ(fileName->text, "") << "the property's value is not shown";
     EXPECT_EQ(editor->GetValue(), c.confirm ? vcl::LowerCase(cover_) : "Typed\\By Hand.TXT")
         << c.property;
   }
 }
 
-TEST_F(FileOpenDialog, ExecuteReturnsTheConfirmedPathAndFalseOnEscape) {
+TEST_F(FileOpenDialog, ExecuteShowsFileNameReturnsTheConfirmedPathAndFalseOnEscape) {
   vcl::TOpenDialog dialog(nullptr);
   dialog.SetFilter("CoverPages (*.CVP)|*.CVP");
   BoxDriver driver({BoxAnswer::Type(cover_).Then(BoxAnswer::Press("Open")), BoxAnswer::Escape()});
@@ -104,6 +110,10 @@ TEST_F(FileOpenDialog, ExecuteReturnsTheConfirmedPathAndFalseOnEscape) {
   const std::vector<SeenBox> boxes = driver.Finish();
   ASSERT_EQ(boxes.size(), 2u);
   for (const SeenBox& box : boxes) EXPECT_EQ(box.problem, "");
+  const auto* shownName = Control(boxes[1], kFileNameBox);
+  ASSERT_NE(shownName, nullptr);
+  // The system opens the folder of the initial name and shows the name alone.
+  EXPECT_EQ(shownName->text, "COVER.CVP");
 }
 
 }  // namespace

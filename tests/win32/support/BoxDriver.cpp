@@ -63,6 +63,9 @@ BOOL CALLBACK ReadControl(HWND window, LPARAM seenBox) {
     control.icon = reinterpret_cast<HICON>(icon);
   }
   if (SameText(control.className, "ComboBox")) {
+    DWORD_PTR selected = static_cast<DWORD_PTR>(CB_ERR);
+    SendMessageTimeoutA(window, CB_GETCURSEL, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &selected);
+    control.selected = static_cast<int>(selected);
     DWORD_PTR count = 0;
     SendMessageTimeoutA(window, CB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &count);
     for (WPARAM i = 0; i < count && count != static_cast<DWORD_PTR>(CB_ERR); ++i) {

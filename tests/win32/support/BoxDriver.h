@@ -25,6 +25,7 @@ struct BoxControl {
   RECT rect{};                     // in the box's client coordinates
   HICON icon = nullptr;            // of an icon static
   std::vector<std::string> items;  // of a combo box, in order
+  int selected = -1;               // of a combo box: the index of the selected item
 };
 
 struct SeenBox {
