@@ -28,7 +28,8 @@ consumer() {  # the consumer project by add_subdirectory and by find_package
   cmake -S tests/consumer -B "$b/subdirectory" -G Ninja -DFAXBRIDGE_USE=subdirectory \
     -DFAXBRIDGE_SOURCE_DIR="$root" >"$b/subdirectory.log" 2>&1 &&
     cmake --build "$b/subdirectory" >>"$b/subdirectory.log" 2>&1 &&
-    "$b/subdirectory/consumer" || { cat "$b/subdirectory.log"; return 1; }
+    "$b/subdirectory/consumer" && "$b/subdirectory/consumer_send_test" ||
+    { cat "$b/subdirectory.log"; return 1; }
   cmake -S . -B "$b/faxbridge" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFAXBRIDGE_BUILD_TESTS=OFF \
     -DFAXBRIDGE_BUILD_APPS=OFF -DFAXBRIDGE_BUILD_BENCHMARKS=OFF \
     -DCMAKE_INSTALL_PREFIX="$root/$b/prefix" >"$b/install.log" 2>&1 &&
@@ -37,7 +38,8 @@ consumer() {  # the consumer project by add_subdirectory and by find_package
   cmake -S tests/consumer -B "$b/package" -G Ninja -DFAXBRIDGE_USE=package \
     -DCMAKE_PREFIX_PATH="$root/$b/prefix" >"$b/package.log" 2>&1 &&
     cmake --build "$b/package" >>"$b/package.log" 2>&1 &&
-    "$b/package/consumer" || { cat "$b/package.log"; return 1; }
+    "$b/package/consumer" && "$b/package/consumer_send_test" ||
+    { cat "$b/package.log"; return 1; }
 }
 
 # --- Wine: a private display and prefix, both ended by their process ids.

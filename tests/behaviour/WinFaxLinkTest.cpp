@@ -485,23 +485,37 @@ TEST(WinFaxLinkJob, TheHandedOverJobHoldsEverySetting) {
   fax.SetHighResolution(true);
   ASSERT_FALSE(fax.SendFax());
   ASSERT_EQ(winfax.OutboxFiles(), (Lines{kJob1}));
-  EXPECT_EQ(winfax.ReadOutbox(kJob1),
-            "{\n  \"recipients\": [\n"
-            "    {\"faxNo\": \"555-01-23\", \"timeToSend\": \"18:30\", \"dateToSend\": "
-            "\"03/14/24\", \"attention\": \"Sales Desk\", \"company\": \"Example Trading\", "
-            "\"subject\": \"Quarterly figures\", \"keywords\": \"\", \"billingCode\": \"DEPT-7\", "
-            "\"mode\": \"Fax\"},\n"
-            "    {\"faxNo\": \"555-04-56\", \"timeToSend\": \"18:30\", \"dateToSend\": "
-            "\"03/14/24\", \"attention\": \"\", \"company\": \"\", \"subject\": \"Quarterly "
-            "figures\", \"keywords\": \"\", \"billingCode\": \"DEPT-7\", \"mode\": \"BFT\"}\n"
-            "  ],\n"
-            "  \"attachment\": \"a.doc\",\n"
-            "  \"resolution\": \"HIGH\",\n"
-            "  \"coverPage\": \"c.cvp\",\n"
-            "  \"coverText\": [\"Hello\", \"M\xC3\xBCller\"],\n"
-            "  \"showSendScreen\": false,\n"
-            "  \"coverPageOnly\": false\n"
-            "}\n");
+  EXPECT_EQ(
+      winfax.ReadOutbox(kJob1),
+      "{\n  \"commands\": [\n"
+      "    " +
+          Quote(kRecord1) +
+          ",\n"
+          "    " +
+          Quote(kRecord2) +
+          ",\n"
+          "    \"attach(\\\"a.doc\\\")\",\n"
+          "    \"resolution(\\\"HIGH\\\")\",\n"
+          "    \"setcoverpage(\\\"c.cvp\\\")\",\n"
+          "    \"fillcoverpage(\\\"Hello\\r\\nM\xC3\xBCller\\r\\n\\\")\",\n"
+          "    \"showsendscreen(\\\"0\\\")\"\n"
+          "  ],\n"
+          "  \"recipients\": [\n"
+          "    {\"faxNo\": \"555-01-23\", \"timeToSend\": \"18:30\", \"dateToSend\": "
+          "\"03/14/24\", \"attention\": \"Sales Desk\", \"company\": \"Example Trading\", "
+          "\"subject\": \"Quarterly figures\", \"keywords\": \"\", \"billingCode\": \"DEPT-7\", "
+          "\"mode\": \"Fax\"},\n"
+          "    {\"faxNo\": \"555-04-56\", \"timeToSend\": \"18:30\", \"dateToSend\": "
+          "\"03/14/24\", \"attention\": \"\", \"company\": \"\", \"subject\": \"Quarterly "
+          "figures\", \"keywords\": \"\", \"billingCode\": \"DEPT-7\", \"mode\": \"BFT\"}\n"
+          "  ],\n"
+          "  \"attachment\": \"a.doc\",\n"
+          "  \"resolution\": \"HIGH\",\n"
+          "  \"coverPage\": \"c.cvp\",\n"
+          "  \"coverText\": [\"Hello\", \"M\xC3\xBCller\"],\n"
+          "  \"showSendScreen\": false,\n"
+          "  \"coverPageOnly\": false\n"
+          "}\n");
 }
 
 TEST(WinFaxLinkJob, DestroyingAPreparedComponentDiscardsItsJob) {
