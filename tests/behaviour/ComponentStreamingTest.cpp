@@ -3,13 +3,16 @@
 // nothing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
 #include <faxbridge/OvWinFax.h>
 #include <vcl/Classes.h>
 
-#include "Fixtures.h"
+#include "ExpectedError.h"
+#include "Files.h"
+#include "FormBytes.h"
 #include "StreamingClasses.h"
 
 namespace {
@@ -19,34 +22,19 @@ using faxbridge::TovWinFax;
 using streaming_test::Snapshot;
 using streaming_test::TTestControl;
 using streaming_test::TTestForm;
+using testing_support::BinaryOf;
 using testing_support::Contents;
 using testing_support::Fill;
+using testing_support::Holds;
+using testing_support::kEnd;
+using testing_support::MessageOf;
+using testing_support::ResourceHeader;
+using testing_support::Short;
+using testing_support::Tag;
+using testing_support::TextOf;
+using testing_support::WithCrLfLineEnds;
 using vcl::TMemoryStream;
 using vcl::TValueType;
-
-// A short string of the binary form: its length in one byte, then its bytes.
-std::string Short(const std::string& s) { return std::string(1, static_cast<char>(s.size())) + s; }
-std::string Tag(TValueType t) { return std::string(1, static_cast<char>(t)); }
-const std::string kEnd(1, '\0');
-
-std::string TextOf(const vcl::TComponent& c) {
-  TMemoryStream text;
-  text.WriteComponentText(&c);
-  return Contents(text);
-}
-
-std::string BinaryOf(const vcl::TComponent& c) {
-  TMemoryStream binary;
-  binary.WriteComponent(&c);
-  return Contents(binary);
-}
-
-// "object ...\n  ...\nend\n" with CR LF line ends, the way the writer ends its lines.
-std::string Crlf(const std::string& lf) {
-  std::string out;
-  for (char c : lf) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return out;
-}
 
 class ComponentStreaming : public testing::Test {
  protected:
@@ -167,7 +155,7 @@ TEST_F(ComponentStreaming, TovWinFaxInTheTextFormAsTheVclWritesIt) {
     TovWinFax fax(nullptr);
     fax.SetName("ovWinFax1");
     c.setUp(fax);
-    EXPECT_EQ(TextOf(fax), Crlf(c.text));
+    EXPECT_EQ(TextOf(fax), WithCrLfLineEnds(c.text));
   }
 }
 
@@ -227,25 +215,25 @@ TEST_F(ComponentStreaming, AHostFormStoresAndLoadsTheComponent) {
   auto* second = new TovWinFax(&host);
   second->SetName("ovWinFax2");
   second->SetTag(2);
-  EXPECT_EQ(TextOf(host), Crlf("object Form1: TTestForm\n"
-                               "  object ovWinFax1: TovWinFax\n"
-                               "    CoverPageOnly = False\n"
-                               "    CoverPageText.Strings = (\n"
-                               "      'Dear'\n"
-                               "      'Sir')\n"
-                               "    FaxNo = '555-01-23'\n"
-                               "    Mode = BFT\n"
-                               "    HighResolution = True\n"
-                               "    ShowSendScreen = False\n"
-                               "  end\n"
-                               "  object ovWinFax2: TovWinFax\n"
-                               "    Tag = 2\n"
-                               "    CoverPageOnly = False\n"
-                               "    Mode = Fax\n"
-                               "    HighResolution = False\n"
-                               "    ShowSendScreen = False\n"
-                               "  end\n"
-                               "end\n"));
+  EXPECT_EQ(TextOf(host), WithCrLfLineEnds("object Form1: TTestForm\n"
+                                           "  object ovWinFax1: TovWinFax\n"
+                                           "    CoverPageOnly = False\n"
+                                           "    CoverPageText.Strings = (\n"
+                                           "      'Dear'\n"
+                                           "      'Sir')\n"
+                                           "    FaxNo = '555-01-23'\n"
+                                           "    Mode = BFT\n"
+                                           "    HighResolution = True\n"
+                                           "    ShowSendScreen = False\n"
+                                           "  end\n"
+                                           "  object ovWinFax2: TovWinFax\n"
+                                           "    Tag = 2\n"
+                                           "    CoverPageOnly = False\n"
+                                           "    Mode = Fax\n"
+                                           "    HighResolution = False\n"
+                                           "    ShowSendScreen = False\n"
+                                           "  end\n"
+                                           "end\n"));
 
   // Binary and text, into a new host made from the stored class name and into an existing one.
   TMemoryStream binary;
@@ -268,7 +256,7 @@ TEST_F(ComponentStreaming, AHostFormStoresAndLoadsTheComponent) {
 }
 
 TEST_F(ComponentStreaming, EventsAreBoundByMethodNameAndControlsNest) {
-  const std::string stored = Crlf(
+  const std::string stored = WithCrLfLineEnds(
       "object Form1: TTestForm\n"
       "  OnShow = FormShow\n"
       "  object Panel1: TTestControl\n"
@@ -312,12 +300,8 @@ TEST_F(ComponentStreaming, AnEventOfAnotherObjectIsNotStored) {
   streaming_test::TNotify event;
   event.Method = {&other, vcl::FindMethod(TTestForm::StaticClassInfo, "FormShow")};
   button->SetOnClick(event);
-  try {
-    TextOf(form);
-    FAIL() << "written";
-  } catch (const vcl::EWriteError& e) {
-    EXPECT_NE(std::string(e.what()).find("OnClick"), std::string::npos) << e.what();
-  }
+  const std::string error = MessageOf<vcl::EWriteError>([&] { TextOf(form); }, "written");
+  EXPECT_TRUE(Holds(error, "OnClick")) << error;
 }
 
 TEST_F(ComponentStreaming, AnEventPassesReferenceParametersThrough) {
@@ -412,13 +396,9 @@ TEST_F(ComponentStreaming, AFailedReadLeavesTheTargetAsItWas) {
 
     TMemoryStream text;
     Fill(text, c.text);
-    try {
-      text.ReadComponentText(&target);
-      ADD_FAILURE() << "read";
-    } catch (const vcl::Exception& e) {
-      for (const std::string& part : c.message)
-        EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << e.what();
-    }
+    const std::string error =
+        MessageOf<vcl::Exception>([&] { text.ReadComponentText(&target); }, "read");
+    for (const std::string& part : c.message) EXPECT_TRUE(Holds(error, part)) << error;
     EXPECT_EQ(Snapshot(target), before);
     EXPECT_EQ(text.Position(), 0);
   }
@@ -453,13 +433,10 @@ TEST_F(ComponentStreaming, AFailedBinaryReadNamesTheOffsetAndChangesNothing) {
     const std::string before = Snapshot(target);
     TMemoryStream stream;
     Fill(stream, c.bytes);
-    try {
-      stream.ReadComponent(&target);
-      ADD_FAILURE() << "read";
-    } catch (const vcl::EReadError& e) {
-      EXPECT_NE(std::string(e.what()).find("byte offset"), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find(c.part), std::string::npos) << e.what();
-    }
+    const std::string error =
+        MessageOf<vcl::EReadError>([&] { stream.ReadComponent(&target); }, "read");
+    EXPECT_TRUE(Holds(error, "byte offset")) << error;
+    EXPECT_TRUE(Holds(error, c.part)) << error;
     EXPECT_EQ(Snapshot(target), before);
   }
 }
@@ -494,10 +471,7 @@ TEST_F(ComponentStreaming, BinaryFormFilesWithTheirResourceHeader) {
 
   const std::string bytes = testing_support::ReadFileBytes(path);
   const std::string body = BinaryOf(host);
-  const auto size = static_cast<std::uint32_t>(body.size());
-  std::string header("\xFF\x0A\x00TTESTFORM\x00\x30\x10", 15);
-  for (int i = 0; i < 4; ++i) header += static_cast<char>((size >> (8 * i)) & 0xFF);
-  EXPECT_EQ(bytes, header + body);
+  EXPECT_EQ(bytes, ResourceHeader("TTESTFORM", static_cast<std::uint32_t>(body.size())) + body);
 
   TTestForm read(nullptr);
   vcl::ReadComponentResFile(path.string(), &read);

@@ -4,34 +4,20 @@
 
 #include <vcl/Classes.h>
 
-#include "Fixtures.h"
+#include "ExpectedError.h"
+#include "FormBytes.h"
 
 namespace {
 
-using testing_support::Contents;
+using testing_support::BinaryToText;
 using testing_support::Fill;
+using testing_support::Holds;
+using testing_support::kEnd;
 using testing_support::MessageOf;
-
-std::string Short(const std::string& s) { return std::string(1, static_cast<char>(s.size())) + s; }
-const std::string kEnd(1, '\0');
-
-std::string TextToBinary(const std::string& text) {
-  vcl::TMemoryStream in, out;
-  Fill(in, text);
-  vcl::ObjectTextToBinary(in, out);
-  return Contents(out);
-}
-
-std::string BinaryToText(const std::string& binary) {
-  vcl::TMemoryStream in, out;
-  Fill(in, binary);
-  vcl::ObjectBinaryToText(in, out);
-  return Contents(out);
-}
-
-bool Holds(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+using testing_support::OneProperty;
+using testing_support::ResourceHeader;
+using testing_support::Short;
+using testing_support::TextToBinary;
 
 // As our writer lays it out.
 const std::string kOurs =
@@ -152,11 +138,6 @@ TEST(TextForm, ErrorsInsideAPropertyNameIt) {
   EXPECT_TRUE(Holds(error, "property Font.Name")) << error;
 }
 
-// A binary form of one object A: TA with one property P holding value.
-std::string OneProperty(const std::string& value) {
-  return "TPF0" + Short("TA") + Short("A") + Short("P") + value + kEnd + kEnd;
-}
-
 TEST(BinaryForm, ErrorsNameTheByteOffset) {
   struct Case {
     const char* name;
@@ -203,11 +184,6 @@ TEST(BinaryForm, ErrorsNameTheByteOffset) {
 
 TEST(BinaryForm, ResourceHeaderErrorsNameTheByteOffset) {
   const std::string form = OneProperty("\x02\x05");
-  auto header = [](std::uint32_t size) {
-    std::string h("\xFF\x0A\x00TA\x00\x30\x10", 8);
-    for (int i = 0; i < 4; ++i) h += static_cast<char>((size >> (8 * i)) & 0xFF);
-    return h;
-  };
   struct Case {
     const char* name;
     std::string bytes;
@@ -216,12 +192,13 @@ TEST(BinaryForm, ResourceHeaderErrorsNameTheByteOffset) {
   };
   const Case cases[] = {
       {"not a resource", form, "byte offset 0", "not the header of an RCDATA resource"},
-      {"a size beyond the file", header(1000) + form, "byte offset 8",
+      {"a size beyond the file", ResourceHeader("TA", 1000) + form, "byte offset 8",
        "announces 1000 bytes, but " + std::to_string(form.size()) + " follow"},
-      {"more than the form", header(static_cast<std::uint32_t>(form.size() + 2)) + form + "xy",
+      {"more than the form",
+       ResourceHeader("TA", static_cast<std::uint32_t>(form.size() + 2)) + form + "xy",
        "byte offset " + std::to_string(12 + form.size()), "2 bytes follow the form"},
       {"a form longer than its resource",
-       header(static_cast<std::uint32_t>(form.size() - 2)) + form, "byte offset",
+       ResourceHeader("TA", static_cast<std::uint32_t>(form.size() - 2)) + form, "byte offset",
        "the data ends inside"},
   };
   for (const Case& c : cases) {

@@ -2,59 +2,30 @@
 // stream's structure alone.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
 
 #include <vcl/Classes.h>
 
-#include "Fixtures.h"
+#include "ExpectedError.h"
+#include "FormBytes.h"
 
 namespace {
 
-using testing_support::Contents;
-using testing_support::Fill;
+using testing_support::BinaryToText;
+using testing_support::BytesOf;
+using testing_support::Holds;
+using testing_support::kEnd;
+using testing_support::kValueOffset;
+using testing_support::LittleEndian;
 using testing_support::MessageOf;
+using testing_support::OneProperty;
+using testing_support::Short;
+using testing_support::TextToBinary;
 using vcl::TValueType;
 
-std::string Short(const std::string& s) { return std::string(1, static_cast<char>(s.size())) + s; }
-const std::string kEnd(1, '\0');
-
-// A binary form of one object A: TA whose one property P holds the value's bytes.
-std::string OneProperty(const std::string& value) {
-  return "TPF0" + Short("TA") + Short("A") + Short("P") + value + kEnd + kEnd;
-}
-// The value's bytes begin here in OneProperty.
-constexpr int kValueOffset = 11;
-
+// The text form of OneProperty(value).
 std::string TextOfOne(const std::string& value) {
   return "object A: TA\r\n  P = " + value + "\r\nend\r\n";
-}
-
-std::string LittleEndian(std::uint64_t v, size_t size) {
-  std::string s;
-  for (size_t i = 0; i < size; ++i, v >>= 8) s += static_cast<char>(v & 0xFF);
-  return s;
-}
-
-template <class T>
-std::string BytesOf(T value) {
-  std::string s(sizeof value, '\0');
-  std::memcpy(s.data(), &value, sizeof value);
-  return s;
-}
-
-std::string BinaryToText(const std::string& binary) {
-  vcl::TMemoryStream in, out;
-  Fill(in, binary);
-  vcl::ObjectBinaryToText(in, out);
-  return Contents(out);
-}
-
-std::string TextToBinary(const std::string& text) {
-  vcl::TMemoryStream in, out;
-  Fill(in, text);
-  vcl::ObjectTextToBinary(in, out);
-  return Contents(out);
 }
 
 TEST(ValueTypes, AreNumberedAsTheVclsOwnToolsNumberThem) {
@@ -177,9 +148,8 @@ TEST(ValueTypes, TagsPastTwentyAreRefused) {
           BinaryToText(OneProperty(std::string(1, static_cast<char>(tag)) + "\x01\x02\x03\x04"));
         },
         std::to_string(tag) + " read");
-    EXPECT_NE(error.find("byte offset " + std::to_string(kValueOffset)), std::string::npos)
-        << error;
-    EXPECT_NE(error.find("unknown value type " + std::to_string(tag)), std::string::npos) << error;
+    EXPECT_TRUE(Holds(error, "byte offset " + std::to_string(kValueOffset))) << error;
+    EXPECT_TRUE(Holds(error, "unknown value type " + std::to_string(tag))) << error;
   }
 }
 
@@ -259,13 +229,10 @@ TEST(FloatValues, NumbersWithoutATextAreRefused) {
       "\x11" + LittleEndian(0x7FF8000000000000u, 8),               // NaN date
   };
   for (const std::string& bytes : cases) {
-    try {
-      BinaryToText(OneProperty(bytes));
-      ADD_FAILURE() << "written";
-    } catch (const vcl::EWriteError& e) {
-      EXPECT_NE(std::string(e.what()).find("not finite"), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find("property P"), std::string::npos) << e.what();
-    }
+    const std::string error =
+        MessageOf<vcl::EWriteError>([&] { BinaryToText(OneProperty(bytes)); }, "written");
+    EXPECT_TRUE(Holds(error, "not finite")) << error;
+    EXPECT_TRUE(Holds(error, "property P")) << error;
   }
 }
 

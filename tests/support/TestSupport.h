@@ -8,8 +8,8 @@
 
 #include <vcl/DdeMan.h>
 #include <vcl/Dialogs.h>
-#include <vcl/headless/Dialogs.h>
 #include <vcl/SysUtils.h>
+#include <vcl/headless/Dialogs.h>
 
 namespace testing_support {
 
