@@ -26,6 +26,7 @@ using testing_support::BinaryOf;
 using testing_support::Contents;
 using testing_support::Fill;
 using testing_support::Holds;
+using testing_support::HoldsAll;
 using testing_support::kEnd;
 using testing_support::MessageOf;
 using testing_support::ResourceHeader;
@@ -398,7 +399,7 @@ TEST_F(ComponentStreaming, AFailedReadLeavesTheTargetAsItWas) {
     Fill(text, c.text);
     const std::string error =
         MessageOf<vcl::Exception>([&] { text.ReadComponentText(&target); }, "read");
-    for (const std::string& part : c.message) EXPECT_TRUE(Holds(error, part)) << error;
+    EXPECT_TRUE(HoldsAll(error, c.message));
     EXPECT_EQ(Snapshot(target), before);
     EXPECT_EQ(text.Position(), 0);
   }
@@ -435,8 +436,7 @@ TEST_F(ComponentStreaming, AFailedBinaryReadNamesTheOffsetAndChangesNothing) {
     Fill(stream, c.bytes);
     const std::string error =
         MessageOf<vcl::EReadError>([&] { stream.ReadComponent(&target); }, "read");
-    EXPECT_TRUE(Holds(error, "byte offset")) << error;
-    EXPECT_TRUE(Holds(error, c.part)) << error;
+    EXPECT_TRUE(HoldsAll(error, {"byte offset", c.part}));
     EXPECT_EQ(Snapshot(target), before);
   }
 }

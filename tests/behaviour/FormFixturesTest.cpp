@@ -20,9 +20,8 @@ using testing_support::FilesIn;
 using testing_support::Fill;
 using testing_support::FixturesDir;
 using testing_support::ReadFileBytes;
+using testing_support::TConversion;
 using testing_support::WithLfLineEnds;
-
-using TConversion = void (*)(vcl::TStream& in, vcl::TStream& out);
 
 // A folder of form files in one form, and the conversions to the other form and back.
 struct FixtureFolder {

@@ -12,6 +12,7 @@ namespace {
 using testing_support::BinaryToText;
 using testing_support::Fill;
 using testing_support::Holds;
+using testing_support::HoldsAll;
 using testing_support::kEnd;
 using testing_support::MessageOf;
 using testing_support::OneProperty;
@@ -126,26 +127,26 @@ TEST(TextForm, ErrorsNameTheLineAndColumn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 80));
     const std::string error = MessageOf<vcl::EParserError>([&] { TextToBinary(c.text); });
-    EXPECT_TRUE(Holds(error, c.place)) << error;
-    EXPECT_TRUE(Holds(error, c.what)) << error;
+    EXPECT_TRUE(HoldsAll(error, {c.place, c.what}));
   }
 }
 
 TEST(TextForm, ErrorsInsideAPropertyNameIt) {
   const std::string error = MessageOf<vcl::EParserError>(
       [] { TextToBinary("object Form1: TForm1\n  Font.Name = 'Arial' + 7\nend\n"); });
-  EXPECT_TRUE(Holds(error, "line 2, column 25")) << error;
-  EXPECT_TRUE(Holds(error, "property Font.Name")) << error;
+  EXPECT_TRUE(HoldsAll(error, {"line 2, column 25", "property Font.Name"}));
 }
 
+// Bytes the binary reader refuses, and where and what its error says.
+struct ByteErrorCase {
+  const char* name;
+  std::string bytes;
+  std::string place;
+  std::string what;
+};
+
 TEST(BinaryForm, ErrorsNameTheByteOffset) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    std::string place;
-    std::string what;
-  };
-  const Case cases[] = {
+  const ByteErrorCase cases[] = {
       {"no signature", "TPF1" + Short("TA") + Short("A") + kEnd + kEnd, "byte offset 0",
        "signature TPF0 is missing"},
       {"nothing", "", "byte offset 0", "signature TPF0 is missing"},
@@ -171,11 +172,10 @@ TEST(BinaryForm, ErrorsNameTheByteOffset) {
       {"lists nested without end", OneProperty(std::string(5000, '\x01')), "byte offset",
        "nest too deeply"},
   };
-  for (const Case& c : cases) {
+  for (const ByteErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string error = MessageOf<vcl::EReadError>([&] { BinaryToText(c.bytes); });
-    EXPECT_TRUE(Holds(error, c.place)) << error;
-    EXPECT_TRUE(Holds(error, c.what)) << error;
+    EXPECT_TRUE(HoldsAll(error, {c.place, c.what}));
   }
   const std::string error =
       MessageOf<vcl::EReadError>([] { BinaryToText(OneProperty("\x0C\xFF\xFF\xFF\x7F")); });
@@ -184,13 +184,7 @@ TEST(BinaryForm, ErrorsNameTheByteOffset) {
 
 TEST(BinaryForm, ResourceHeaderErrorsNameTheByteOffset) {
   const std::string form = OneProperty("\x02\x05");
-  struct Case {
-    const char* name;
-    std::string bytes;
-    std::string place;
-    std::string what;
-  };
-  const Case cases[] = {
+  const ByteErrorCase cases[] = {
       {"not a resource", form, "byte offset 0", "not the header of an RCDATA resource"},
       {"a size beyond the file", ResourceHeader("TA", 1000) + form, "byte offset 8",
        "announces 1000 bytes, but " + std::to_string(form.size()) + " follow"},
@@ -201,14 +195,13 @@ TEST(BinaryForm, ResourceHeaderErrorsNameTheByteOffset) {
        ResourceHeader("TA", static_cast<std::uint32_t>(form.size() - 2)) + form, "byte offset",
        "the data ends inside"},
   };
-  for (const Case& c : cases) {
+  for (const ByteErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
     vcl::TMemoryStream in, out;
     Fill(in, c.bytes);
     const std::string error =
         MessageOf<vcl::EReadError>([&] { vcl::ObjectResourceToText(in, out); });
-    EXPECT_TRUE(Holds(error, c.place)) << error;
-    EXPECT_TRUE(Holds(error, c.what)) << error;
+    EXPECT_TRUE(HoldsAll(error, {c.place, c.what}));
     EXPECT_EQ(in.Position(), 0);
     EXPECT_EQ(out.Size(), 0);
   }

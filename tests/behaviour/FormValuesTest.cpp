@@ -13,7 +13,7 @@ namespace {
 
 using testing_support::BinaryToText;
 using testing_support::BytesOf;
-using testing_support::Holds;
+using testing_support::HoldsAll;
 using testing_support::kEnd;
 using testing_support::kValueOffset;
 using testing_support::LittleEndian;
@@ -148,8 +148,8 @@ TEST(ValueTypes, TagsPastTwentyAreRefused) {
           BinaryToText(OneProperty(std::string(1, static_cast<char>(tag)) + "\x01\x02\x03\x04"));
         },
         std::to_string(tag) + " read");
-    EXPECT_TRUE(Holds(error, "byte offset " + std::to_string(kValueOffset))) << error;
-    EXPECT_TRUE(Holds(error, "unknown value type " + std::to_string(tag))) << error;
+    EXPECT_TRUE(HoldsAll(error, {"byte offset " + std::to_string(kValueOffset),
+                                 "unknown value type " + std::to_string(tag)}));
   }
 }
 
@@ -231,8 +231,7 @@ TEST(FloatValues, NumbersWithoutATextAreRefused) {
   for (const std::string& bytes : cases) {
     const std::string error =
         MessageOf<vcl::EWriteError>([&] { BinaryToText(OneProperty(bytes)); }, "written");
-    EXPECT_TRUE(Holds(error, "not finite")) << error;
-    EXPECT_TRUE(Holds(error, "property P")) << error;
+    EXPECT_TRUE(HoldsAll(error, {"not finite", "property P"}));
   }
 }
 

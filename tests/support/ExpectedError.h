@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,15 @@ std::string MessageOf(F&& operation, const std::string& whenNone = "no error rai
 
 inline bool Holds(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+// Success when text holds every part; the failure names the first part it lacks.
+inline testing::AssertionResult HoldsAll(const std::string& text,
+                                         const std::vector<std::string>& parts) {
+  for (const std::string& part : parts)
+    if (!Holds(text, part))
+      return testing::AssertionFailure() << "no \"" << part << "\" in: " << text;
+  return testing::AssertionSuccess();
 }
 
 }  // namespace testing_support

@@ -47,18 +47,22 @@ inline std::string ResourceHeader(const std::string& name, std::uint32_t size) {
          LittleEndian(size, 4);
 }
 
-inline std::string BinaryToText(const std::string& binary) {
+// One of the conversions between the two forms (ObjectBinaryToText, ObjectTextToResource, ...).
+using TConversion = void (*)(vcl::TStream& in, vcl::TStream& out);
+
+// What the conversion makes of the bytes.
+inline std::string Converted(TConversion convert, const std::string& bytes) {
   vcl::TMemoryStream in, out;
-  Fill(in, binary);
-  vcl::ObjectBinaryToText(in, out);
+  Fill(in, bytes);
+  convert(in, out);
   return Contents(out);
 }
 
+inline std::string BinaryToText(const std::string& binary) {
+  return Converted(vcl::ObjectBinaryToText, binary);
+}
 inline std::string TextToBinary(const std::string& text) {
-  vcl::TMemoryStream in, out;
-  Fill(in, text);
-  vcl::ObjectTextToBinary(in, out);
-  return Contents(out);
+  return Converted(vcl::ObjectTextToBinary, text);
 }
 
 // A component with the components it owns, as the writer stores it.
