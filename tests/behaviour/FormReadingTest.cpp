@@ -216,6 +216,28 @@ std::string RichBinaryForm() {
   return TextToBinary(text);
 }
 
+// The text form holds names as identifiers, dotted only for a property of a property; a binary
+// form whose names are none has no text.
+TEST(BinaryForm, NamesMustBeIdentifiersForTheText) {
+  auto withProperty = [](const std::string& name) {
+    return "TPF0" + Short("TA") + Short("A") + Short(name) + "\x02\x05" + kEnd + kEnd;
+  };
+  for (const char* name : {"P0", "_p9", "Font.Name", "a.b.c"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(BinaryToText(withProperty(name)),
+              "object A: TA\r\n  " + std::string(name) + " = 5\r\nend\r\n");
+  }
+  for (const char* name : {"9P", "P-Q", "Font.", ".Name", "Font..Name", "Font.9"}) {
+    SCOPED_TRACE(name);
+    const std::string error =
+        MessageOf<vcl::EWriteError>([&] { BinaryToText(withProperty(name)); }, "written");
+    EXPECT_TRUE(HoldsAll(error, {"\"" + std::string(name) + "\" is not an identifier"}));
+  }
+  const std::string error = MessageOf<vcl::EWriteError>(
+      [] { BinaryToText("TPF0" + Short("T.A") + Short("A") + kEnd + kEnd); }, "written");
+  EXPECT_TRUE(HoldsAll(error, {"the class name \"T.A\" is not an identifier"}));
+}
+
 TEST(BinaryForm, EveryTruncationIsAReadError) {
   const std::string form = RichBinaryForm();
   for (size_t n = 0; n < form.size(); ++n) {

@@ -189,6 +189,30 @@ TEST(FloatValues, TextIsExactAndShort) {
   }
 }
 
+// A value halfway between two that the form can hold goes to the even one: a text read into a
+// float or an amount, and a float written with a fixed count of decimals.
+TEST(FloatValues, HalfwayValuesRoundToEven) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string bytes;
+  };
+  const Case read[] = {
+      {"2^24 + 1 as a single", "16777217s", "\x0F" + BytesOf(16777216.0f)},
+      {"2^24 + 3 as a single", "16777219s", "\x0F" + BytesOf(16777220.0f)},
+      {"2^53 + 1 as a date", "9007199254740993d", "\x11" + BytesOf(9007199254740992.0)},
+      {"2.5 as an amount", "2.5c", "\x10" + LittleEndian(2, 8)},
+      {"3.5 as an amount", "3.5c", "\x10" + LittleEndian(4, 8)},
+  };
+  for (const Case& c : read) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TextToBinary(TextOfOne(c.text)), OneProperty(c.bytes));
+  }
+  // 16 + 2^-19 = 16.0000019073486328125, written with 18 decimals.
+  EXPECT_EQ(BinaryToText(OneProperty("\x05" + LittleEndian(0x8000010000000000u, 8) + "\x03\x40")),
+            TextOfOne("16.000001907348632812"));
+}
+
 TEST(FloatValues, EveryFiniteValueSurvivesTheText) {
   std::mt19937_64 random(20240314);
   struct Format {
