@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <span>
 
 #include <vcl/Classes.h>
 
@@ -28,6 +29,22 @@ std::string TextOfOne(const std::string& value) {
   return "object A: TA\r\n  P = " + value + "\r\nend\r\n";
 }
 
+// A value's bytes (tag and data) and the text that stands for them.
+struct ValueCase {
+  const char* name;
+  std::string bytes;
+  std::string text;
+};
+
+// Each value's bytes become its text, and the text those bytes.
+void ExpectTextBothWays(std::span<const ValueCase> cases) {
+  for (const ValueCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(BinaryToText(OneProperty(c.bytes)), TextOfOne(c.text));
+    EXPECT_EQ(TextToBinary(TextOfOne(c.text)), OneProperty(c.bytes));
+  }
+}
+
 TEST(ValueTypes, AreNumberedAsTheVclsOwnToolsNumberThem) {
   const std::pair<TValueType, int> tags[] = {
       {TValueType::vaNull, 0},     {TValueType::vaList, 1},      {TValueType::vaInt8, 2},
@@ -42,15 +59,10 @@ TEST(ValueTypes, AreNumberedAsTheVclsOwnToolsNumberThem) {
 }
 
 TEST(ValueTypes, EachTagHasItsTextAndComesBackFromIt) {
-  struct Case {
-    const char* name;
-    std::string bytes;  // tag and data
-    std::string text;
-  };
   const std::string z64(64, 'z');
   std::string AB32;
   for (int i = 0; i < 32; ++i) AB32 += "AB";
-  const Case cases[] = {
+  const ValueCase cases[] = {
       {"vaNull", kEnd, "Null"},
       {"vaList", "\x01\x02\x01\x06\x01x" + kEnd, "(\r\n    1\r\n    'x')"},
       {"empty vaList", "\x01" + kEnd, "()"},
@@ -100,11 +112,7 @@ TEST(ValueTypes, EachTagHasItsTextAndComesBackFromIt) {
       {"vaWString", "\x12" + LittleEndian(2, 4) + "\xA9\x03!" + kEnd, "#937'!'"},
       {"vaInt64", "\x13" + LittleEndian(std::uint64_t{1} << 40, 8), "1099511627776"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(BinaryToText(OneProperty(c.bytes)), TextOfOne(c.text));
-    EXPECT_EQ(TextToBinary(TextOfOne(c.text)), OneProperty(c.bytes));
-  }
+  ExpectTextBothWays(cases);
 }
 
 // Where the text cannot tell two encodings of a value apart, it comes back in the one the
@@ -165,12 +173,7 @@ TEST(ValueTypes, EveryByteOfAStringSurvivesBothWays) {
 }
 
 TEST(FloatValues, TextIsExactAndShort) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    std::string text;
-  };
-  const Case cases[] = {
+  const ValueCase cases[] = {
       {"0.1", "\x05" + LittleEndian(0xCCCCCCCCCCCCCCCDu, 8) + "\xFB\x3F", "0.100000000000000000"},
       {"1/3 needs more than 18 decimals",
        "\x05" + LittleEndian(0xAAAAAAAAAAAAAAABu, 8) + "\xFD\x3F", "0.33333333333333333334"},
@@ -182,29 +185,20 @@ TEST(FloatValues, TextIsExactAndShort) {
       {"a date with a time", "\x11" + BytesOf(45000.123456789), "45000.123456789d"},
       {"a negative amount", "\x10" + LittleEndian(~std::uint64_t{0}, 8), "-1c"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(BinaryToText(OneProperty(c.bytes)), TextOfOne(c.text));
-    EXPECT_EQ(TextToBinary(TextOfOne(c.text)), OneProperty(c.bytes));
-  }
+  ExpectTextBothWays(cases);
 }
 
 // A value halfway between two that the form can hold goes to the even one: a text read into a
 // float or an amount, and a float written with a fixed count of decimals.
 TEST(FloatValues, HalfwayValuesRoundToEven) {
-  struct Case {
-    const char* name;
-    std::string text;
-    std::string bytes;
+  const ValueCase read[] = {
+      {"2^24 + 1 as a single", "\x0F" + BytesOf(16777216.0f), "16777217s"},
+      {"2^24 + 3 as a single", "\x0F" + BytesOf(16777220.0f), "16777219s"},
+      {"2^53 + 1 as a date", "\x11" + BytesOf(9007199254740992.0), "9007199254740993d"},
+      {"2.5 as an amount", "\x10" + LittleEndian(2, 8), "2.5c"},
+      {"3.5 as an amount", "\x10" + LittleEndian(4, 8), "3.5c"},
   };
-  const Case read[] = {
-      {"2^24 + 1 as a single", "16777217s", "\x0F" + BytesOf(16777216.0f)},
-      {"2^24 + 3 as a single", "16777219s", "\x0F" + BytesOf(16777220.0f)},
-      {"2^53 + 1 as a date", "9007199254740993d", "\x11" + BytesOf(9007199254740992.0)},
-      {"2.5 as an amount", "2.5c", "\x10" + LittleEndian(2, 8)},
-      {"3.5 as an amount", "3.5c", "\x10" + LittleEndian(4, 8)},
-  };
-  for (const Case& c : read) {
+  for (const ValueCase& c : read) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(TextToBinary(TextOfOne(c.text)), OneProperty(c.bytes));
   }
