@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, builds the native, native-asan and win32 presets,
-# runs their suites (win32 under Wine, with a private Xvfb and WINEPREFIX), and builds and runs
-# the consumer project both ways. Exits non-zero when anything fails.
+# runs their suites (win32 under Wine, with a private Xvfb and WINEPREFIX), builds and runs the
+# consumer project both ways, and checks that the sources are formatted with clang-format.
+# Exits non-zero when anything fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -20,6 +21,17 @@ step() {  # step NAME COMMAND...: runs one step, remembers a failure and goes on
 preset() {  # configure, build and test one preset
   cmake --preset "$1" >"build/$1-configure.log" 2>&1 || { cat "build/$1-configure.log"; return 1; }
   cmake --build --preset "$1" && ctest --preset "$1" --timeout 600
+}
+
+formatting() {  # our C++ sources as clang-format (.clang-format) lays them out
+  local files
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h')
+  else
+    mapfile -t files < <(find apps benchmarks faxbridge tests vcl vclx winfaxsim \
+      -name '*.cpp' -o -name '*.h' | sort)
+  fi
+  clang-format --dry-run -Werror "${files[@]}"
 }
 
 consumer() {  # the consumer project by add_subdirectory and by find_package
@@ -85,6 +97,7 @@ start_wine() {
 
 mkdir -p build
 bash scripts/setup.sh || { echo "setup: FAILED"; exit 1; }
+step formatting formatting
 step native preset native
 step native-asan preset native-asan
 step consumer consumer

@@ -16,6 +16,7 @@ using faxbridge::TovWinFax;
 using vcl::TMsgDlgBtn;
 using vcl::TMsgDlgType;
 using namespace testing_support::transcript;
+using testing_support::FaxNumbersIn;
 using testing_support::Queue;
 using testing_support::QueueWorkedExample;
 using Lines = std::vector<std::string>;
@@ -549,12 +550,8 @@ TEST(WinFaxLinkJob, TwoComponentsWithJobsPreparedAtOnce) {
   EXPECT_TRUE(first.Prepared());
   EXPECT_FALSE(first.SendFax());
   ASSERT_EQ(winfax.OutboxFiles(), (Lines{"job-0001.json", "job-0002.json"}));
-  const std::string a = winfax.ReadOutbox("job-0001.json");
-  const std::string b = winfax.ReadOutbox("job-0002.json");
-  EXPECT_NE(a.find("\"faxNo\": \"21\""), std::string::npos);
-  EXPECT_EQ(a.find("\"faxNo\": \"11\""), std::string::npos);
-  EXPECT_NE(b.find("\"faxNo\": \"11\""), std::string::npos);
-  EXPECT_NE(b.find("\"faxNo\": \"12\""), std::string::npos);
+  EXPECT_EQ(FaxNumbersIn(winfax.ReadOutbox("job-0001.json")), (Lines{"21"}));  // the second's
+  EXPECT_EQ(FaxNumbersIn(winfax.ReadOutbox("job-0002.json")), (Lines{"11", "12"}));
   EXPECT_TRUE(dialogs->Entries().empty());
 }
 
