@@ -3,13 +3,16 @@
 // nothing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
 #include <faxbridge/OvWinFax.h>
 #include <vcl/Classes.h>
 
-#include "Fixtures.h"
+#include "ExpectedError.h"
+#include "Files.h"
+#include "FormBytes.h"
 #include "StreamingClasses.h"
 
 namespace {
@@ -24,34 +27,20 @@ using streaming_test::TFontStyles;
 using streaming_test::TTestControl;
 using streaming_test::TTestForm;
 using streaming_test::TTestLabel;
+using testing_support::BinaryOf;
 using testing_support::Contents;
 using testing_support::Fill;
+using testing_support::Holds;
+using testing_support::HoldsAll;
+using testing_support::kEnd;
+using testing_support::MessageOf;
+using testing_support::ResourceHeader;
+using testing_support::Short;
+using testing_support::Tag;
+using testing_support::TextOf;
+using testing_support::WithCrLfLineEnds;
 using vcl::TMemoryStream;
 using vcl::TValueType;
-
-// A short string of the binary form: its length in one byte, then its bytes.
-std::string Short(const std::string& s) { return std::string(1, static_cast<char>(s.size())) + s; }
-std::string Tag(TValueType t) { return std::string(1, static_cast<char>(t)); }
-const std::string kEnd(1, '\0');
-
-std::string TextOf(const vcl::TComponent& c) {
-  TMemoryStream text;
-  text.WriteComponentText(&c);
-  return Contents(text);
-}
-
-std::string BinaryOf(const vcl::TComponent& c) {
-  TMemoryStream binary;
-  binary.WriteComponent(&c);
-  return Contents(binary);
-}
-
-// "object ...\n  ...\nend\n" with CR LF line ends, the way the writer ends its lines.
-std::string Crlf(const std::string& lf) {
-  std::string out;
-  for (char c : lf) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return out;
-}
 
 class ComponentStreaming : public testing::Test {
  protected:
@@ -172,7 +161,7 @@ TEST_F(ComponentStreaming, TovWinFaxInTheTextFormAsTheVclWritesIt) {
     TovWinFax fax(nullptr);
     fax.SetName("ovWinFax1");
     c.setUp(fax);
-    EXPECT_EQ(TextOf(fax), Crlf(c.text));
+    EXPECT_EQ(TextOf(fax), WithCrLfLineEnds(c.text));
   }
 }
 
@@ -232,25 +221,25 @@ TEST_F(ComponentStreaming, AHostFormStoresAndLoadsTheComponent) {
   auto* second = new TovWinFax(&host);
   second->SetName("ovWinFax2");
   second->SetTag(2);
-  EXPECT_EQ(TextOf(host), Crlf("object Form1: TTestForm\n"
-                               "  object ovWinFax1: TovWinFax\n"
-                               "    CoverPageOnly = False\n"
-                               "    CoverPageText.Strings = (\n"
-                               "      'Dear'\n"
-                               "      'Sir')\n"
-                               "    FaxNo = '555-01-23'\n"
-                               "    Mode = BFT\n"
-                               "    HighResolution = True\n"
-                               "    ShowSendScreen = False\n"
-                               "  end\n"
-                               "  object ovWinFax2: TovWinFax\n"
-                               "    Tag = 2\n"
-                               "    CoverPageOnly = False\n"
-                               "    Mode = Fax\n"
-                               "    HighResolution = False\n"
-                               "    ShowSendScreen = False\n"
-                               "  end\n"
-                               "end\n"));
+  EXPECT_EQ(TextOf(host), WithCrLfLineEnds("object Form1: TTestForm\n"
+                                           "  object ovWinFax1: TovWinFax\n"
+                                           "    CoverPageOnly = False\n"
+                                           "    CoverPageText.Strings = (\n"
+                                           "      'Dear'\n"
+                                           "      'Sir')\n"
+                                           "    FaxNo = '555-01-23'\n"
+                                           "    Mode = BFT\n"
+                                           "    HighResolution = True\n"
+                                           "    ShowSendScreen = False\n"
+                                           "  end\n"
+                                           "  object ovWinFax2: TovWinFax\n"
+                                           "    Tag = 2\n"
+                                           "    CoverPageOnly = False\n"
+                                           "    Mode = Fax\n"
+                                           "    HighResolution = False\n"
+                                           "    ShowSendScreen = False\n"
+                                           "  end\n"
+                                           "end\n"));
 
   // Binary and text, into a new host made from the stored class name and into an existing one.
   TMemoryStream binary;
@@ -273,7 +262,7 @@ TEST_F(ComponentStreaming, AHostFormStoresAndLoadsTheComponent) {
 }
 
 TEST_F(ComponentStreaming, EventsAreBoundByMethodNameAndControlsNest) {
-  const std::string stored = Crlf(
+  const std::string stored = WithCrLfLineEnds(
       "object Form1: TTestForm\n"
       "  OnShow = FormShow\n"
       "  object Panel1: TTestControl\n"
@@ -317,12 +306,8 @@ TEST_F(ComponentStreaming, AnEventOfAnotherObjectIsNotStored) {
   vcl::TNotifyEvent event;
   event.Method = {&other, vcl::FindMethod(TTestForm::StaticClassInfo, "FormShow")};
   button->SetOnClick(event);
-  try {
-    TextOf(form);
-    FAIL() << "written";
-  } catch (const vcl::EWriteError& e) {
-    EXPECT_NE(std::string(e.what()).find("OnClick"), std::string::npos) << e.what();
-  }
+  const std::string error = MessageOf<vcl::EWriteError>([&] { TextOf(form); }, "written");
+  EXPECT_TRUE(Holds(error, "OnClick")) << error;
 }
 
 TEST_F(ComponentStreaming, AnEventPassesReferenceParametersThrough) {
@@ -377,10 +362,10 @@ TEST_F(ComponentStreaming, SetsAreWrittenAsTheVclWritesThem) {
     TTestLabel label(nullptr);
     label.SetName("Label1");
     c.setUp(label);
-    EXPECT_EQ(TextOf(label), Crlf(c.text));
+    EXPECT_EQ(TextOf(label), WithCrLfLineEnds(c.text));
     // text -> binary -> component, and back to the same text
     TMemoryStream text, binary;
-    Fill(text, Crlf(c.text));
+    Fill(text, WithCrLfLineEnds(c.text));
     vcl::ObjectTextToBinary(text, binary);
     EXPECT_EQ(Contents(binary), BinaryOf(label));
     binary.SetPosition(0);
@@ -428,14 +413,9 @@ TEST_F(ComponentStreaming, ASetHoldingNoValueOfItsTypeIsNotWritten) {
   TTestLabel label(nullptr);
   label.SetName("Label1");
   label.Font()->SetStyle(TFontStyles::FromMask(0b10001));
-  try {
-    TextOf(label);
-    FAIL() << "written";
-  } catch (const vcl::EWriteError& e) {
-    EXPECT_STREQ(e.what(),
-                 "Error writing Font.Style: the set holds the ordinal 4, which is not a value of "
-                 "TFontStyle");
-  }
+  EXPECT_EQ(MessageOf<vcl::EWriteError>([&] { TextOf(label); }, "written"),
+            "Error writing Font.Style: the set holds the ordinal 4, which is not a value of "
+            "TFontStyle");
   EXPECT_THROW(TFontStyles{static_cast<TFontStyle>(64)}, vcl::ERangeError);
 }
 
@@ -521,13 +501,9 @@ TEST_F(ComponentStreaming, AFailedReadLeavesTheTargetAsItWas) {
 
     TMemoryStream text;
     Fill(text, c.text);
-    try {
-      text.ReadComponentText(&target);
-      ADD_FAILURE() << "read";
-    } catch (const vcl::Exception& e) {
-      for (const std::string& part : c.message)
-        EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << e.what();
-    }
+    const std::string error =
+        MessageOf<vcl::Exception>([&] { text.ReadComponentText(&target); }, "read");
+    EXPECT_TRUE(HoldsAll(error, c.message));
     EXPECT_EQ(Snapshot(target), before);
     EXPECT_EQ(text.Position(), 0);
   }
@@ -562,13 +538,9 @@ TEST_F(ComponentStreaming, AFailedBinaryReadNamesTheOffsetAndChangesNothing) {
     const std::string before = Snapshot(target);
     TMemoryStream stream;
     Fill(stream, c.bytes);
-    try {
-      stream.ReadComponent(&target);
-      ADD_FAILURE() << "read";
-    } catch (const vcl::EReadError& e) {
-      EXPECT_NE(std::string(e.what()).find("byte offset"), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find(c.part), std::string::npos) << e.what();
-    }
+    const std::string error =
+        MessageOf<vcl::EReadError>([&] { stream.ReadComponent(&target); }, "read");
+    EXPECT_TRUE(HoldsAll(error, {"byte offset", c.part}));
     EXPECT_EQ(Snapshot(target), before);
   }
 }
@@ -603,10 +575,7 @@ TEST_F(ComponentStreaming, BinaryFormFilesWithTheirResourceHeader) {
 
   const std::string bytes = testing_support::ReadFileBytes(path);
   const std::string body = BinaryOf(host);
-  const auto size = static_cast<std::uint32_t>(body.size());
-  std::string header("\xFF\x0A\x00TTESTFORM\x00\x30\x10", 15);
-  for (int i = 0; i < 4; ++i) header += static_cast<char>((size >> (8 * i)) & 0xFF);
-  EXPECT_EQ(bytes, header + body);
+  EXPECT_EQ(bytes, ResourceHeader("TTESTFORM", static_cast<std::uint32_t>(body.size())) + body);
 
   TTestForm read(nullptr);
   vcl::ReadComponentResFile(path.string(), &read);
