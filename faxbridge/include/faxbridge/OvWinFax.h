@@ -76,6 +76,9 @@ class TovWinFax : public vcl::TComponent {
   bool SendFax();
   // Asks WinFax to receive a fax now.
   void ReceiveFaxNow();
+  // Shows the queue in the modal recipient list dialog; the records the user deleted there
+  // leave the queue, however the dialog was closed.
+  void ShowRecipientList();
 
   // State the host may read.
   std::uint16_t RecipientCount() const { return recipient_count_; }

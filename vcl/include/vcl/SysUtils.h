@@ -24,6 +24,12 @@ class EConvertError : public Exception {
   using Exception::Exception;
 };
 
+// A value outside the range its type holds.
+class ERangeError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 // Local date and time as the clock reports them.
 struct TLocalTime {
   int Year = 1899;

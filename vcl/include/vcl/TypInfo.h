@@ -75,6 +75,13 @@ struct TEnumTypeInfo {
   std::span<const char* const> Names;
 };
 
+// An identifier that stands for a value of an Integer property in a form file, as clWindowText
+// stands for a colour.
+struct TIdentMapEntry {
+  std::int64_t Value;
+  const char* Name;
+};
+
 inline constexpr const char* kBooleanNames[] = {"False", "True"};
 inline constexpr TEnumTypeInfo kBooleanType{"Boolean", kBooleanNames};
 
@@ -99,6 +106,8 @@ struct TPropInfo {
   // The values an Integer property's type holds.
   std::int64_t MinValue = std::numeric_limits<std::int64_t>::min();
   std::int64_t MaxValue = std::numeric_limits<std::int64_t>::max();
+  // An Integer property's identifiers: read in place of their values, written for them.
+  std::span<const TIdentMapEntry> Idents = {};
 };
 
 // A class as streaming sees it: its name, its parent, its own published properties in
@@ -233,6 +242,12 @@ constexpr TPropInfo EventProperty(const char* name) {
 constexpr TPropInfo WithDefault(TPropInfo info, std::int64_t value) {
   info.HasDefault = true;
   info.Default = value;
+  return info;
+}
+
+// Gives an Integer property identifiers for some of its values.
+constexpr TPropInfo WithIdents(TPropInfo info, std::span<const TIdentMapEntry> idents) {
+  info.Idents = idents;
   return info;
 }
 

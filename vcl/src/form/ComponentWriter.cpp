@@ -73,6 +73,12 @@ class TComponentWriter {
     out.push_back({name, {}, std::move(value)});
   }
 
+  static TFormValue IntegerOrIdent(const TPropInfo& p, std::int64_t v) {
+    for (const TIdentMapEntry& ident : p.Idents)
+      if (ident.Value == v) return IdentValue(ident.Name);
+    return IntegerValue(v);
+  }
+
   // Published properties in declaration order (the VCL leaves out an empty string, an ordinal
   // equal to its declared default and an unassigned event), then the defined ones.
   void WriteProperties(const TPersistent& object, const AnsiString& prefix,
@@ -83,7 +89,8 @@ class TComponentWriter {
       switch (p->Kind) {
         case TTypeKind::Integer: {
           const std::int64_t v = p->GetOrd(object);
-          if (!p->HasDefault || v != p->Default) Add(out, name, IntegerValue(v));
+          if (p->HasDefault && v == p->Default) break;
+          Add(out, name, IntegerOrIdent(*p, v));
           break;
         }
         case TTypeKind::Enumeration: {
