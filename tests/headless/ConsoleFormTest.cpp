@@ -87,17 +87,21 @@ class Child {
     }
     return true;
   }
-  // Waits for the child to end; its result, or "" when it failed or overran.
+  // Waits for the child to end; its result, or "" when it failed or overran (then it is killed).
   std::string Result() {
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     std::string result;
     while (ReadSome(result_, result, deadline)) {
     }
     // The rest of the output, up to its end.
-    while (ReadSome(output_, seen_, std::chrono::steady_clock::now() + 1s)) {
+    while (ReadSome(output_, seen_, std::chrono::steady_clock::now() + 100ms)) {
     }
     int status = 0;
-    const pid_t ended = waitpid(pid_, &status, 0);
+    pid_t ended = 0;
+    while ((ended = waitpid(pid_, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+      usleep(10000);
+    if (ended == 0) return "";  // still running: the destructor kills it
     pid_ = -1;
     if (ended < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return "";
     return result;

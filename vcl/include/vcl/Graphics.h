@@ -24,16 +24,16 @@ inline constexpr TIdentMapEntry kColorIdents[] = {
     {clBtnFace, "clBtnFace"}, {clWindowText, "clWindowText"},
 };
 
-// Character sets of a font; a form file names them as the Windows constants.
-inline constexpr int ANSI_CHARSET = 0;
-inline constexpr int DEFAULT_CHARSET = 1;
-inline constexpr int SYMBOL_CHARSET = 2;
-inline constexpr int OEM_CHARSET = 255;
+// Character sets of a font; a form file names them as the Windows constants (DEFAULT_CHARSET).
+inline constexpr int kAnsiCharset = 0;
+inline constexpr int kDefaultCharset = 1;
+inline constexpr int kSymbolCharset = 2;
+inline constexpr int kOemCharset = 255;
 inline constexpr TIdentMapEntry kCharsetIdents[] = {
-    {ANSI_CHARSET, "ANSI_CHARSET"},
-    {DEFAULT_CHARSET, "DEFAULT_CHARSET"},
-    {SYMBOL_CHARSET, "SYMBOL_CHARSET"},
-    {OEM_CHARSET, "OEM_CHARSET"},
+    {kAnsiCharset, "ANSI_CHARSET"},
+    {kDefaultCharset, "DEFAULT_CHARSET"},
+    {kSymbolCharset, "SYMBOL_CHARSET"},
+    {kOemCharset, "OEM_CHARSET"},
 };
 
 enum class TFontStyle : std::uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
@@ -76,7 +76,7 @@ class TFont : public TPersistent {
  private:
   void Changed();
 
-  int charset_ = DEFAULT_CHARSET;
+  int charset_ = kDefaultCharset;
   TColor color_ = clWindowText;
   int height_ = -11;
   AnsiString name_ = "MS Sans Serif";
