@@ -1,7 +1,7 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-install(TARGETS faxbridge_vcl faxbridge_vclx faxbridge
+install(TARGETS faxbridge_vcl faxbridge_vclx faxbridge faxbridge_winfaxsim
   EXPORT faxbridgeTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -9,6 +9,7 @@ install(TARGETS faxbridge_vcl faxbridge_vclx faxbridge
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/vcl/include/" "${PROJECT_SOURCE_DIR}/vclx/include/"
                   "${PROJECT_SOURCE_DIR}/faxbridge/include/"
+                  "${PROJECT_SOURCE_DIR}/winfaxsim/include/"
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT faxbridgeTargets
   NAMESPACE faxbridge::

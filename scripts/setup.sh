@@ -3,7 +3,7 @@
 # Quick when everything is there already. Pass --native-only to skip the Windows tools.
 set -euo pipefail
 
-native=(cmake ninja-build g++ clang googletest libgtest-dev libbenchmark-dev locales)
+native=(cmake ninja-build g++ clang clang-format googletest libgtest-dev libbenchmark-dev locales)
 win32=(g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth imagemagick)
 
 want=("${native[@]}")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, builds the native, native-asan and win32 presets,
-# runs their suites (win32 under Wine, with a private Xvfb and WINEPREFIX), and builds and runs
-# the consumer project both ways. Exits non-zero when anything fails.
+# runs their suites (win32 under Wine, with a private Xvfb and WINEPREFIX), builds and runs the
+# consumer project both ways, and checks that the sources are formatted with clang-format.
+# Exits non-zero when anything fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -22,13 +23,25 @@ preset() {  # configure, build and test one preset
   cmake --build --preset "$1" && ctest --preset "$1" --timeout 600
 }
 
+formatting() {  # our C++ sources as clang-format (.clang-format) lays them out
+  local files
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h')
+  else
+    mapfile -t files < <(find apps benchmarks faxbridge tests vcl vclx winfaxsim \
+      -name '*.cpp' -o -name '*.h' | sort)
+  fi
+  clang-format --dry-run -Werror "${files[@]}"
+}
+
 consumer() {  # the consumer project by add_subdirectory and by find_package
   local b=build/consumer
   rm -rf "$b" && mkdir -p "$b"
   cmake -S tests/consumer -B "$b/subdirectory" -G Ninja -DFAXBRIDGE_USE=subdirectory \
     -DFAXBRIDGE_SOURCE_DIR="$root" >"$b/subdirectory.log" 2>&1 &&
     cmake --build "$b/subdirectory" >>"$b/subdirectory.log" 2>&1 &&
-    "$b/subdirectory/consumer" || { cat "$b/subdirectory.log"; return 1; }
+    "$b/subdirectory/consumer" && "$b/subdirectory/consumer_send_test" ||
+    { cat "$b/subdirectory.log"; return 1; }
   cmake -S . -B "$b/faxbridge" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFAXBRIDGE_BUILD_TESTS=OFF \
     -DFAXBRIDGE_BUILD_APPS=OFF -DFAXBRIDGE_BUILD_BENCHMARKS=OFF \
     -DCMAKE_INSTALL_PREFIX="$root/$b/prefix" >"$b/install.log" 2>&1 &&
@@ -37,7 +50,8 @@ consumer() {  # the consumer project by add_subdirectory and by find_package
   cmake -S tests/consumer -B "$b/package" -G Ninja -DFAXBRIDGE_USE=package \
     -DCMAKE_PREFIX_PATH="$root/$b/prefix" >"$b/package.log" 2>&1 &&
     cmake --build "$b/package" >>"$b/package.log" 2>&1 &&
-    "$b/package/consumer" || { cat "$b/package.log"; return 1; }
+    "$b/package/consumer" && "$b/package/consumer_send_test" ||
+    { cat "$b/package.log"; return 1; }
 }
 
 # --- Wine: a private display and prefix, both ended by their process ids.
@@ -83,6 +97,7 @@ start_wine() {
 
 mkdir -p build
 bash scripts/setup.sh || { echo "setup: FAILED"; exit 1; }
+step formatting formatting
 step native preset native
 step native-asan preset native-asan
 step consumer consumer

@@ -1,5 +1,7 @@
 #include <faxbridge/OvWinFax.h>
 
+#include <vcl/UpdateBracket.h>
+
 namespace faxbridge {
 
 namespace {
@@ -33,8 +35,7 @@ constexpr vcl::TPropInfo kProperties[] = {
 constinit const vcl::TEnumTypeInfo kTfxModeType{"TfxMode", kTfxModeNames};
 
 constinit const vcl::TClassInfo TovWinFax::StaticClassInfo{
-    "TovWinFax", &vcl::TComponent::StaticClassInfo, kProperties,
-    [](vcl::TComponent* owner) -> vcl::TComponent* { return new TovWinFax(owner); }};
+    "TovWinFax", &vcl::TComponent::StaticClassInfo, kProperties, vcl::NewInstanceOf<TovWinFax>};
 
 TovWinFax::TovWinFax(vcl::TComponent* owner) : vcl::TComponent(owner) {
   prepared_ = false;
@@ -46,7 +47,12 @@ TovWinFax::TovWinFax(vcl::TComponent* owner) : vcl::TComponent(owner) {
 TovWinFax::~TovWinFax() {
   // A job prepared and never sent: its conversation ends as SendFax would end it.
   if (transmit_conv_) {
-    transmit_conv_->CloseLink();
+    try {
+      transmit_conv_->CloseLink();
+    } catch (...) {
+      // No exception may leave a destructor, and no caller is left to tell: a conversation
+      // that fails to close goes with the component.
+    }
     transmit_conv_.reset();
   }
   cover_page_text_.reset();
@@ -56,8 +62,7 @@ TovWinFax::~TovWinFax() {
 void TovWinFax::SetCoverPageText(const vcl::TStrings* value) {
   if (value == nullptr) return;
   if (cover_page_text_->Text() == value->Text()) return;
-  vcl::TUpdateBracket bracket(*cover_page_text_);
-  cover_page_text_->Assign(*value);
+  vcl::InUpdateBracket(*cover_page_text_, [&] { cover_page_text_->Assign(*value); });
 }
 
 void TovWinFax::SyncRecipientCount() {

@@ -1,10 +1,12 @@
 // Preparing a job: PrepareFax and PokeTheData.
 #include <vcl/Dialogs.h>
+#include <vcl/RunThenCleanUp.h>
 
 #include <faxbridge/OvWinFax.h>
 
 #include "JobCommands.h"
 #include "Messages.h"
+#include "RepointAndClose.h"
 #include "WinFaxNames.h"
 
 namespace faxbridge {
@@ -21,11 +23,12 @@ bool TovWinFax::PrepareFax() {
     return false;
   }
 
-  if (transmit_conv_) {
-    transmit_conv_->SetLink(winfax::kTerminateService, winfax::kControlTopic);
-    transmit_conv_->CloseLink();
-    transmit_conv_.reset();
-  }
+  // The earlier job, if any, ends here: nothing counts as prepared until this one is, even when
+  // a conversation throws on the way.
+  prepared_ = false;
+  if (transmit_conv_)
+    vcl::RunThenCleanUp([this] { RepointAndClose(*transmit_conv_); },
+                        [this] { transmit_conv_.reset(); });
   transmit_conv_ = std::make_unique<vcl::TDdeClientConv>(nullptr);
   transmit_conv_->SetConnectMode(vcl::TDataMode::ddeManual);
   transmit_conv_->SetLink(winfax::kService, winfax::kTransmitTopic);

@@ -1,14 +1,18 @@
 // Sending a job: SendFax and the clean-up that ends every send.
+#include <vcl/RunThenCleanUp.h>
+
 #include <faxbridge/OvWinFax.h>
 
 #include "Messages.h"
-#include "OnScopeExit.h"
 #include "WinFaxNames.h"
 
 namespace faxbridge {
 
 bool TovWinFax::SendFax() {
-  OnScopeExit finish([this] { FinishSend(); });
+  return vcl::RunThenCleanUp([this] { return SendJob(); }, [this] { FinishSend(); });
+}
+
+bool TovWinFax::SendJob() {
   if (!prepared_ && !PrepareFax()) return true;
 
   if (control_conv_) {
@@ -27,12 +31,24 @@ bool TovWinFax::SendFax() {
 }
 
 void TovWinFax::FinishSend() {
-  if (transmit_conv_) transmit_conv_->CloseLink();
-  if (control_conv_) control_conv_->CloseLink();
-  ClearRecipients();
-  prepared_ = false;
-  transmit_conv_.reset();
-  control_conv_.reset();
+  // Every step runs even when closing a link throws, so that the component is ready for a new
+  // job all the same; the first failure passes on once the last step has run.
+  vcl::RunThenCleanUp(
+      [this] {
+        if (transmit_conv_) transmit_conv_->CloseLink();
+      },
+      [this] {
+        vcl::RunThenCleanUp(
+            [this] {
+              if (control_conv_) control_conv_->CloseLink();
+            },
+            [this] {
+              ClearRecipients();
+              prepared_ = false;
+              transmit_conv_.reset();
+              control_conv_.reset();
+            });
+      });
 }
 
 }  // namespace faxbridge

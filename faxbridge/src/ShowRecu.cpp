@@ -26,7 +26,7 @@ C* Field(const vcl::TComponent& form, const char* name) {
   auto* field = dynamic_cast<C*>(form.FindComponent(name));
   if (field == nullptr)
     throw vcl::EReadError(AnsiString("The layout of ") + form.ClassName() + " has no " +
-                          C::StaticClassInfo.ClassName + " named " + name);
+                          C::StaticClassInfo.Name + " named " + name);
   return field;
 }
 }  // namespace

@@ -1,6 +1,7 @@
 object frmRecipients: TfrmRecipients
   Left = 192
   Top = 107
+  BorderIcons = [biSystemMenu]
   BorderStyle = bsDialog
   Caption = 'List of Recipients'
   ClientHeight = 273
@@ -10,6 +11,7 @@ object frmRecipients: TfrmRecipients
   Font.Color = clWindowText
   Font.Height = -11
   Font.Name = 'MS Sans Serif'
+  Font.Style = []
   OldCreateOrder = False
   Position = poScreenCenter
   OnCreate = FormCreate
@@ -45,6 +47,8 @@ object frmRecipients: TfrmRecipients
         Font.Color = clWindowText
         Font.Height = -11
         Font.Name = 'MS Sans Serif'
+        Font.Style = [fsBold]
+        Options = [goFixedVertLine, goFixedHorzLine, goRangeSelect, goDrawFocusSelected]
         ParentFont = False
         ScrollBars = ssVertical
         TabOrder = 0

@@ -3,13 +3,16 @@
 // nothing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
 #include <faxbridge/OvWinFax.h>
 #include <vcl/Classes.h>
 
-#include "Fixtures.h"
+#include "ExpectedError.h"
+#include "Files.h"
+#include "FormBytes.h"
 #include "StreamingClasses.h"
 
 namespace {
@@ -17,36 +20,27 @@ namespace {
 using faxbridge::TfxMode;
 using faxbridge::TovWinFax;
 using streaming_test::Snapshot;
+using streaming_test::TAnchorKind;
+using streaming_test::TAnchors;
+using streaming_test::TFontStyle;
+using streaming_test::TFontStyles;
 using streaming_test::TTestControl;
 using streaming_test::TTestForm;
+using streaming_test::TTestLabel;
+using testing_support::BinaryOf;
 using testing_support::Contents;
 using testing_support::Fill;
+using testing_support::Holds;
+using testing_support::HoldsAll;
+using testing_support::kEnd;
+using testing_support::MessageOf;
+using testing_support::ResourceHeader;
+using testing_support::Short;
+using testing_support::Tag;
+using testing_support::TextOf;
+using testing_support::WithCrLfLineEnds;
 using vcl::TMemoryStream;
 using vcl::TValueType;
-
-// A short string of the binary form: its length in one byte, then its bytes.
-std::string Short(const std::string& s) { return std::string(1, static_cast<char>(s.size())) + s; }
-std::string Tag(TValueType t) { return std::string(1, static_cast<char>(t)); }
-const std::string kEnd(1, '\0');
-
-std::string TextOf(const vcl::TComponent& c) {
-  TMemoryStream text;
-  text.WriteComponentText(&c);
-  return Contents(text);
-}
-
-std::string BinaryOf(const vcl::TComponent& c) {
-  TMemoryStream binary;
-  binary.WriteComponent(&c);
-  return Contents(binary);
-}
-
-// "object ...\n  ...\nend\n" with CR LF line ends, the way the writer ends its lines.
-std::string Crlf(const std::string& lf) {
-  std::string out;
-  for (char c : lf) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return out;
-}
 
 class ComponentStreaming : public testing::Test {
  protected:
@@ -167,7 +161,7 @@ TEST_F(ComponentStreaming, TovWinFaxInTheTextFormAsTheVclWritesIt) {
     TovWinFax fax(nullptr);
     fax.SetName("ovWinFax1");
     c.setUp(fax);
-    EXPECT_EQ(TextOf(fax), Crlf(c.text));
+    EXPECT_EQ(TextOf(fax), WithCrLfLineEnds(c.text));
   }
 }
 
@@ -227,25 +221,25 @@ TEST_F(ComponentStreaming, AHostFormStoresAndLoadsTheComponent) {
   auto* second = new TovWinFax(&host);
   second->SetName("ovWinFax2");
   second->SetTag(2);
-  EXPECT_EQ(TextOf(host), Crlf("object Form1: TTestForm\n"
-                               "  object ovWinFax1: TovWinFax\n"
-                               "    CoverPageOnly = False\n"
-                               "    CoverPageText.Strings = (\n"
-                               "      'Dear'\n"
-                               "      'Sir')\n"
-                               "    FaxNo = '555-01-23'\n"
-                               "    Mode = BFT\n"
-                               "    HighResolution = True\n"
-                               "    ShowSendScreen = False\n"
-                               "  end\n"
-                               "  object ovWinFax2: TovWinFax\n"
-                               "    Tag = 2\n"
-                               "    CoverPageOnly = False\n"
-                               "    Mode = Fax\n"
-                               "    HighResolution = False\n"
-                               "    ShowSendScreen = False\n"
-                               "  end\n"
-                               "end\n"));
+  EXPECT_EQ(TextOf(host), WithCrLfLineEnds("object Form1: TTestForm\n"
+                                           "  object ovWinFax1: TovWinFax\n"
+                                           "    CoverPageOnly = False\n"
+                                           "    CoverPageText.Strings = (\n"
+                                           "      'Dear'\n"
+                                           "      'Sir')\n"
+                                           "    FaxNo = '555-01-23'\n"
+                                           "    Mode = BFT\n"
+                                           "    HighResolution = True\n"
+                                           "    ShowSendScreen = False\n"
+                                           "  end\n"
+                                           "  object ovWinFax2: TovWinFax\n"
+                                           "    Tag = 2\n"
+                                           "    CoverPageOnly = False\n"
+                                           "    Mode = Fax\n"
+                                           "    HighResolution = False\n"
+                                           "    ShowSendScreen = False\n"
+                                           "  end\n"
+                                           "end\n"));
 
   // Binary and text, into a new host made from the stored class name and into an existing one.
   TMemoryStream binary;
@@ -268,7 +262,7 @@ TEST_F(ComponentStreaming, AHostFormStoresAndLoadsTheComponent) {
 }
 
 TEST_F(ComponentStreaming, EventsAreBoundByMethodNameAndControlsNest) {
-  const std::string stored = Crlf(
+  const std::string stored = WithCrLfLineEnds(
       "object Form1: TTestForm\n"
       "  OnShow = FormShow\n"
       "  object Panel1: TTestControl\n"
@@ -309,20 +303,16 @@ TEST_F(ComponentStreaming, AnEventOfAnotherObjectIsNotStored) {
   form.SetName("Form1");
   auto* button = new TTestControl(&form);
   button->SetName("Button1");
-  streaming_test::TNotify event;
+  vcl::TNotifyEvent event;
   event.Method = {&other, vcl::FindMethod(TTestForm::StaticClassInfo, "FormShow")};
   button->SetOnClick(event);
-  try {
-    TextOf(form);
-    FAIL() << "written";
-  } catch (const vcl::EWriteError& e) {
-    EXPECT_NE(std::string(e.what()).find("OnClick"), std::string::npos) << e.what();
-  }
+  const std::string error = MessageOf<vcl::EWriteError>([&] { TextOf(form); }, "written");
+  EXPECT_TRUE(Holds(error, "OnClick")) << error;
 }
 
 TEST_F(ComponentStreaming, AnEventPassesReferenceParametersThrough) {
   TTestForm form(nullptr);
-  vcl::TEvent<vcl::TObject*, int&> event;
+  streaming_test::TKeyEvent event;
   event.Method = {&form, vcl::FindMethod(TTestForm::StaticClassInfo, "KeyDown")};
   int key = 13;
   event(&form, key);
@@ -332,10 +322,101 @@ TEST_F(ComponentStreaming, AnEventPassesReferenceParametersThrough) {
 
 TEST_F(ComponentStreaming, AnEventCalledWithOtherParametersRefuses) {
   TTestForm form(nullptr);
-  streaming_test::TNotify event;
+  vcl::TNotifyEvent event;
   event.Method = {&form, vcl::FindMethod(TTestForm::StaticClassInfo, "Resized")};
   EXPECT_THROW(event(&form), vcl::EInvalidCast);
   EXPECT_TRUE(form.calls.empty());
+}
+
+TEST_F(ComponentStreaming, SetsAreWrittenAsTheVclWritesThem) {
+  struct Case {
+    const char* name;
+    std::function<void(TTestLabel&)> setUp;
+    const char* text;
+  };
+  // Anchors defaults to [akLeft, akTop]; Font.Style declares no default, so [] is written.
+  const Case cases[] = {
+      {"a new label", [](TTestLabel&) {},
+       "object Label1: TTestLabel\n"
+       "  Font.Style = []\n"
+       "end\n"},
+      {"elements in ordinal order, whatever order they were added in",
+       [](TTestLabel& l) {
+         l.SetAnchors({TAnchorKind::akBottom, TAnchorKind::akLeft, TAnchorKind::akRight});
+         l.Font()->SetName("Arial");
+         l.Font()->SetStyle(TFontStyles{TFontStyle::fsStrikeOut}.Include(TFontStyle::fsBold));
+       },
+       "object Label1: TTestLabel\n"
+       "  Anchors = [akLeft, akRight, akBottom]\n"
+       "  Font.Name = 'Arial'\n"
+       "  Font.Style = [fsBold, fsStrikeOut]\n"
+       "end\n"},
+      {"an empty set that is not the default", [](TTestLabel& l) { l.SetAnchors({}); },
+       "object Label1: TTestLabel\n"
+       "  Anchors = []\n"
+       "  Font.Style = []\n"
+       "end\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTestLabel label(nullptr);
+    label.SetName("Label1");
+    c.setUp(label);
+    EXPECT_EQ(TextOf(label), WithCrLfLineEnds(c.text));
+    // text -> binary -> component, and back to the same text
+    TMemoryStream text, binary;
+    Fill(text, WithCrLfLineEnds(c.text));
+    vcl::ObjectTextToBinary(text, binary);
+    EXPECT_EQ(Contents(binary), BinaryOf(label));
+    binary.SetPosition(0);
+    TTestLabel read(nullptr);
+    binary.ReadComponent(&read);
+    EXPECT_EQ(Snapshot(read), Snapshot(label));
+  }
+}
+
+TEST_F(ComponentStreaming, ASetInTheExactBytesOfTheBinaryForm) {
+  TTestLabel label(nullptr);
+  label.SetName("Label1");
+  label.SetAnchors({});
+  label.Font()->SetStyle({TFontStyle::fsItalic, TFontStyle::fsBold});
+  // A set is its tag, its elements as short strings, then an empty one.
+  const std::string expected = "TPF0" + Short("TTestLabel") + Short("Label1") +    //
+                               Short("Anchors") + Tag(TValueType::vaSet) + kEnd +  //
+                               Short("Font.Style") + Tag(TValueType::vaSet) +      //
+                               Short("fsBold") + Short("fsItalic") + kEnd +        //
+                               kEnd + kEnd;
+  EXPECT_EQ(BinaryOf(label), expected);
+
+  TMemoryStream binary;
+  Fill(binary, expected);
+  TTestLabel read(nullptr);
+  binary.ReadComponent(&read);
+  EXPECT_EQ(read.Anchors(), TAnchors{});
+  EXPECT_EQ(read.Font()->Style(), (TFontStyles{TFontStyle::fsBold, TFontStyle::fsItalic}));
+}
+
+TEST_F(ComponentStreaming, SetElementsAreReadInAnyOrderAndCase) {
+  TMemoryStream text;
+  Fill(text,
+       "object Label1: TTestLabel\n"
+       "  Anchors = [AKBOTTOM, akTop]\n"
+       "  Font.Style = [fsUnderline, fsbold, fsUnderline]\n"
+       "end\n");
+  TTestLabel read(nullptr);
+  text.ReadComponentText(&read);
+  EXPECT_EQ(read.Anchors(), (TAnchors{TAnchorKind::akTop, TAnchorKind::akBottom}));
+  EXPECT_EQ(read.Font()->Style(), (TFontStyles{TFontStyle::fsBold, TFontStyle::fsUnderline}));
+}
+
+TEST_F(ComponentStreaming, ASetHoldingNoValueOfItsTypeIsNotWritten) {
+  TTestLabel label(nullptr);
+  label.SetName("Label1");
+  label.Font()->SetStyle(TFontStyles::FromMask(0b10001));
+  EXPECT_EQ(MessageOf<vcl::EWriteError>([&] { TextOf(label); }, "written"),
+            "Error writing Font.Style: the set holds the ordinal 4, which is not a value of "
+            "TFontStyle");
+  EXPECT_THROW(TFontStyles{static_cast<TFontStyle>(64)}, vcl::ERangeError);
 }
 
 // A read that fails changes nothing: not the properties, not the components owned.
@@ -392,6 +473,14 @@ TEST_F(ComponentStreaming, AFailedReadLeavesTheTargetAsItWas) {
       {"a method with other parameters",
        host("  object Button1: TTestControl\n    OnClick = Resized\n  end\n"),
        {"Button1.OnClick", "line 9, column 15", "does not take the parameters of OnClick"}},
+      {"a set element of another type",
+       host("  object Label1: TTestLabel\n    Font.Style = [fsBold, akTop]\n  end\n"),
+       {"Label1.Font.Style", "line 9, column 18",
+        "akTop is not a value of TFontStyle (fsBold, fsItalic, fsUnderline, fsStrikeOut)"}},
+      {"an identifier for a set",
+       host("  object Label1: TTestLabel\n    Anchors = akLeft\n  end\n"),
+       {"Label1.Anchors", "line 9, column 15",
+        "expected a set of TAnchorKind, found an identifier"}},
       {"another class at the root",
        "object Host: TovWinFax\nend\n",
        {"Host", "line 1, column 1", "holds a TovWinFax, not a TTestForm"}},
@@ -412,13 +501,9 @@ TEST_F(ComponentStreaming, AFailedReadLeavesTheTargetAsItWas) {
 
     TMemoryStream text;
     Fill(text, c.text);
-    try {
-      text.ReadComponentText(&target);
-      ADD_FAILURE() << "read";
-    } catch (const vcl::Exception& e) {
-      for (const std::string& part : c.message)
-        EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << e.what();
-    }
+    const std::string error =
+        MessageOf<vcl::Exception>([&] { text.ReadComponentText(&target); }, "read");
+    EXPECT_TRUE(HoldsAll(error, c.message));
     EXPECT_EQ(Snapshot(target), before);
     EXPECT_EQ(text.Position(), 0);
   }
@@ -453,13 +538,9 @@ TEST_F(ComponentStreaming, AFailedBinaryReadNamesTheOffsetAndChangesNothing) {
     const std::string before = Snapshot(target);
     TMemoryStream stream;
     Fill(stream, c.bytes);
-    try {
-      stream.ReadComponent(&target);
-      ADD_FAILURE() << "read";
-    } catch (const vcl::EReadError& e) {
-      EXPECT_NE(std::string(e.what()).find("byte offset"), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find(c.part), std::string::npos) << e.what();
-    }
+    const std::string error =
+        MessageOf<vcl::EReadError>([&] { stream.ReadComponent(&target); }, "read");
+    EXPECT_TRUE(HoldsAll(error, {"byte offset", c.part}));
     EXPECT_EQ(Snapshot(target), before);
   }
 }
@@ -494,10 +575,7 @@ TEST_F(ComponentStreaming, BinaryFormFilesWithTheirResourceHeader) {
 
   const std::string bytes = testing_support::ReadFileBytes(path);
   const std::string body = BinaryOf(host);
-  const auto size = static_cast<std::uint32_t>(body.size());
-  std::string header("\xFF\x0A\x00TTESTFORM\x00\x30\x10", 15);
-  for (int i = 0; i < 4; ++i) header += static_cast<char>((size >> (8 * i)) & 0xFF);
-  EXPECT_EQ(bytes, header + body);
+  EXPECT_EQ(bytes, ResourceHeader("TTESTFORM", static_cast<std::uint32_t>(body.size())) + body);
 
   TTestForm read(nullptr);
   vcl::ReadComponentResFile(path.string(), &read);

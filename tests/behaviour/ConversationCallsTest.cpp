@@ -71,7 +71,7 @@ TEST(ConversationCalls, EachOperation) {
        [](Fax& f) { f->ReceiveFaxNow(); },
        true,
        {"1 create", "1 mode 1", "1 link FAXMNG32|CONTROL", "1 open true",
-        "1 execute ReceiveFaxNow true", "1 link DDETerminate|CONTROL", "1 close", "1 destroy"}},
+        "1 execute ReceiveFaxNow|0 true", "1 link DDETerminate|CONTROL", "1 close", "1 destroy"}},
       {"receive without a server",
        [](TovWinFax&) {},
        [](Fax& f) { f->ReceiveFaxNow(); },

@@ -37,6 +37,17 @@ TEST(DdeClientConv, AutomaticModeLinksOnSetLink) {
   EXPECT_EQ(transport.log, (Log{"connect FAXMNG32|CONTROL", "execute ReceiveFaxNow"}));
 }
 
+TEST(DdeClientConv, MonitorsSeeTheWaitFlag) {
+  testing_support::RecordingTransport transport;
+  testing_support::ConversationRecorder recorder;
+  vcl::TDdeClientConv conv(nullptr);
+  conv.SetLink("FAXMNG32", "CONTROL");
+  conv.ExecuteMacro("A", true);
+  conv.ExecuteMacro("B", false);
+  EXPECT_EQ(recorder.log, (Log{"1 create", "1 link FAXMNG32|CONTROL", "1 open true",
+                               "1 execute A|1 true", "1 execute B|0 true"}));
+}
+
 TEST(DdeClientConv, RefusalsAndUnlinkedCallsAreFalse) {
   testing_support::RecordingTransport transport;
   vcl::TDdeClientConv conv(nullptr);

@@ -4,34 +4,21 @@
 
 #include <vcl/Classes.h>
 
-#include "Fixtures.h"
+#include "ExpectedError.h"
+#include "FormBytes.h"
 
 namespace {
 
-using testing_support::Contents;
+using testing_support::BinaryToText;
 using testing_support::Fill;
+using testing_support::Holds;
+using testing_support::HoldsAll;
+using testing_support::kEnd;
 using testing_support::MessageOf;
-
-std::string Short(const std::string& s) { return std::string(1, static_cast<char>(s.size())) + s; }
-const std::string kEnd(1, '\0');
-
-std::string TextToBinary(const std::string& text) {
-  vcl::TMemoryStream in, out;
-  Fill(in, text);
-  vcl::ObjectTextToBinary(in, out);
-  return Contents(out);
-}
-
-std::string BinaryToText(const std::string& binary) {
-  vcl::TMemoryStream in, out;
-  Fill(in, binary);
-  vcl::ObjectBinaryToText(in, out);
-  return Contents(out);
-}
-
-bool Holds(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+using testing_support::OneProperty;
+using testing_support::ResourceHeader;
+using testing_support::Short;
+using testing_support::TextToBinary;
 
 // As our writer lays it out.
 const std::string kOurs =
@@ -140,31 +127,26 @@ TEST(TextForm, ErrorsNameTheLineAndColumn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 80));
     const std::string error = MessageOf<vcl::EParserError>([&] { TextToBinary(c.text); });
-    EXPECT_TRUE(Holds(error, c.place)) << error;
-    EXPECT_TRUE(Holds(error, c.what)) << error;
+    EXPECT_TRUE(HoldsAll(error, {c.place, c.what}));
   }
 }
 
 TEST(TextForm, ErrorsInsideAPropertyNameIt) {
   const std::string error = MessageOf<vcl::EParserError>(
       [] { TextToBinary("object Form1: TForm1\n  Font.Name = 'Arial' + 7\nend\n"); });
-  EXPECT_TRUE(Holds(error, "line 2, column 25")) << error;
-  EXPECT_TRUE(Holds(error, "property Font.Name")) << error;
+  EXPECT_TRUE(HoldsAll(error, {"line 2, column 25", "property Font.Name"}));
 }
 
-// A binary form of one object A: TA with one property P holding value.
-std::string OneProperty(const std::string& value) {
-  return "TPF0" + Short("TA") + Short("A") + Short("P") + value + kEnd + kEnd;
-}
+// Bytes the binary reader refuses, and where and what its error says.
+struct ByteErrorCase {
+  const char* name;
+  std::string bytes;
+  std::string place;
+  std::string what;
+};
 
 TEST(BinaryForm, ErrorsNameTheByteOffset) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    std::string place;
-    std::string what;
-  };
-  const Case cases[] = {
+  const ByteErrorCase cases[] = {
       {"no signature", "TPF1" + Short("TA") + Short("A") + kEnd + kEnd, "byte offset 0",
        "signature TPF0 is missing"},
       {"nothing", "", "byte offset 0", "signature TPF0 is missing"},
@@ -190,11 +172,10 @@ TEST(BinaryForm, ErrorsNameTheByteOffset) {
       {"lists nested without end", OneProperty(std::string(5000, '\x01')), "byte offset",
        "nest too deeply"},
   };
-  for (const Case& c : cases) {
+  for (const ByteErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string error = MessageOf<vcl::EReadError>([&] { BinaryToText(c.bytes); });
-    EXPECT_TRUE(Holds(error, c.place)) << error;
-    EXPECT_TRUE(Holds(error, c.what)) << error;
+    EXPECT_TRUE(HoldsAll(error, {c.place, c.what}));
   }
   const std::string error =
       MessageOf<vcl::EReadError>([] { BinaryToText(OneProperty("\x0C\xFF\xFF\xFF\x7F")); });
@@ -203,35 +184,24 @@ TEST(BinaryForm, ErrorsNameTheByteOffset) {
 
 TEST(BinaryForm, ResourceHeaderErrorsNameTheByteOffset) {
   const std::string form = OneProperty("\x02\x05");
-  auto header = [](std::uint32_t size) {
-    std::string h("\xFF\x0A\x00TA\x00\x30\x10", 8);
-    for (int i = 0; i < 4; ++i) h += static_cast<char>((size >> (8 * i)) & 0xFF);
-    return h;
-  };
-  struct Case {
-    const char* name;
-    std::string bytes;
-    std::string place;
-    std::string what;
-  };
-  const Case cases[] = {
+  const ByteErrorCase cases[] = {
       {"not a resource", form, "byte offset 0", "not the header of an RCDATA resource"},
-      {"a size beyond the file", header(1000) + form, "byte offset 8",
+      {"a size beyond the file", ResourceHeader("TA", 1000) + form, "byte offset 8",
        "announces 1000 bytes, but " + std::to_string(form.size()) + " follow"},
-      {"more than the form", header(static_cast<std::uint32_t>(form.size() + 2)) + form + "xy",
+      {"more than the form",
+       ResourceHeader("TA", static_cast<std::uint32_t>(form.size() + 2)) + form + "xy",
        "byte offset " + std::to_string(12 + form.size()), "2 bytes follow the form"},
       {"a form longer than its resource",
-       header(static_cast<std::uint32_t>(form.size() - 2)) + form, "byte offset",
+       ResourceHeader("TA", static_cast<std::uint32_t>(form.size() - 2)) + form, "byte offset",
        "the data ends inside"},
   };
-  for (const Case& c : cases) {
+  for (const ByteErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
     vcl::TMemoryStream in, out;
     Fill(in, c.bytes);
     const std::string error =
         MessageOf<vcl::EReadError>([&] { vcl::ObjectResourceToText(in, out); });
-    EXPECT_TRUE(Holds(error, c.place)) << error;
-    EXPECT_TRUE(Holds(error, c.what)) << error;
+    EXPECT_TRUE(HoldsAll(error, {c.place, c.what}));
     EXPECT_EQ(in.Position(), 0);
     EXPECT_EQ(out.Size(), 0);
   }
@@ -244,6 +214,28 @@ std::string RichBinaryForm() {
               "  Extra = (\r\n    1.5\r\n    2.5s\r\n    3d\r\n    4c\r\n    99999\r\n"
               "    1099511627776\r\n    #937\r\n    nil\r\n    True)\r\n");
   return TextToBinary(text);
+}
+
+// The text form holds names as identifiers, dotted only for a property of a property; a binary
+// form whose names are none has no text.
+TEST(BinaryForm, NamesMustBeIdentifiersForTheText) {
+  auto withProperty = [](const std::string& name) {
+    return "TPF0" + Short("TA") + Short("A") + Short(name) + "\x02\x05" + kEnd + kEnd;
+  };
+  for (const char* name : {"P0", "_p9", "Font.Name", "a.b.c"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(BinaryToText(withProperty(name)),
+              "object A: TA\r\n  " + std::string(name) + " = 5\r\nend\r\n");
+  }
+  for (const char* name : {"9P", "P-Q", "Font.", ".Name", "Font..Name", "Font.9"}) {
+    SCOPED_TRACE(name);
+    const std::string error =
+        MessageOf<vcl::EWriteError>([&] { BinaryToText(withProperty(name)); }, "written");
+    EXPECT_TRUE(HoldsAll(error, {"\"" + std::string(name) + "\" is not an identifier"}));
+  }
+  const std::string error = MessageOf<vcl::EWriteError>(
+      [] { BinaryToText("TPF0" + Short("T.A") + Short("A") + kEnd + kEnd); }, "written");
+  EXPECT_TRUE(HoldsAll(error, {"the class name \"T.A\" is not an identifier"}));
 }
 
 TEST(BinaryForm, EveryTruncationIsAReadError) {

@@ -2,59 +2,47 @@
 // stream's structure alone.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
+#include <span>
 
 #include <vcl/Classes.h>
 
-#include "Fixtures.h"
+#include "ExpectedError.h"
+#include "FormBytes.h"
 
 namespace {
 
-using testing_support::Contents;
-using testing_support::Fill;
+using testing_support::BinaryToText;
+using testing_support::BytesOf;
+using testing_support::HoldsAll;
+using testing_support::kEnd;
+using testing_support::kValueOffset;
+using testing_support::LittleEndian;
 using testing_support::MessageOf;
+using testing_support::OneProperty;
+using testing_support::Short;
+using testing_support::TextToBinary;
 using vcl::TValueType;
 
-std::string Short(const std::string& s) { return std::string(1, static_cast<char>(s.size())) + s; }
-const std::string kEnd(1, '\0');
-
-// A binary form of one object A: TA whose one property P holds the value's bytes.
-std::string OneProperty(const std::string& value) {
-  return "TPF0" + Short("TA") + Short("A") + Short("P") + value + kEnd + kEnd;
-}
-// The value's bytes begin here in OneProperty.
-constexpr int kValueOffset = 11;
-
+// The text form of OneProperty(value).
 std::string TextOfOne(const std::string& value) {
   return "object A: TA\r\n  P = " + value + "\r\nend\r\n";
 }
 
-std::string LittleEndian(std::uint64_t v, size_t size) {
-  std::string s;
-  for (size_t i = 0; i < size; ++i, v >>= 8) s += static_cast<char>(v & 0xFF);
-  return s;
-}
+// A value's bytes (tag and data) and the text that stands for them.
+struct ValueCase {
+  const char* name;
+  std::string bytes;
+  std::string text;
+};
 
-template <class T>
-std::string BytesOf(T value) {
-  std::string s(sizeof value, '\0');
-  std::memcpy(s.data(), &value, sizeof value);
-  return s;
-}
-
-std::string BinaryToText(const std::string& binary) {
-  vcl::TMemoryStream in, out;
-  Fill(in, binary);
-  vcl::ObjectBinaryToText(in, out);
-  return Contents(out);
-}
-
-std::string TextToBinary(const std::string& text) {
-  vcl::TMemoryStream in, out;
-  Fill(in, text);
-  vcl::ObjectTextToBinary(in, out);
-  return Contents(out);
+// Each value's bytes become its text, and the text those bytes.
+void ExpectTextBothWays(std::span<const ValueCase> cases) {
+  for (const ValueCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(BinaryToText(OneProperty(c.bytes)), TextOfOne(c.text));
+    EXPECT_EQ(TextToBinary(TextOfOne(c.text)), OneProperty(c.bytes));
+  }
 }
 
 TEST(ValueTypes, AreNumberedAsTheVclsOwnToolsNumberThem) {
@@ -71,15 +59,10 @@ TEST(ValueTypes, AreNumberedAsTheVclsOwnToolsNumberThem) {
 }
 
 TEST(ValueTypes, EachTagHasItsTextAndComesBackFromIt) {
-  struct Case {
-    const char* name;
-    std::string bytes;  // tag and data
-    std::string text;
-  };
   const std::string z64(64, 'z');
   std::string AB32;
   for (int i = 0; i < 32; ++i) AB32 += "AB";
-  const Case cases[] = {
+  const ValueCase cases[] = {
       {"vaNull", kEnd, "Null"},
       {"vaList", "\x01\x02\x01\x06\x01x" + kEnd, "(\r\n    1\r\n    'x')"},
       {"empty vaList", "\x01" + kEnd, "()"},
@@ -129,11 +112,7 @@ TEST(ValueTypes, EachTagHasItsTextAndComesBackFromIt) {
       {"vaWString", "\x12" + LittleEndian(2, 4) + "\xA9\x03!" + kEnd, "#937'!'"},
       {"vaInt64", "\x13" + LittleEndian(std::uint64_t{1} << 40, 8), "1099511627776"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(BinaryToText(OneProperty(c.bytes)), TextOfOne(c.text));
-    EXPECT_EQ(TextToBinary(TextOfOne(c.text)), OneProperty(c.bytes));
-  }
+  ExpectTextBothWays(cases);
 }
 
 // Where the text cannot tell two encodings of a value apart, it comes back in the one the
@@ -177,9 +156,8 @@ TEST(ValueTypes, TagsPastTwentyAreRefused) {
           BinaryToText(OneProperty(std::string(1, static_cast<char>(tag)) + "\x01\x02\x03\x04"));
         },
         std::to_string(tag) + " read");
-    EXPECT_NE(error.find("byte offset " + std::to_string(kValueOffset)), std::string::npos)
-        << error;
-    EXPECT_NE(error.find("unknown value type " + std::to_string(tag)), std::string::npos) << error;
+    EXPECT_TRUE(HoldsAll(error, {"byte offset " + std::to_string(kValueOffset),
+                                 "unknown value type " + std::to_string(tag)}));
   }
 }
 
@@ -195,12 +173,7 @@ TEST(ValueTypes, EveryByteOfAStringSurvivesBothWays) {
 }
 
 TEST(FloatValues, TextIsExactAndShort) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    std::string text;
-  };
-  const Case cases[] = {
+  const ValueCase cases[] = {
       {"0.1", "\x05" + LittleEndian(0xCCCCCCCCCCCCCCCDu, 8) + "\xFB\x3F", "0.100000000000000000"},
       {"1/3 needs more than 18 decimals",
        "\x05" + LittleEndian(0xAAAAAAAAAAAAAAABu, 8) + "\xFD\x3F", "0.33333333333333333334"},
@@ -212,11 +185,26 @@ TEST(FloatValues, TextIsExactAndShort) {
       {"a date with a time", "\x11" + BytesOf(45000.123456789), "45000.123456789d"},
       {"a negative amount", "\x10" + LittleEndian(~std::uint64_t{0}, 8), "-1c"},
   };
-  for (const Case& c : cases) {
+  ExpectTextBothWays(cases);
+}
+
+// A value halfway between two that the form can hold goes to the even one: a text read into a
+// float or an amount, and a float written with a fixed count of decimals.
+TEST(FloatValues, HalfwayValuesRoundToEven) {
+  const ValueCase read[] = {
+      {"2^24 + 1 as a single", "\x0F" + BytesOf(16777216.0f), "16777217s"},
+      {"2^24 + 3 as a single", "\x0F" + BytesOf(16777220.0f), "16777219s"},
+      {"2^53 + 1 as a date", "\x11" + BytesOf(9007199254740992.0), "9007199254740993d"},
+      {"2.5 as an amount", "\x10" + LittleEndian(2, 8), "2.5c"},
+      {"3.5 as an amount", "\x10" + LittleEndian(4, 8), "3.5c"},
+  };
+  for (const ValueCase& c : read) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(BinaryToText(OneProperty(c.bytes)), TextOfOne(c.text));
     EXPECT_EQ(TextToBinary(TextOfOne(c.text)), OneProperty(c.bytes));
   }
+  // 16 + 2^-19 = 16.0000019073486328125, written with 18 decimals.
+  EXPECT_EQ(BinaryToText(OneProperty("\x05" + LittleEndian(0x8000010000000000u, 8) + "\x03\x40")),
+            TextOfOne("16.000001907348632812"));
 }
 
 TEST(FloatValues, EveryFiniteValueSurvivesTheText) {
@@ -259,13 +247,9 @@ TEST(FloatValues, NumbersWithoutATextAreRefused) {
       "\x11" + LittleEndian(0x7FF8000000000000u, 8),               // NaN date
   };
   for (const std::string& bytes : cases) {
-    try {
-      BinaryToText(OneProperty(bytes));
-      ADD_FAILURE() << "written";
-    } catch (const vcl::EWriteError& e) {
-      EXPECT_NE(std::string(e.what()).find("not finite"), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find("property P"), std::string::npos) << e.what();
-    }
+    const std::string error =
+        MessageOf<vcl::EWriteError>([&] { BinaryToText(OneProperty(bytes)); }, "written");
+    EXPECT_TRUE(HoldsAll(error, {"not finite", "property P"}));
   }
 }
 

@@ -225,6 +225,7 @@ TEST(RecipientListDialog, ItsLayoutIsTheFormFiles) {
   EXPECT_EQ(dialog.ClientWidth(), 449);
   EXPECT_EQ(dialog.ClientHeight(), 273);
   EXPECT_EQ(dialog.BorderStyle(), vcl::TFormBorderStyle::bsDialog);
+  EXPECT_EQ(dialog.BorderIcons(), vcl::TBorderIcons{vcl::TBorderIcon::biSystemMenu});
   EXPECT_EQ(dialog.Position(), vcl::TPosition::poScreenCenter);
   EXPECT_EQ(dialog.Font()->Name(), "MS Sans Serif");
   EXPECT_EQ(dialog.Font()->Height(), -11);
@@ -277,7 +278,7 @@ TEST(RecipientListDialog, ItsLayoutIsTheFormFiles) {
     ASSERT_TRUE(b.button->OnClick());
     EXPECT_STREQ(b.button->OnClick().Method.Code->Name, b.handler);
   }
-  const std::pair<const vcl::TEvent<vcl::TObject*>*, const char*> events[] = {
+  const std::pair<const vcl::TNotifyEvent*, const char*> events[] = {
       {&dialog.OnCreate(), "FormCreate"},
       {&dialog.OnShow(), "FormShow"},
       {&dialog.OnDestroy(), "FormDestroy"}};

@@ -7,7 +7,7 @@
 #include <faxbridge/OvWinFax.h>
 #include <vcl/Classes.h>
 
-#include "Fixtures.h"
+#include "FormBytes.h"
 #include "StreamingClasses.h"
 #include "staticforms/LibraryForms.h"
 
@@ -17,6 +17,9 @@ namespace {
 
 using streaming_test::TTestControl;
 using streaming_test::TTestForm;
+using testing_support::AsBytes;
+using testing_support::BinaryOf;
+using testing_support::Contents;
 
 class ResourceForms : public testing::Test {
  protected:
@@ -54,9 +57,7 @@ TEST_F(ResourceForms, AStaticLibraryCarriesItsFormsIntoTheProgram) {
 
 TEST_F(ResourceForms, ResourcesAreFoundByNameInAnyCase) {
   vcl::TResourceStream stream("ttestform");
-  const std::string text(reinterpret_cast<const char*>(stream.Memory()),
-                         static_cast<size_t>(stream.Size()));
-  EXPECT_EQ(text.rfind("object TestForm: TTestForm", 0), 0u);
+  EXPECT_EQ(Contents(stream).rfind("object TestForm: TTestForm", 0), 0u);
   EXPECT_THROW(stream.Write("x", 1), vcl::EStreamError);
 }
 
@@ -75,18 +76,14 @@ TEST_F(ResourceForms, CompiledInTablesHoldBinaryFormsToo) {
     source.SetName("Made");
     (new TTestControl(&source))->SetName("Button1");
     auto* bytes = new std::vector<std::string>(2);
-    vcl::TMemoryStream binary, resource;
-    binary.WriteComponent(&source);
+    vcl::TMemoryStream resource;
     resource.WriteComponentRes("TTESTFORM", &source);
-    (*bytes)[0] = testing_support::Contents(binary);
-    (*bytes)[1] = testing_support::Contents(resource);
+    (*bytes)[0] = BinaryOf(source);
+    (*bytes)[1] = Contents(resource);
     return bytes;
   }();
-  auto data = [](const std::string& s) {
-    return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
-  };
-  static const vcl::TResourceEntry table[] = {{"BINARYFORM", data((*forms)[0])},
-                                              {"HEADEDFORM", data((*forms)[1])}};
+  static const vcl::TResourceEntry table[] = {{"BINARYFORM", AsBytes((*forms)[0])},
+                                              {"HEADEDFORM", AsBytes((*forms)[1])}};
   vcl::RegisterResources(table);
   for (const char* name : {"BinaryForm", "HeadedForm"}) {
     SCOPED_TRACE(name);

@@ -4,11 +4,19 @@
 
 namespace streaming_test {
 
+constinit const vcl::TMethodSignature kResizeEventSignature{"TResizeEvent"};
+constinit const vcl::TMethodSignature kKeyEventSignature{"TKeyEvent"};
+
 namespace {
+using vcl::ClassProperty;
 using vcl::EventProperty;
 using vcl::IntegerProperty;
 using vcl::PublishedMethod;
+using vcl::SetProperty;
 using vcl::StringProperty;
+
+constexpr const char* kFontStyleNames[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
+constexpr const char* kAnchorKindNames[] = {"akLeft", "akTop", "akRight", "akBottom"};
 
 constexpr vcl::TPropInfo kFormProperties[] = {
     EventProperty<&TTestForm::OnShow, &TTestForm::SetOnShow>("OnShow"),
@@ -24,15 +32,38 @@ constexpr vcl::TPropInfo kControlProperties[] = {
     vcl::WithDefault(IntegerProperty<&TTestControl::Left, &TTestControl::SetLeft>("Left"), 0),
     EventProperty<&TTestControl::OnClick, &TTestControl::SetOnClick>("OnClick"),
 };
+constexpr vcl::TPropInfo kFontProperties[] = {
+    StringProperty<&TTestFont::Name, &TTestFont::SetName>("Name"),
+    SetProperty<&TTestFont::Style, &TTestFont::SetStyle>("Style", kFontStylesType),
+};
+constexpr vcl::TPropInfo kLabelProperties[] = {
+    vcl::WithDefault(
+        SetProperty<&TTestLabel::Anchors, &TTestLabel::SetAnchors>("Anchors", kAnchorsType),
+        TTestLabel::kDefaultAnchors),
+    ClassProperty<&TTestLabel::Font>("Font"),
+    EventProperty<&TTestLabel::OnResize, &TTestLabel::SetOnResize>("OnResize"),
+};
 }  // namespace
 
+constinit const vcl::TEnumTypeInfo kFontStyleType{"TFontStyle", kFontStyleNames};
+constinit const vcl::TEnumTypeInfo kAnchorKindType{"TAnchorKind", kAnchorKindNames};
+constinit const vcl::TSetTypeInfo kFontStylesType{"TFontStyles", kFontStyleType};
+constinit const vcl::TSetTypeInfo kAnchorsType{"TAnchors", kAnchorKindType};
+
 constinit const vcl::TClassInfo TTestForm::StaticClassInfo{
-    "TTestForm", &vcl::TComponent::StaticClassInfo, kFormProperties,
-    [](vcl::TComponent* owner) -> vcl::TComponent* { return new TTestForm(owner); }, kFormMethods};
+    "TTestForm", &vcl::TComponent::StaticClassInfo, kFormProperties, vcl::NewInstanceOf<TTestForm>,
+    kFormMethods};
 
 constinit const vcl::TClassInfo TTestControl::StaticClassInfo{
     "TTestControl", &vcl::TComponent::StaticClassInfo, kControlProperties,
-    [](vcl::TComponent* owner) -> vcl::TComponent* { return new TTestControl(owner); }};
+    vcl::NewInstanceOf<TTestControl>};
+
+constinit const vcl::TClassInfo TTestFont::StaticClassInfo{
+    "TTestFont", &vcl::TPersistent::StaticClassInfo, kFontProperties};
+
+constinit const vcl::TClassInfo TTestLabel::StaticClassInfo{
+    "TTestLabel", &vcl::TComponent::StaticClassInfo, kLabelProperties,
+    vcl::NewInstanceOf<TTestLabel>};
 
 void TTestForm::FormShow(vcl::TObject* sender) {
   calls.push_back(std::string("FormShow from ") +
@@ -69,14 +100,23 @@ void DescribeProperties(const vcl::TPersistent& object, std::string& out) {
       case vcl::TTypeKind::Enumeration:
         out += std::to_string(p->GetOrd(object));
         break;
+      case vcl::TTypeKind::Set:
+        out += "mask " + std::to_string(static_cast<std::uint64_t>(p->GetOrd(object)));
+        break;
       case vcl::TTypeKind::String:
         out += "'" + p->GetStr(object) + "'";
         break;
-      case vcl::TTypeKind::Class:
-        if (auto* lines =
-                dynamic_cast<vcl::TStrings*>(p->GetObj(const_cast<vcl::TPersistent&>(object))))
+      case vcl::TTypeKind::Class: {
+        vcl::TPersistent* sub = p->GetObj(const_cast<vcl::TPersistent&>(object));
+        if (auto* lines = dynamic_cast<vcl::TStrings*>(sub)) {
           out += "(" + lines->Text() + ")";
+        } else if (sub != nullptr) {
+          out += "{";
+          DescribeProperties(*sub, out);
+          out += " }";
+        }
         break;
+      }
       case vcl::TTypeKind::Method: {
         const vcl::TMethod m = p->GetMethod(object);
         out += m ? m.Code->Name : "nil";
@@ -99,7 +139,7 @@ std::string Snapshot(const vcl::TComponent& component) {
 
 void RegisterStreamingClasses() {
   vcl::RegisterClasses({&TTestForm::StaticClassInfo, &TTestControl::StaticClassInfo,
-                        &faxbridge::TovWinFax::StaticClassInfo});
+                        &TTestLabel::StaticClassInfo, &faxbridge::TovWinFax::StaticClassInfo});
 }
 
 }  // namespace streaming_test

@@ -1,7 +1,9 @@
-// Small classes for the streaming tests: a form with published methods and an event, and a
-// control that can hold other controls and has an event of its own.
+// Small classes for the streaming tests: a form with published methods and an event, a control
+// that can hold other controls and has an event of its own, and a label with set properties, one
+// of them in its font.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,7 +12,27 @@
 namespace streaming_test {
 
 using vcl::AnsiString;
-using TNotify = vcl::TEvent<vcl::TObject*>;
+using vcl::TNotifyEvent;
+
+// The event signatures of this module's own parameter lists, defined in StreamingClasses.cpp.
+extern const vcl::TMethodSignature kResizeEventSignature;  // (TObject* sender, int width)
+extern const vcl::TMethodSignature kKeyEventSignature;     // (TObject* sender, int& key)
+
+}  // namespace streaming_test
+
+template <>
+struct vcl::TSignatureOf<vcl::TObject*, int> {
+  static constexpr const vcl::TMethodSignature* Value = &streaming_test::kResizeEventSignature;
+};
+template <>
+struct vcl::TSignatureOf<vcl::TObject*, int&> {
+  static constexpr const vcl::TMethodSignature* Value = &streaming_test::kKeyEventSignature;
+};
+
+namespace streaming_test {
+
+using TResizeEvent = vcl::TEvent<vcl::TObject*, int>;
+using TKeyEvent = vcl::TEvent<vcl::TObject*, int&>;
 
 class TTestForm : public vcl::TComponent {
  public:
@@ -18,8 +40,8 @@ class TTestForm : public vcl::TComponent {
   const vcl::TClassInfo& ClassInfo() const override { return StaticClassInfo; }
   using vcl::TComponent::TComponent;
 
-  const TNotify& OnShow() const { return on_show_; }
-  void SetOnShow(const TNotify& v) { on_show_ = v; }
+  const TNotifyEvent& OnShow() const { return on_show_; }
+  void SetOnShow(const TNotifyEvent& v) { on_show_ = v; }
 
   // Published methods; each records its call.
   void FormShow(vcl::TObject* sender);
@@ -30,7 +52,7 @@ class TTestForm : public vcl::TComponent {
   std::vector<std::string> calls;
 
  private:
-  TNotify on_show_;
+  TNotifyEvent on_show_;
 };
 
 class TTestControl : public vcl::TComponent {
@@ -43,8 +65,8 @@ class TTestControl : public vcl::TComponent {
   void SetCaption(const AnsiString& v) { caption_ = v; }
   int Left() const { return left_; }
   void SetLeft(int v) { left_ = v; }
-  const TNotify& OnClick() const { return on_click_; }
-  void SetOnClick(const TNotify& v) { on_click_ = v; }
+  const TNotifyEvent& OnClick() const { return on_click_; }
+  void SetOnClick(const TNotifyEvent& v) { on_click_ = v; }
 
   // The control it was stored inside; null when that was the form.
   TTestControl* Parent() const { return parent_; }
@@ -61,8 +83,55 @@ class TTestControl : public vcl::TComponent {
  private:
   AnsiString caption_;
   int left_ = 0;
-  TNotify on_click_;
+  TNotifyEvent on_click_;
   TTestControl* parent_ = nullptr;
+};
+
+enum class TFontStyle : std::uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+using TFontStyles = vcl::TSet<TFontStyle>;
+extern const vcl::TEnumTypeInfo kFontStyleType;
+extern const vcl::TSetTypeInfo kFontStylesType;
+
+enum class TAnchorKind : std::uint8_t { akLeft, akTop, akRight, akBottom };
+using TAnchors = vcl::TSet<TAnchorKind>;
+extern const vcl::TEnumTypeInfo kAnchorKindType;
+extern const vcl::TSetTypeInfo kAnchorsType;
+
+// The font a label owns, stored as Font.Name and Font.Style; Style declares no default.
+class TTestFont : public vcl::TPersistent {
+ public:
+  static const vcl::TClassInfo StaticClassInfo;
+  const vcl::TClassInfo& ClassInfo() const override { return StaticClassInfo; }
+
+  const AnsiString& Name() const { return name_; }
+  void SetName(const AnsiString& v) { name_ = v; }
+  TFontStyles Style() const { return style_; }
+  void SetStyle(TFontStyles v) { style_ = v; }
+
+ private:
+  AnsiString name_;
+  TFontStyles style_;
+};
+
+// A label: its anchors default to [akLeft, akTop]; its font is its own.
+class TTestLabel : public vcl::TComponent {
+ public:
+  static const vcl::TClassInfo StaticClassInfo;
+  const vcl::TClassInfo& ClassInfo() const override { return StaticClassInfo; }
+  using vcl::TComponent::TComponent;
+
+  static constexpr TAnchors kDefaultAnchors{TAnchorKind::akLeft, TAnchorKind::akTop};
+
+  TAnchors Anchors() const { return anchors_; }
+  void SetAnchors(TAnchors v) { anchors_ = v; }
+  TTestFont* Font() { return &font_; }
+  const TResizeEvent& OnResize() const { return on_resize_; }
+  void SetOnResize(const TResizeEvent& v) { on_resize_ = v; }
+
+ private:
+  TAnchors anchors_ = kDefaultAnchors;
+  TTestFont font_;
+  TResizeEvent on_resize_;
 };
 
 // RegisterClass for the test classes and TovWinFax; repeatable.

@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include <vcl/Classes.h>
 
-#include "Fixtures.h"
+#include "MemoryStreams.h"
 
 namespace {
 
+using testing_support::AsBytes;
 using testing_support::Contents;
 
 TEST(MemoryStream, ReadsWritesAndSeeks) {
@@ -30,6 +32,22 @@ TEST(MemoryStream, ReadsWritesAndSeeks) {
   EXPECT_EQ(stream.Position(), 3);
   stream.Clear();
   EXPECT_EQ(stream.Size(), 0);
+}
+
+TEST(ReadOnlyMemoryStream, ReadsTheBytesInPlaceAndRefusesWrites) {
+  const std::string bytes = "form data";
+  vcl::TReadOnlyMemoryStream stream(AsBytes(bytes));
+  EXPECT_EQ(stream.Memory(), AsBytes(bytes).data());  // not a copy
+  EXPECT_EQ(stream.Size(), 9);
+  stream.SetPosition(5);
+  char buffer[8] = {};
+  EXPECT_EQ(stream.Read(buffer, 8), 4u);
+  EXPECT_EQ(std::string(buffer, 4), "data");
+  stream.SetPosition(0);
+  EXPECT_THROW(stream.Write("x", 1), vcl::EStreamError);
+  EXPECT_THROW(stream.WriteBuffer("x", 1), vcl::EStreamError);
+  EXPECT_EQ(Contents(stream), "form data");
+  EXPECT_EQ(stream.Position(), 0);
 }
 
 TEST(FileStream, KeepsWhatWasWritten) {

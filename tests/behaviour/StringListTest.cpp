@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <vcl/Classes.h>
@@ -95,6 +97,60 @@ TEST(StringList, AssignCopiesLinesInOneBracket) {
   EXPECT_EQ(events.changed, 1);
   source.Clear();
   EXPECT_EQ(target.Count(), 2);
+}
+
+TEST(StringList, AThrowingChangeEventPassesOnAndLeavesNoBracketOpen) {
+  enum class Throws { OnChanging, OnChange };
+  struct Case {
+    const char* name;
+    Throws throws;
+    std::function<void(TStringList&)> act;
+    std::vector<AnsiString> lines;  // afterwards
+  };
+  TStringList source;
+  source.Add("new");
+  const Case cases[] = {
+      {"BeginUpdate, OnChanging",
+       Throws::OnChanging,
+       [](TStringList& l) { l.BeginUpdate(); },
+       {"old"}},
+      {"EndUpdate, OnChange",
+       Throws::OnChange,
+       [](TStringList& l) {
+         l.BeginUpdate();
+         l.Add("added");
+         l.EndUpdate();
+       },
+       {"old", "added"}},
+      {"Assign, OnChanging",
+       Throws::OnChanging,
+       [&](TStringList& l) { l.Assign(source); },
+       {"old"}},
+      {"Assign, OnChange", Throws::OnChange, [&](TStringList& l) { l.Assign(source); }, {"new"}},
+      {"SetText, OnChange",
+       Throws::OnChange,
+       [](TStringList& l) { l.SetText("a\r\nb"); },
+       {"a", "b"}},
+      {"TStrings::Assign, OnChange",
+       Throws::OnChange,
+       [&](TStringList& l) { l.TStrings::Assign(source); },
+       {"new"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TStringList list;
+    list.Add("old");
+    const auto fail = [](vcl::TObject*) { throw vcl::Exception("handler failed"); };
+    (c.throws == Throws::OnChanging ? list.OnChanging : list.OnChange) = fail;
+    EXPECT_THROW(c.act(list), vcl::Exception);
+    EXPECT_EQ(list.UpdateCount(), 0);
+    EXPECT_EQ(Lines(list), c.lines);
+    // Changes are announced again.
+    EventCounter events(list);
+    list.Add("later");
+    EXPECT_EQ(events.changing, 1);
+    EXPECT_EQ(events.changed, 1);
+  }
 }
 
 TEST(StringList, BadIndexRaises) {

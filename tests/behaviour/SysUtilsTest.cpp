@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <vcl/backend/Platform.h>
 #include <vcl/SysUtils.h>
+#include <vcl/backend/Platform.h>
 
 #include "TestSupport.h"
 

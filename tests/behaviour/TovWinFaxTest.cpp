@@ -13,12 +13,23 @@ vcl::TStringList& OwnedText(TovWinFax& fax) {
   return dynamic_cast<vcl::TStringList&>(*fax.CoverPageText());
 }
 
-// Counts the update brackets opened on a list.
+// Counts the update brackets opened and closed on a list, as its change events show them; a
+// host's handler that fails is told by failOpening and failClosing.
 struct BracketCounter {
   explicit BracketCounter(vcl::TStringList& list) {
-    list.OnChanging = [this](vcl::TObject*) { ++opened; };
+    list.OnChanging = [this](vcl::TObject*) {
+      ++opened;
+      if (failOpening) throw vcl::Exception("OnChanging failed");
+    };
+    list.OnChange = [this](vcl::TObject*) {
+      ++closed;
+      if (failClosing) throw vcl::Exception("OnChange failed");
+    };
   }
   int opened = 0;
+  int closed = 0;
+  bool failOpening = false;
+  bool failClosing = false;
 };
 
 TEST(TovWinFax, InitialState) {
@@ -30,6 +41,7 @@ TEST(TovWinFax, InitialState) {
         break;
       case vcl::TTypeKind::Enumeration:
       case vcl::TTypeKind::Integer:
+      case vcl::TTypeKind::Set:
         EXPECT_EQ(p->GetOrd(fax), 0) << p->Name;
         break;
       case vcl::TTypeKind::Class:
@@ -150,19 +162,50 @@ class FailingList : public vcl::TStringList {
   int failAfter = 1 << 30;
 };
 
-TEST(CoverPageText, BracketClosesWhenTheCopyFails) {
-  TovWinFax fax(nullptr);
-  fax.CoverPageText()->Add("old");
-  FailingList given;
-  given.Add("A");
-  given.Add("B");
-  (void)given.Text();
-  // Let the comparison read the whole list and the copy read one line.
-  given.failAfter = given.reads + 1;
-  given.reads = 0;
-  EXPECT_THROW(fax.SetCoverPageText(&given), vcl::Exception);
-  EXPECT_EQ(fax.CoverPageText()->UpdateCount(), 0);
-  EXPECT_EQ(fax.CoverPageText()->Text(), "old\r\n");
+TEST(CoverPageText, WhatFailsInItsBracketPassesOnAndTheBracketCloses) {
+  struct Case {
+    const char* name;
+    bool copyFails;
+    bool failOpening;
+    bool failClosing;
+    const char* caught;
+    int closed;
+    const char* text;  // afterwards
+  };
+  const Case cases[] = {
+      {"the copy", true, false, false, "copy failed", 1, "old\r\n"},
+      {"the host's OnChanging", false, true, false, "OnChanging failed", 0, "old\r\n"},
+      {"the host's OnChange", false, false, true, "OnChange failed", 1, "A\r\nB\r\n"},
+      {"the copy and OnChange: the copy's comes first", true, false, true, "copy failed", 1,
+       "old\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TovWinFax fax(nullptr);
+    fax.CoverPageText()->Add("old");
+    FailingList given;
+    given.Add("A");
+    given.Add("B");
+    (void)given.Text();
+    // Let the comparison read the whole list and the copy read one line.
+    if (c.copyFails) given.failAfter = given.reads + 1;
+    given.reads = 0;
+    BracketCounter brackets(OwnedText(fax));
+    brackets.failOpening = c.failOpening;
+    brackets.failClosing = c.failClosing;
+    std::string caught;
+    try {
+      fax.SetCoverPageText(&given);
+    } catch (const vcl::Exception& e) {
+      caught = e.what();
+    }
+    EXPECT_EQ(caught, c.caught);
+    // The bracket opened before the copy and closed again, unless opening it failed.
+    EXPECT_EQ(brackets.opened, 1);
+    EXPECT_EQ(brackets.closed, c.closed);
+    EXPECT_EQ(fax.CoverPageText()->UpdateCount(), 0);
+    EXPECT_EQ(fax.CoverPageText()->Text(), c.text);
+  }
 }
 
 TEST(ClearRecipients, EmptiesOnlyTheQueue) {

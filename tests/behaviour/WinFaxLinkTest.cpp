@@ -16,6 +16,7 @@ using faxbridge::TovWinFax;
 using vcl::TMsgDlgBtn;
 using vcl::TMsgDlgType;
 using namespace testing_support::transcript;
+using testing_support::FaxNumbersIn;
 using testing_support::Queue;
 using testing_support::QueueWorkedExample;
 using Lines = std::vector<std::string>;
@@ -485,23 +486,37 @@ TEST(WinFaxLinkJob, TheHandedOverJobHoldsEverySetting) {
   fax.SetHighResolution(true);
   ASSERT_FALSE(fax.SendFax());
   ASSERT_EQ(winfax.OutboxFiles(), (Lines{kJob1}));
-  EXPECT_EQ(winfax.ReadOutbox(kJob1),
-            "{\n  \"recipients\": [\n"
-            "    {\"faxNo\": \"555-01-23\", \"timeToSend\": \"18:30\", \"dateToSend\": "
-            "\"03/14/24\", \"attention\": \"Sales Desk\", \"company\": \"Example Trading\", "
-            "\"subject\": \"Quarterly figures\", \"keywords\": \"\", \"billingCode\": \"DEPT-7\", "
-            "\"mode\": \"Fax\"},\n"
-            "    {\"faxNo\": \"555-04-56\", \"timeToSend\": \"18:30\", \"dateToSend\": "
-            "\"03/14/24\", \"attention\": \"\", \"company\": \"\", \"subject\": \"Quarterly "
-            "figures\", \"keywords\": \"\", \"billingCode\": \"DEPT-7\", \"mode\": \"BFT\"}\n"
-            "  ],\n"
-            "  \"attachment\": \"a.doc\",\n"
-            "  \"resolution\": \"HIGH\",\n"
-            "  \"coverPage\": \"c.cvp\",\n"
-            "  \"coverText\": [\"Hello\", \"M\xC3\xBCller\"],\n"
-            "  \"showSendScreen\": false,\n"
-            "  \"coverPageOnly\": false\n"
-            "}\n");
+  EXPECT_EQ(
+      winfax.ReadOutbox(kJob1),
+      "{\n  \"commands\": [\n"
+      "    " +
+          Quote(kRecord1) +
+          ",\n"
+          "    " +
+          Quote(kRecord2) +
+          ",\n"
+          "    \"attach(\\\"a.doc\\\")\",\n"
+          "    \"resolution(\\\"HIGH\\\")\",\n"
+          "    \"setcoverpage(\\\"c.cvp\\\")\",\n"
+          "    \"fillcoverpage(\\\"Hello\\r\\nM\xC3\xBCller\\r\\n\\\")\",\n"
+          "    \"showsendscreen(\\\"0\\\")\"\n"
+          "  ],\n"
+          "  \"recipients\": [\n"
+          "    {\"faxNo\": \"555-01-23\", \"timeToSend\": \"18:30\", \"dateToSend\": "
+          "\"03/14/24\", \"attention\": \"Sales Desk\", \"company\": \"Example Trading\", "
+          "\"subject\": \"Quarterly figures\", \"keywords\": \"\", \"billingCode\": \"DEPT-7\", "
+          "\"mode\": \"Fax\"},\n"
+          "    {\"faxNo\": \"555-04-56\", \"timeToSend\": \"18:30\", \"dateToSend\": "
+          "\"03/14/24\", \"attention\": \"\", \"company\": \"\", \"subject\": \"Quarterly "
+          "figures\", \"keywords\": \"\", \"billingCode\": \"DEPT-7\", \"mode\": \"BFT\"}\n"
+          "  ],\n"
+          "  \"attachment\": \"a.doc\",\n"
+          "  \"resolution\": \"HIGH\",\n"
+          "  \"coverPage\": \"c.cvp\",\n"
+          "  \"coverText\": [\"Hello\", \"M\xC3\xBCller\"],\n"
+          "  \"showSendScreen\": false,\n"
+          "  \"coverPageOnly\": false\n"
+          "}\n");
 }
 
 TEST(WinFaxLinkJob, DestroyingAPreparedComponentDiscardsItsJob) {
@@ -535,12 +550,8 @@ TEST(WinFaxLinkJob, TwoComponentsWithJobsPreparedAtOnce) {
   EXPECT_TRUE(first.Prepared());
   EXPECT_FALSE(first.SendFax());
   ASSERT_EQ(winfax.OutboxFiles(), (Lines{"job-0001.json", "job-0002.json"}));
-  const std::string a = winfax.ReadOutbox("job-0001.json");
-  const std::string b = winfax.ReadOutbox("job-0002.json");
-  EXPECT_NE(a.find("\"faxNo\": \"21\""), std::string::npos);
-  EXPECT_EQ(a.find("\"faxNo\": \"11\""), std::string::npos);
-  EXPECT_NE(b.find("\"faxNo\": \"11\""), std::string::npos);
-  EXPECT_NE(b.find("\"faxNo\": \"12\""), std::string::npos);
+  EXPECT_EQ(FaxNumbersIn(winfax.ReadOutbox("job-0001.json")), (Lines{"21"}));  // the second's
+  EXPECT_EQ(FaxNumbersIn(winfax.ReadOutbox("job-0002.json")), (Lines{"11", "12"}));
   EXPECT_TRUE(dialogs->Entries().empty());
 }
 
@@ -555,7 +566,7 @@ TEST(WinFaxLinkJob, PokeTheDataWithoutAConversation) {
 TEST(WinFaxLinkJob, SendFaxCleansUpWhenThePlatformThrows) {
   testing_support::RecordingTransport transport;
   testing_support::RecordedDialogs dialogs;
-  transport.throwOnPoke = true;
+  transport.throwOn = {"poke"};
   TovWinFax fax(nullptr);
   Queue(fax, {"1"});
   EXPECT_THROW(fax.SendFax(), vcl::Exception);

@@ -1,14 +1,21 @@
-// The stand-in's own rules: command syntax, topics and items, and when a job is handed over.
+// The stand-in's own rules: command syntax, topics and items, the job's structure, the form of
+// data on the wire, and when a job is handed over.
+#include <filesystem>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include <vcl/DdeMan.h>
 #include <winfaxsim/Command.h>
 #include <winfaxsim/WinFaxSim.h>
+#include <winfaxsim/WireText.h>
 
-#include <filesystem>
+#include "SimulatedWinFax.h"
 
 namespace {
+
+using namespace testing_support::transcript;
+using Texts = std::vector<std::string>;
 
 TEST(WinFaxSimCommands, Syntax) {
   struct Case {
@@ -25,6 +32,12 @@ TEST(WinFaxSimCommands, Syntax) {
       {"recipient(\"555\",,,,,,,,\"Fax\") ", false},
       {"recipient(555,,,,,,,,\"Fax\")", false},
       {"recipient(\"5\"5\",,,,,,,,\"Fax\")", false},
+      // Syntax alone: the job's structure decides about these, not the answer to the poke.
+      {"recipient(,,,,,,,,\"Fax\")", true},
+      {"recipient(\"\",\"\",,,,,,,\"Fax\")", true},
+      {"attach(\"\")", true},
+      {"setcoverpage(\"\")", true},
+      {"fillcoverpage(\"\")", true},
       {"attach(\"C:\\x.doc\")", true},
       {"attach(\"a\"b\")", false},
       {"attach()", false},
@@ -80,6 +93,8 @@ TEST(WinFaxSimRules, HandOverNeedsTheSameClientsControl) {
     sim.Connect(1, 1, "FAXMNG32", "TRANSMIT");
     sim.Poke(1, "sendfax", "recipient(\"1\",,,,,,,,\"Fax\")");
     if (c.refusedPoke) sim.Poke(1, "sendfax", "bogus");
+    sim.Poke(1, "sendfax", "resolution(\"LOW\")");
+    sim.Poke(1, "sendfax", "showsendscreen(\"0\")");
     if (c.controlClient != 0) sim.Connect(2, c.controlClient, "FAXMNG32", "CONTROL");
     sim.Disconnect(1);
     EXPECT_EQ(sim.JobsHandedOver(), c.handedOver ? 1u : 0u);
@@ -87,6 +102,235 @@ TEST(WinFaxSimRules, HandOverNeedsTheSameClientsControl) {
     EXPECT_EQ(sim.OpenConversations(), 0u);
     std::filesystem::remove_all(sim.JobOutbox().Folder());
   }
+}
+
+// The job's structure as faxbridge builds it. Every poke is answered by its syntax alone; a job
+// that breaks the structure is discarded with its reason and never reaches the outbox.
+const std::string kRecord = "recipient(\"1\",,,,,,,,\"Fax\")";
+const std::string kLow = "resolution(\"LOW\")";
+const std::string kScreen = "showsendscreen(\"0\")";
+const std::string kCover = "setcoverpage(\"c.cvp\")";
+const std::string kFill = "fillcoverpage(\"A\r\n\")";
+const std::string kAttach = "attach(\"a.doc\")";
+
+// A record of fax number 1 by fax with field `n` (2 to 8) set to `value` as written, quotes and
+// all.
+std::string RecordWithField(int n, const std::string& value) {
+  std::string record = "recipient(\"1\"";
+  for (int field = 2; field <= 8; ++field) record += "," + (field == n ? value : "");
+  return record + ",\"Fax\")";
+}
+
+struct JobCase {
+  std::string name;
+  Texts pokes;
+  std::string reason;   // empty: handed over
+  bool control = true;  // the client's CONTROL conversation is open when TRANSMIT ends
+};
+
+std::vector<JobCase> JobCases() {
+  std::vector<JobCase> cases = {
+      {"the least job", {kRecord, kLow, kScreen}, ""},
+      {"every command",
+       {"recipient(\"555\",\"18:30\",\"03/14/24\",\"A\",\"B\",\"C\",\"D\",\"E\",\"BFT\")", kRecord,
+        kAttach, "resolution(\"HIGH\")", kCover, "fillcoverpage(\"A\r\n\r\nB\r\n\")",
+        "showsendscreen(\"1\")", "SendFaxUI"},
+       ""},
+      {"a cover page without text", {kRecord, kLow, kCover, kScreen}, ""},
+      {"a cover text of one empty line",
+       {kRecord, kLow, kCover, "fillcoverpage(\"\r\n\")", kScreen},
+       ""},
+      {"a date without a time", {RecordWithField(3, "\"03/14/24\""), kLow, kScreen}, ""},
+      {"a record without a fax number",
+       {"recipient(,,,,,,,,\"Fax\")", kLow, kScreen},
+       "recipient: no fax number"},
+      {"a record with an empty quoted fax number",
+       {"recipient(\"\",,,,,,,,\"Fax\")", kLow, kScreen},
+       "recipient: no fax number"},
+      {"a time without a date",
+       {RecordWithField(2, "\"18:30\""), kLow, kScreen},
+       "recipient: a time without a date"},
+      {"a record after the settings",
+       {kRecord, kLow, kRecord, kScreen},
+       "recipient after resolution"},
+      {"attach after resolution", {kRecord, kLow, kAttach, kScreen}, "attach after resolution"},
+      {"resolution after setcoverpage",
+       {kRecord, kCover, kLow, kScreen},
+       "resolution after setcoverpage"},
+      {"setcoverpage after showsendscreen",
+       {kRecord, kLow, kScreen, kCover},
+       "setcoverpage after showsendscreen"},
+      {"fillcoverpage after showsendscreen",
+       {kRecord, kLow, kCover, kScreen, kFill},
+       "fillcoverpage after showsendscreen"},
+      {"fillcoverpage without setcoverpage",
+       {kRecord, kLow, kFill, kScreen},
+       "fillcoverpage without setcoverpage"},
+      {"a second attach", {kRecord, kAttach, kAttach, kLow, kScreen}, "a second attach"},
+      {"a second resolution", {kRecord, kLow, kLow, kScreen}, "a second resolution"},
+      {"a second setcoverpage", {kRecord, kLow, kCover, kCover, kScreen}, "a second setcoverpage"},
+      {"a second fillcoverpage",
+       {kRecord, kLow, kCover, kFill, kFill, kScreen},
+       "a second fillcoverpage"},
+      {"a second showsendscreen", {kRecord, kLow, kScreen, kScreen}, "a second showsendscreen"},
+      {"a second SendFaxUI",
+       {kRecord, kLow, kScreen, "SendFaxUI", "SendFaxUI"},
+       "a second SendFaxUI"},
+      {"SendFaxUI before showsendscreen",
+       {kRecord, kLow, "SendFaxUI", kScreen},
+       "showsendscreen after SendFaxUI"},
+      {"a record after SendFaxUI",
+       {kRecord, kLow, kScreen, "SendFaxUI", kRecord},
+       "recipient after SendFaxUI"},
+      {"attach(\"\")", {kRecord, "attach(\"\")", kLow, kScreen}, "attach: no file name"},
+      {"setcoverpage(\"\")",
+       {kRecord, kLow, "setcoverpage(\"\")", kScreen},
+       "setcoverpage: no file name"},
+      {"fillcoverpage(\"\")",
+       {kRecord, kLow, kCover, "fillcoverpage(\"\")", kScreen},
+       "fillcoverpage: text not ending in CR LF"},
+      {"a cover text whose last line has no CR LF",
+       {kRecord, kLow, kCover, "fillcoverpage(\"A\r\nB\")", kScreen},
+       "fillcoverpage: text not ending in CR LF"},
+      {"no recipients", {kLow, kScreen}, "no recipients"},
+      {"no resolution", {kRecord, kScreen}, "no resolution"},
+      {"no showsendscreen", {kRecord, kLow}, "no showsendscreen"},
+      {"the first fault is the reason",
+       {"recipient(,,,,,,,,\"Fax\")", kLow, kLow},
+       "recipient: no fax number"},
+      {"a refused poke comes first", {kRecord, "bogus", kLow, kLow}, "a poke was refused"},
+      {"a fault comes before what is missing",
+       {kRecord, kRecord, kLow, kRecord},
+       "recipient after resolution",
+       false},
+      {"what is missing comes before no CONTROL", {kRecord, kLow}, "no showsendscreen", false},
+      {"a whole job without CONTROL",
+       {kRecord, kLow, kScreen},
+       "no CONTROL conversation open",
+       false},
+  };
+  for (int field = 2; field <= 8; ++field) {
+    const std::string name = winfaxsim::kRecipientFieldNames[field - 1];
+    cases.push_back({"\"\" as " + name,
+                     {RecordWithField(field, "\"\""), kLow, kScreen},
+                     "recipient: an empty quoted " + name});
+  }
+  return cases;
+}
+
+// Pokes a job on a TRANSMIT conversation, then ends it while the CONTROL conversation of the
+// same client is open (or none is).
+class PokedJob {
+ public:
+  PokedJob(const Texts& pokes, bool control) {
+    winfax_.Start();
+    vcl::TDdeClientConv transmit(nullptr), controlConv(nullptr);
+    transmit.SetLink("FAXMNG32", "TRANSMIT");
+    for (const std::string& text : pokes) answers.push_back(transmit.PokeData("sendfax", text));
+    if (control) controlConv.SetLink("FAXMNG32", "CONTROL");
+    transmit.CloseLink();
+  }
+  // The transcript's job lines.
+  Texts Outcomes() const {
+    Texts jobs;
+    for (const std::string& line : winfax_.Transcript())
+      if (line.find("\"event\":\"job\"") != std::string::npos) jobs.push_back(line);
+    return jobs;
+  }
+  std::vector<bool> answers;
+  testing_support::SimulatedWinFax winfax_;
+};
+
+TEST(WinFaxSimJobStructure, AJobIsHandedOverOnlyWhenItHasTheComponentsStructure) {
+  for (const JobCase& c : JobCases()) {
+    SCOPED_TRACE(c.name);
+    PokedJob job(c.pokes, c.control);
+    // Answered as the syntax alone says.
+    for (size_t i = 0; i < c.pokes.size(); ++i)
+      EXPECT_EQ(job.answers[i], winfaxsim::ParseCommand(c.pokes[i]).has_value()) << c.pokes[i];
+    const Texts outcomes = job.Outcomes();
+    if (c.reason.empty()) {
+      EXPECT_EQ(outcomes, Texts{HandedOver(1, "job-0001.json")});
+      EXPECT_EQ(job.winfax_.OutboxFiles(), Texts{"job-0001.json"});
+    } else {
+      EXPECT_EQ(outcomes, Texts{Discarded(1, c.reason)});
+      EXPECT_TRUE(job.winfax_.OutboxFiles().empty());
+    }
+  }
+}
+
+TEST(WinFaxSimJobStructure, TheOutboxKeepsTheCommandsInTheOrderReceived) {
+  const Texts pokes = {"recipient(\"2\",,,,,,,,\"BFT\")",
+                       kRecord,
+                       kAttach,
+                       kLow,
+                       kCover,
+                       kFill,
+                       kScreen,
+                       "SendFaxUI"};
+  PokedJob job(pokes, true);
+  ASSERT_EQ(job.winfax_.OutboxFiles(), Texts{"job-0001.json"});
+  std::string commands = "{\n  \"commands\": [";
+  for (size_t i = 0; i < pokes.size(); ++i)
+    commands += (i ? ",\n    " : "\n    ") + Quote(pokes[i]);
+  commands += "\n  ],\n  \"recipients\": [\n    {\"faxNo\": \"2\"";
+  EXPECT_EQ(job.winfax_.ReadOutbox("job-0001.json").substr(0, commands.size()), commands);
+}
+
+// Data as DDE carries it: the text, then exactly one zero byte.
+TEST(WinFaxSimWireText, TheTextAndExactlyOneTerminatingZero) {
+  struct Case {
+    std::string bytes;
+    std::string text;
+    std::string fault;
+  };
+  using std::string_literals::operator""s;
+  const Case cases[] = {
+      {"SendFaxUI\0"s, "SendFaxUI", ""},
+      {"\0"s, "", ""},
+      {"M\xFC\r\n\0"s, "M\xFC\r\n", ""},
+      {"SendFaxUI", "", "no terminating zero"},
+      {"", "", "no terminating zero"},
+      {"Send\0FaxUI"s, "", "no terminating zero"},
+      {"Send\0FaxUI\0"s, "", "a zero before the end"},
+      {"SendFaxUI\0\0"s, "", "a zero before the end"},
+  };
+  for (const Case& c : cases) {
+    const winfaxsim::WireText wire = winfaxsim::ReadWireText(c.bytes);
+    EXPECT_EQ(wire.text, c.text) << Quote(c.bytes);
+    EXPECT_EQ(wire.fault, c.fault) << Quote(c.bytes);
+    EXPECT_EQ(wire.WellFormed(), c.fault.empty()) << Quote(c.bytes);
+  }
+}
+
+// Malformed data is refused and recorded byte for byte with its fault; it costs the job.
+TEST(WinFaxSimWireText, MalformedDataIsRefusedAndRecorded) {
+  using std::string_literals::operator""s;
+  std::ostringstream out;
+  winfaxsim::WinFaxSim sim(out, {});
+  ASSERT_TRUE(sim.Connect(1, 1, "FAXMNG32", "TRANSMIT"));
+  ASSERT_TRUE(sim.Connect(2, 1, "FAXMNG32", "CONTROL"));
+  EXPECT_TRUE(sim.PokeWireText(1, "sendfax", kRecord + "\0"s));
+  EXPECT_FALSE(sim.PokeWireText(1, "sendfax", kLow));
+  EXPECT_FALSE(sim.PokeWireText(1, "sendfax", kScreen + "\0\0"s));
+  EXPECT_TRUE(sim.ExecuteWireText(2, "ReceiveFaxNow\0"s));
+  EXPECT_FALSE(sim.ExecuteWireText(2, "ReceiveFaxNow"));
+  EXPECT_FALSE(sim.ExecuteWireText(2, "Receive\0FaxNow\0"s));
+  EXPECT_EQ(sim.PokesReceived(), 3u);
+  sim.Disconnect(1);
+  sim.Disconnect(2);
+  std::istringstream in(out.str());
+  Texts seen;
+  for (std::string line; std::getline(in, line);) seen.push_back(line);
+  EXPECT_EQ(seen,
+            (Texts{Connect(1, "TRANSMIT"), Connect(2, "CONTROL"), Poke(1, kRecord),
+                   WithFault(Poke(1, kLow, false), "no terminating zero"),
+                   WithFault(Poke(1, kScreen + "\0\0"s, false), "a zero before the end"),
+                   Execute(2, "ReceiveFaxNow"),
+                   WithFault(Execute(2, "ReceiveFaxNow", false), "no terminating zero"),
+                   WithFault(Execute(2, "Receive\0FaxNow\0"s, false), "a zero before the end"),
+                   Disconnect(1), Discarded(1, "a poke was refused"), Disconnect(2)}));
+  EXPECT_EQ(sim.JobsHandedOver(), 0u);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include <faxbridge/OvWinFax.h>
 
@@ -33,6 +35,19 @@ inline void Queue(faxbridge::TovWinFax& fax, std::initializer_list<const char*> 
     fax.SetFaxNo(n);
     fax.AddRecipient();
   }
+}
+
+// The fax numbers of a handed-over job (a winfaxsim outbox file), in order.
+inline std::vector<std::string> FaxNumbersIn(const std::string& job) {
+  const std::string key = "\"faxNo\": \"";
+  std::vector<std::string> numbers;
+  for (size_t at = job.find(key); at != std::string::npos; at = job.find(key, at)) {
+    at += key.size();
+    const size_t end = job.find('"', at);
+    numbers.push_back(job.substr(at, end - at));
+    at = end;
+  }
+  return numbers;
 }
 
 }  // namespace testing_support

@@ -72,6 +72,11 @@ inline std::string Poke(int conv, const std::string& text, bool accepted = true)
 inline std::string Execute(int conv, const std::string& command, bool accepted = true) {
   return Head(conv, "execute") + ",\"command\":" + Quote(command) + Accepted(accepted);
 }
+// A poke or execute line of data refused as it arrived, with the fault recorded.
+inline std::string WithFault(std::string line, const std::string& fault) {
+  line.pop_back();
+  return line + ",\"fault\":" + Quote(fault) + "}";
+}
 inline std::string Disconnect(int conv) { return Head(conv, "disconnect") + "}"; }
 inline std::string HandedOver(int conv, const std::string& file) {
   return Head(conv, "job") + ",\"outcome\":\"handed-over\",\"file\":" + Quote(file) + "}";

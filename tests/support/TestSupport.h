@@ -3,13 +3,14 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <vcl/DdeMan.h>
 #include <vcl/Dialogs.h>
-#include <vcl/headless/Dialogs.h>
 #include <vcl/SysUtils.h>
+#include <vcl/headless/Dialogs.h>
 
 namespace testing_support {
 
@@ -52,8 +53,9 @@ class RecordedDialogs {
 };
 
 // Logs the calls made on client conversations, numbering conversations as they are created:
-// "1 create", "1 mode 1", "1 link FAXMNG32|TRANSMIT", "1 open true", "1 poke sendfax|... true",
-// "1 execute ReceiveFaxNow true", "1 close", "1 destroy".
+// "1 create" ("1 create owned" for one made with an owner), "1 mode 1",
+// "1 link FAXMNG32|TRANSMIT", "1 open true", "1 poke sendfax|... true",
+// "1 execute ReceiveFaxNow|0 true" (the command and the wait flag), "1 close", "1 destroy".
 class ConversationRecorder : public vcl::TDdeMonitor {
  public:
   ConversationRecorder() { vcl::SetDdeMonitor(this); }
@@ -66,7 +68,7 @@ class ConversationRecorder : public vcl::TDdeMonitor {
     const std::string r = result ? " true" : " false";
     switch (call) {
       case Call::Create:
-        log.push_back(n + "create");
+        log.push_back(n + (conv.Owner() == nullptr ? "create" : "create owned"));
         break;
       case Call::Destroy:
         log.push_back(n + "destroy");
@@ -101,7 +103,8 @@ class ConversationRecorder : public vcl::TDdeMonitor {
 };
 
 // A transport that logs every call as text ("connect FAXMNG32|TRANSMIT", "poke sendfax|...",
-// "execute ...", "disconnect") and answers as told.
+// "execute ...", "disconnect") and answers as told. A call named in throwOn ("poke", "execute",
+// "disconnect") throws vcl::Exception("<call> failed") once logged, as a failing platform would.
 class RecordingTransport : public vcl::TDdeTransport {
  public:
   RecordingTransport() { vcl::SetDdeTransport(this); }
@@ -118,25 +121,36 @@ class RecordingTransport : public vcl::TDdeTransport {
   bool acceptConnect = true;
   bool acceptPoke = true;
   bool acceptExecute = true;
-  bool throwOnPoke = false;
+  std::set<std::string> throwOn;
 
  private:
+  void Call(const std::string& call, const std::string& detail = {}) {
+    log.push_back(detail.empty() ? call : call + " " + detail);
+    if (throwOn.contains(call)) throw vcl::Exception(call + " failed");
+  }
+
   class Channel : public vcl::TDdeChannel {
    public:
     explicit Channel(RecordingTransport& t) : t_(t) {}
-    ~Channel() override { t_.log.push_back("disconnect"); }
+    ~Channel() override {
+      if (!ended_) t_.log.push_back("disconnect");
+    }
     bool Poke(const vcl::AnsiString& item, const vcl::AnsiString& text) override {
-      t_.log.push_back("poke " + item + "|" + text);
-      if (t_.throwOnPoke) throw vcl::Exception("the transport failed");
+      t_.Call("poke", item + "|" + text);
       return t_.acceptPoke;
     }
     bool Execute(const vcl::AnsiString& command) override {
-      t_.log.push_back("execute " + command);
+      t_.Call("execute", command);
       return t_.acceptExecute;
+    }
+    void Disconnect() override {
+      ended_ = true;
+      t_.Call("disconnect");
     }
 
    private:
     RecordingTransport& t_;
+    bool ended_ = false;
   };
 };
 

@@ -20,6 +20,7 @@
 namespace {
 
 using faxbridge::TovWinFax;
+using testing_support::FaxNumbersIn;
 using testing_support::WinFaxSimProcess;
 using namespace testing_support::transcript;
 using testing_support::Queue;
@@ -62,8 +63,8 @@ class WinFaxFaults : public ::testing::Test {
   testing_support::RecordedDialogs dialogs_;
 };
 
-// (f) The server dies in the middle of a job.
-TEST_F(WinFaxFaults, ServerKilledMidJob) {
+// The server dies in the middle of a job: one box after the timeout, no hang, nothing left open.
+TEST_F(WinFaxFaults, AServerDyingMidJobCostsOneBoxAndLeavesNothingOpen) {
   DdeTimeout timeout(1000);
   WinFaxSimProcess sim("--exit-after-pokes 2");
   ASSERT_TRUE(sim.Started());
@@ -79,8 +80,8 @@ TEST_F(WinFaxFaults, ServerKilledMidJob) {
   EXPECT_TRUE(sim.OutboxFiles().empty());
 }
 
-// (g) A server slower than the timeout: a refusal, and its late answer changes nothing.
-TEST_F(WinFaxFaults, ServerSlowerThanTheTimeout) {
+// A server slower than the timeout: a refusal, and its late answer changes nothing.
+TEST_F(WinFaxFaults, AServerSlowerThanTheTimeoutRefusesAndItsLateAnswerChangesNothing) {
   WinFaxSimProcess sim("--delay 700");
   ASSERT_TRUE(sim.Started());
   TovWinFax fax(nullptr);
@@ -107,8 +108,8 @@ TEST_F(WinFaxFaults, ServerSlowerThanTheTimeout) {
   EXPECT_TRUE(WinFaxSimProcess::OpenConversations(lines).empty());
 }
 
-// (h) WinFax absent, then started; then killed and restarted: the same process reaches it.
-TEST_F(WinFaxFaults, AbsentThenStartedThenKilledAndRestarted) {
+// WinFax absent, then started; then killed and restarted: the same process reaches it.
+TEST_F(WinFaxFaults, WinFaxStartedOrRestartedLaterIsReachedWithoutRestartingTheHost) {
   DdeTimeout timeout(1000);
   TovWinFax fax(nullptr);
   Queue(fax, {"1"});
@@ -142,11 +143,11 @@ TEST_F(WinFaxFaults, AbsentThenStartedThenKilledAndRestarted) {
   ExpectClean(fax);
   EXPECT_TRUE(again.Stop());
   ASSERT_EQ(again.OutboxFiles(), (std::vector<std::string>{"job-0001.json"}));
-  EXPECT_NE(again.ReadOutbox("job-0001.json").find("\"faxNo\": \"4\""), std::string::npos);
+  EXPECT_EQ(FaxNumbersIn(again.ReadOutbox("job-0001.json")), std::vector<std::string>{"4"});
 }
 
-// (i) Two components with jobs prepared at once: each job is handed over whole.
-TEST_F(WinFaxFaults, TwoComponentsWithJobsPreparedAtOnce) {
+// Two components with jobs prepared at once over DDEML: each job is handed over whole.
+TEST_F(WinFaxFaults, TwoJobsPreparedAtOnceAreEachHandedOverWhole) {
   WinFaxSimProcess sim;
   ASSERT_TRUE(sim.Started());
   TovWinFax first(nullptr), second(nullptr);
@@ -163,13 +164,9 @@ TEST_F(WinFaxFaults, TwoComponentsWithJobsPreparedAtOnce) {
   ExpectClean(second);
   EXPECT_TRUE(sim.Stop());
   ASSERT_EQ(sim.OutboxFiles(), (std::vector<std::string>{"job-0001.json", "job-0002.json"}));
-  const std::string a = sim.ReadOutbox("job-0001.json");  // the second component's
-  const std::string b = sim.ReadOutbox("job-0002.json");
-  EXPECT_NE(a.find("\"faxNo\": \"21\""), std::string::npos);
-  EXPECT_EQ(a.find("\"faxNo\": \"11\""), std::string::npos);
-  EXPECT_NE(b.find("\"faxNo\": \"11\""), std::string::npos);
-  EXPECT_NE(b.find("\"faxNo\": \"12\""), std::string::npos);
-  EXPECT_EQ(b.find("\"faxNo\": \"21\""), std::string::npos);
+  using Numbers = std::vector<std::string>;
+  EXPECT_EQ(FaxNumbersIn(sim.ReadOutbox("job-0001.json")), (Numbers{"21"}));  // the second's
+  EXPECT_EQ(FaxNumbersIn(sim.ReadOutbox("job-0002.json")), (Numbers{"11", "12"}));
 }
 
 // What a process holds, read through probes that work on Windows and under Wine alike: a new
@@ -222,8 +219,8 @@ void Cycle() {
   conv.CloseLink();
 }
 
-// (j) Many connect / poke / disconnect cycles leave no handles, atoms or memory behind.
-TEST_F(WinFaxFaults, ThousandCyclesLeaveNothingBehind) {
+// Many connect / poke / disconnect cycles leave no handles, atoms or memory behind.
+TEST_F(WinFaxFaults, AThousandCyclesLeaveNoHandlesAtomsOrMemoryBehind) {
   WinFaxSimProcess sim;
   ASSERT_TRUE(sim.Started());
   for (int i = 0; i < 50; ++i) Cycle();

@@ -15,10 +15,10 @@ std::vector<const TClassInfo*>& Registry() {
 }  // namespace
 
 void RegisterClass(const TClassInfo& info) {
-  const TClassInfo* known = GetClass(info.ClassName);
+  const TClassInfo* known = GetClass(info.Name);
   if (known == &info) return;
   if (known != nullptr)
-    throw EFilerError(AnsiString("A class named ") + info.ClassName + " already exists");
+    throw EFilerError(AnsiString("A class named ") + info.Name + " already exists");
   Registry().push_back(&info);
 }
 
@@ -31,7 +31,7 @@ void UnRegisterClass(const TClassInfo& info) { std::erase(Registry(), &info); }
 const TClassInfo* GetClass(const AnsiString& className) {
   const AnsiString key = LowerCase(className);
   for (const TClassInfo* info : Registry())
-    if (LowerCase(info->ClassName) == key) return info;
+    if (LowerCase(info->Name) == key) return info;
   return nullptr;
 }
 

@@ -2,6 +2,8 @@
 
 #include <vcl/Classes.h>
 
+#include "Identifiers.h"
+
 namespace vcl {
 
 constinit const TClassInfo TPersistent::StaticClassInfo{"TPersistent", nullptr, {}};
@@ -11,22 +13,10 @@ constexpr TPropInfo kComponentProperties[] = {
     NotStored(StringProperty<&TComponent::Name, &TComponent::SetName>("Name")),
     WithDefault(IntegerProperty<&TComponent::Tag, &TComponent::SetTag>("Tag"), 0),
 };
-
-bool IsIdentifier(const AnsiString& s) {
-  auto alpha = [](unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-  };
-  if (s.empty() || !alpha(static_cast<unsigned char>(s[0]))) return false;
-  return std::all_of(s.begin() + 1, s.end(), [&](char ch) {
-    auto c = static_cast<unsigned char>(ch);
-    return alpha(c) || (c >= '0' && c <= '9');
-  });
-}
 }  // namespace
 
 constinit const TClassInfo TComponent::StaticClassInfo{
-    "TComponent", &TPersistent::StaticClassInfo, kComponentProperties,
-    [](TComponent* owner) -> TComponent* { return new TComponent(owner); }};
+    "TComponent", &TPersistent::StaticClassInfo, kComponentProperties, NewInstanceOf<TComponent>};
 
 TComponent::TComponent(TComponent* owner) {
   if (owner != nullptr) owner->InsertComponent(this);
@@ -54,7 +44,7 @@ TComponent* TComponent::FindComponent(const AnsiString& name) const {
 
 void TComponent::SetName(const AnsiString& name) {
   if (name == name_) return;
-  if (!name.empty() && !IsIdentifier(name))
+  if (!name.empty() && !detail::IsIdentifier(name))
     throw EComponentError("Component name \"" + name + "\" is not a valid identifier");
   if (owner_ != nullptr) {
     TComponent* other = owner_->FindComponent(name);

@@ -1,5 +1,5 @@
-#include <vcl/backend/Platform.h>
 #include <vcl/Streams.h>
+#include <vcl/backend/Platform.h>
 
 #include <optional>
 
@@ -18,6 +18,12 @@ std::optional<std::span<const std::uint8_t>> FindResourceData(const AnsiString& 
       if (UpperCase(entry.Name) == key) return entry.Data;
   return platform::FindRcData(resName);
 }
+
+std::span<const std::uint8_t> ResourceData(const AnsiString& resName) {
+  const std::optional<std::span<const std::uint8_t>> data = FindResourceData(resName);
+  if (!data) throw EResNotFound("Resource " + resName + " not found");
+  return *data;
+}
 }  // namespace
 
 void RegisterResources(std::span<const TResourceEntry> table) {
@@ -26,15 +32,8 @@ void RegisterResources(std::span<const TResourceEntry> table) {
   Tables().push_back(table);
 }
 
-TResourceStream::TResourceStream(const AnsiString& resName) {
-  const std::optional<std::span<const std::uint8_t>> data = FindResourceData(resName);
-  if (!data) throw EResNotFound("Resource " + resName + " not found");
-  SetPointer(data->data(), data->size());
-}
-
-std::size_t TResourceStream::Write(const void*, std::size_t) {
-  throw EStreamError("Cannot write to a resource stream");
-}
+TResourceStream::TResourceStream(const AnsiString& resName)
+    : TReadOnlyMemoryStream(ResourceData(resName)) {}
 
 bool TResourceStream::Exists(const AnsiString& resName) {
   return FindResourceData(resName).has_value();

@@ -66,6 +66,14 @@ void TCustomMemoryStream::SaveToFile(const AnsiString& fileName) {
   SaveToStream(file);
 }
 
+TReadOnlyMemoryStream::TReadOnlyMemoryStream(std::span<const std::uint8_t> data) {
+  SetPointer(data.data(), data.size());
+}
+
+std::size_t TReadOnlyMemoryStream::Write(const void*, std::size_t) {
+  throw EStreamError("Cannot write to a read-only stream");
+}
+
 std::size_t TMemoryStream::Write(const void* buffer, std::size_t count) {
   if (count == 0) return 0;
   if (position_ + count > data_.size()) data_.resize(position_ + count);

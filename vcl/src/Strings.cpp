@@ -1,4 +1,5 @@
 #include <vcl/Classes.h>
+#include <vcl/UpdateBracket.h>
 
 namespace vcl {
 
@@ -20,9 +21,10 @@ int TStrings::IndexOf(const AnsiString& value) const {
 
 void TStrings::Assign(const TStrings& source) {
   if (&source == this) return;
-  TUpdateBracket bracket(*this);
-  Clear();
-  for (int i = 0; i < source.Count(); ++i) Add(source.Strings(i));
+  InUpdateBracket(*this, [&] {
+    Clear();
+    for (int i = 0; i < source.Count(); ++i) Add(source.Strings(i));
+  });
 }
 
 AnsiString TStrings::Text() const {
@@ -38,21 +40,23 @@ AnsiString TStrings::Text() const {
 }
 
 void TStrings::SetText(const AnsiString& text) {
-  TUpdateBracket bracket(*this);
-  Clear();
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find_first_of("\r\n", pos);
-    if (end == AnsiString::npos) end = text.size();
-    Add(text.substr(pos, end - pos));
-    pos = end;
-    if (pos < text.size() && text[pos] == '\r') ++pos;
-    if (pos < text.size() && text[pos] == '\n') ++pos;
-  }
+  InUpdateBracket(*this, [&] {
+    Clear();
+    size_t pos = 0;
+    while (pos < text.size()) {
+      size_t end = text.find_first_of("\r\n", pos);
+      if (end == AnsiString::npos) end = text.size();
+      Add(text.substr(pos, end - pos));
+      pos = end;
+      if (pos < text.size() && text[pos] == '\r') ++pos;
+      if (pos < text.size() && text[pos] == '\n') ++pos;
+    }
+  });
 }
 
 void TStrings::BeginUpdate() {
-  if (update_count_++ == 0) SetUpdateState(true);
+  if (update_count_ == 0) SetUpdateState(true);
+  ++update_count_;
 }
 
 void TStrings::EndUpdate() {
@@ -99,10 +103,11 @@ void TStringList::Assign(const TStrings& source) {
   std::vector<AnsiString> copy;
   copy.reserve(static_cast<size_t>(source.Count()));
   for (int i = 0; i < source.Count(); ++i) copy.push_back(source.Strings(i));
-  TUpdateBracket bracket(*this);
-  Changing();
-  items_ = std::move(copy);
-  Changed();
+  InUpdateBracket(*this, [&] {
+    Changing();
+    items_ = std::move(copy);
+    Changed();
+  });
 }
 
 void TStringList::SetUpdateState(bool updating) {

@@ -1,4 +1,5 @@
 #include <vcl/Classes.h>
+#include <vcl/UpdateBracket.h>
 
 namespace vcl {
 
@@ -11,9 +12,10 @@ void TStrings::DefineProperties(TFiler& filer) {
         reader.ReadListBegin();
         while (!reader.EndOfList()) lines.push_back(reader.ReadString());
         reader.ReadListEnd();
-        TUpdateBracket bracket(*this);
-        Clear();
-        for (const AnsiString& line : lines) Add(line);
+        InUpdateBracket(*this, [&] {
+          Clear();
+          for (const AnsiString& line : lines) Add(line);
+        });
       },
       [this](TWriter& writer) {
         writer.WriteListBegin();

@@ -1,8 +1,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include <vcl/backend/Platform.h>
 #include <vcl/SysUtils.h>
+#include <vcl/backend/Platform.h>
 
 namespace vcl {
 

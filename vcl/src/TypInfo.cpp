@@ -6,7 +6,20 @@ namespace vcl {
 
 namespace {
 bool SameIdentifier(const char* a, const AnsiString& b) { return LowerCase(a) == LowerCase(b); }
+
+constexpr const char* kBooleanNames[] = {"False", "True"};
 }  // namespace
+
+constinit const TTypeInfo kAnsiStringType{"AnsiString", TTypeKind::String};
+constinit const TTypeInfo kIntegerType{"Integer", TTypeKind::Integer};
+constinit const TTypeInfo kInt64Type{"Int64", TTypeKind::Integer};
+constinit const TTypeInfo kByteType{"Byte", TTypeKind::Integer};
+constinit const TTypeInfo kWordType{"Word", TTypeKind::Integer};
+constinit const TTypeInfo kCardinalType{"Cardinal", TTypeKind::Integer};
+constinit const TTypeInfo kShortIntType{"ShortInt", TTypeKind::Integer};
+constinit const TTypeInfo kSmallIntType{"SmallInt", TTypeKind::Integer};
+constinit const TEnumTypeInfo kBooleanType{"Boolean", kBooleanNames};
+constinit const TMethodSignature kNotifyEventSignature{"TNotifyEvent"};
 
 std::vector<const TPropInfo*> GetPropList(const TClassInfo& info) {
   std::vector<const TClassInfo*> chain;

@@ -1,11 +1,24 @@
 #include <vcl/headless/DdeBroker.h>
 
+#include <utility>
+
 namespace vcl {
 
 class TDdeBroker::Channel final : public TDdeChannel {
  public:
   Channel(TDdeBroker& broker, TDdeConvId conv) : broker_(broker), conv_(conv) {}
-  ~Channel() override { broker_.End(conv_); }
+  ~Channel() override {
+    try {
+      Disconnect();
+    } catch (...) {
+      // Ended all the same; a destructor has no caller to tell that the server failed.
+    }
+  }
+
+  // The server's failure to end the conversation passes on; the broker has ended it already.
+  void Disconnect() override {
+    if (const TDdeConvId conv = std::exchange(conv_, 0); conv != 0) broker_.End(conv);
+  }
 
   bool Poke(const AnsiString& item, const AnsiString& text) override {
     TDdeServer* server = broker_.ServerOf(conv_);

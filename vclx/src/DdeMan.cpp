@@ -25,9 +25,7 @@ TDdeTransport& DdeTransport() {
 }
 
 constinit const TClassInfo TDdeClientConv::StaticClassInfo{
-    "TDdeClientConv", &TComponent::StaticClassInfo, {}, [](TComponent* owner) -> TComponent* {
-      return new TDdeClientConv(owner);
-    }};
+    "TDdeClientConv", &TComponent::StaticClassInfo, {}, NewInstanceOf<TDdeClientConv>};
 
 TDdeClientConv::TDdeClientConv(TComponent* owner) : TComponent(owner), transport_(DdeTransport()) {
   Notify(TDdeMonitor::Call::Create);
@@ -35,7 +33,11 @@ TDdeClientConv::TDdeClientConv(TComponent* owner) : TComponent(owner), transport
 
 TDdeClientConv::~TDdeClientConv() {
   channel_.reset();
-  Notify(TDdeMonitor::Call::Destroy);
+  try {
+    Notify(TDdeMonitor::Call::Destroy);
+  } catch (...) {
+    // A destructor has no caller to tell: a monitor's failure here is dropped.
+  }
 }
 
 void TDdeClientConv::SetConnectMode(TDataMode mode) {
@@ -64,14 +66,15 @@ bool TDdeClientConv::PokeData(const AnsiString& item, const AnsiString& data) {
   return accepted;
 }
 
-bool TDdeClientConv::ExecuteMacro(const AnsiString& command, bool /*waitFlg*/) {
+bool TDdeClientConv::ExecuteMacro(const AnsiString& command, bool waitFlg) {
   const bool accepted = Linked() && channel_->Execute(command);
-  Notify(TDdeMonitor::Call::ExecuteMacro, command, accepted);
+  Notify(TDdeMonitor::Call::ExecuteMacro, command + (waitFlg ? "|1" : "|0"), accepted);
   return accepted;
 }
 
 void TDdeClientConv::CloseLink() {
-  channel_.reset();
+  // Unlinked first: a conversation that fails to end is not used again.
+  if (const std::unique_ptr<TDdeChannel> channel = std::move(channel_)) channel->Disconnect();
   Notify(TDdeMonitor::Call::CloseLink);
 }
 

@@ -4,6 +4,8 @@
 // after windows.h, which it needs
 #include <ddeml.h>
 
+#include <vcl/win32/TransactionOutcome.h>
+
 namespace vcl::win32 {
 
 namespace {
@@ -90,22 +92,30 @@ class DdemlChannel final : public TDdeChannel {
     return Transact(command, nullptr, 0, XTYP_EXECUTE);
   }
 
+  void Disconnect() override { Drop(); }
+
  private:
   // A synchronous transaction of the zero-terminated text; true only when the server
-  // acknowledged it. A failed transaction (timed out, server gone) loses the conversation:
-  // a late acknowledgement must never complete a later one.
+  // acknowledged it. A refusal keeps the conversation; a lost one (timed out, server gone) is
+  // dropped.
   bool Transact(const AnsiString& text, HSZ item, UINT format, UINT type) {
     DWORD flags = 0;
     auto* bytes = reinterpret_cast<LPBYTE>(const_cast<char*>(text.c_str()));
     const HDDEDATA done =
         DdeClientTransaction(bytes, static_cast<DWORD>(text.size() + 1), conv_, item, format, type,
                              static_cast<DWORD>(DdeTimeout()), &flags);
-    if (done == nullptr) {
-      instance_.stale = true;
-      Drop();
-      return false;
+    const unsigned error = done == nullptr ? DdeGetLastError(instance_.id) : DMLERR_NO_ERROR;
+    switch (ClassifyTransaction(done != nullptr, error, flags)) {
+      case TransactionOutcome::Accepted:
+        return true;
+      case TransactionOutcome::Refused:
+        return false;
+      case TransactionOutcome::Lost:
+        break;
     }
-    return (flags & DDE_FACK) != 0;
+    instance_.stale = true;
+    Drop();
+    return false;
   }
 
   void Drop() {

@@ -31,7 +31,7 @@ std::optional<RecipientCommand> ParseRecipient(const std::string& text) {
     ++pos;
   }
   if (pos != text.size()) return {};
-  const std::string& mode = command.fields[8];
+  const std::optional<std::string>& mode = command.fields[8];
   if (mode != "Fax" && mode != "BFT") return {};
   return command;
 }

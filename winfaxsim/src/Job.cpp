@@ -2,13 +2,11 @@
 
 #include <winfaxsim/Json.h>
 
+#include "Overload.h"
+
 namespace winfaxsim {
 
 namespace {
-constexpr const char* kFieldNames[9] = {"faxNo",     "timeToSend",  "dateToSend",
-                                        "attention", "company",     "subject",
-                                        "keywords",  "billingCode", "mode"};
-
 std::vector<std::string> SplitCoverText(const std::string& text) {
   std::vector<std::string> lines;
   size_t pos = 0;
@@ -30,16 +28,10 @@ std::string OptionalText(const std::optional<std::string>& v) {
 std::string OptionalBool(const std::optional<bool>& v) {
   return v ? (*v ? "true" : "false") : "null";
 }
-
-template <class... F>
-struct Overload : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overload(F...) -> Overload<F...>;
 }  // namespace
 
-void FaxJob::Apply(const Command& command) {
+void FaxJob::Apply(const std::string& text, const Command& command) {
+  commands.push_back(text);
   std::visit(Overload{
                  [&](const RecipientCommand& c) { recipients.push_back(c); },
                  [&](const AttachCommand& c) { attachment = c.file; },
@@ -53,12 +45,17 @@ void FaxJob::Apply(const Command& command) {
 }
 
 std::string FaxJob::ToJson() const {
-  std::string out = "{\n  \"recipients\": [";
+  std::string out = "{\n  \"commands\": [";
+  for (size_t i = 0; i < commands.size(); ++i)
+    out += (i ? ",\n    " : "\n    ") + json::Quote(commands[i]);
+  out += commands.empty() ? "],\n" : "\n  ],\n";
+  out += "  \"recipients\": [";
   for (size_t r = 0; r < recipients.size(); ++r) {
     out += r == 0 ? "\n    {" : ",\n    {";
     for (size_t f = 0; f < 9; ++f) {
       if (f > 0) out += ", ";
-      out += json::Quote(kFieldNames[f]) + ": " + json::Quote(recipients[r].fields[f]);
+      out += json::Quote(kRecipientFieldNames[f]) + ": " +
+             json::Quote(recipients[r].fields[f].value_or(""));
     }
     out += "}";
   }

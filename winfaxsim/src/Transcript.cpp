@@ -11,6 +11,9 @@ std::string Field(const char* name, const std::string& value) {
 std::string Accepted(bool accepted) {
   return std::string(",\"accepted\":") + (accepted ? "true" : "false");
 }
+std::string Fault(const std::string& fault) {
+  return fault.empty() ? std::string() : Field("fault", fault);
+}
 }  // namespace
 
 void Transcript::Connect(ConvId conv, const std::string& service, const std::string& topic,
@@ -18,13 +21,14 @@ void Transcript::Connect(ConvId conv, const std::string& service, const std::str
   Line(conv, "connect", Field("service", service) + Field("topic", topic) + Accepted(accepted));
 }
 
-void Transcript::Poke(ConvId conv, const std::string& item, const std::string& text,
-                      bool accepted) {
-  Line(conv, "poke", Field("item", item) + Field("text", text) + Accepted(accepted));
+void Transcript::Poke(ConvId conv, const std::string& item, const std::string& text, bool accepted,
+                      const std::string& fault) {
+  Line(conv, "poke", Field("item", item) + Field("text", text) + Accepted(accepted) + Fault(fault));
 }
 
-void Transcript::Execute(ConvId conv, const std::string& command, bool accepted) {
-  Line(conv, "execute", Field("command", command) + Accepted(accepted));
+void Transcript::Execute(ConvId conv, const std::string& command, bool accepted,
+                         const std::string& fault) {
+  Line(conv, "execute", Field("command", command) + Accepted(accepted) + Fault(fault));
 }
 
 void Transcript::Disconnect(ConvId conv) { Line(conv, "disconnect", ""); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <vcl/SysUtils.h>
+#include <winfaxsim/WireText.h>
 
 namespace winfaxsim {
 
@@ -11,6 +12,7 @@ namespace {
 bool SameName(const std::string& a, const char* b) {
   return vcl::LowerCase(a) == vcl::LowerCase(b);
 }
+constexpr const char* kRefusedPokeReason = "a poke was refused";
 }  // namespace
 
 WinFaxSim::WinFaxSim(std::ostream& transcript, std::filesystem::path outbox, Faults faults)
@@ -29,7 +31,7 @@ bool WinFaxSim::Connect(ConvId conv, ClientId client, const std::string& service
   }
   if (!faults_.refuseConnectTopic.empty() && SameName(topic, faults_.refuseConnectTopic.c_str()))
     accepted = false;
-  if (accepted) conversations_.emplace(conv, Conversation{client, kind, {}, false});
+  if (accepted) conversations_.emplace(conv, Conversation{client, kind, {}, {}, {}});
   transcript_.Connect(conv, service, topic, accepted);
   return accepted;
 }
@@ -47,14 +49,31 @@ bool WinFaxSim::Poke(ConvId conv, const std::string& item, const std::string& te
       SameName(item, kSendFaxItem))
     command = ParseCommand(text);
   const bool accepted = command.has_value() && pokes_ != faults_.refusePoke;
-  if (it != conversations_.end()) {
-    if (accepted)
-      it->second.job.Apply(*command);
-    else
-      it->second.refusedPoke = true;
+  if (accepted) {
+    // Answered as its syntax says; a fault in the job's structure shows when the job ends.
+    Conversation& c = it->second;
+    const std::string fault = c.structure.Admit(*command);
+    if (c.fault.empty()) c.fault = fault;
+    c.job.Apply(text, *command);
+  } else {
+    MarkPokeRefused(conv);
   }
   transcript_.Poke(conv, item, text, accepted);
   return accepted;
+}
+
+bool WinFaxSim::PokeWireText(ConvId conv, const std::string& item, const std::string& bytes) {
+  const WireText wire = ReadWireText(bytes);
+  if (wire.WellFormed()) return Poke(conv, item, wire.text);
+  ++pokes_;
+  MarkPokeRefused(conv);
+  transcript_.Poke(conv, item, bytes, false, wire.fault);
+  return false;
+}
+
+void WinFaxSim::MarkPokeRefused(ConvId conv) {
+  const auto it = conversations_.find(conv);
+  if (it != conversations_.end() && it->second.fault.empty()) it->second.fault = kRefusedPokeReason;
 }
 
 bool WinFaxSim::Execute(ConvId conv, const std::string& command) {
@@ -65,6 +84,13 @@ bool WinFaxSim::Execute(ConvId conv, const std::string& command) {
   return accepted;
 }
 
+bool WinFaxSim::ExecuteWireText(ConvId conv, const std::string& bytes) {
+  const WireText wire = ReadWireText(bytes);
+  if (wire.WellFormed()) return Execute(conv, wire.text);
+  transcript_.Execute(conv, bytes, false, wire.fault);
+  return false;
+}
+
 void WinFaxSim::Disconnect(ConvId conv) {
   const auto it = conversations_.find(conv);
   transcript_.Disconnect(conv);
@@ -73,17 +99,24 @@ void WinFaxSim::Disconnect(ConvId conv) {
   conversations_.erase(it);
   if (ended.topic != Topic::Transmit) return;
 
-  if (ended.refusedPoke) {
-    transcript_.JobDiscarded(conv, "a poke was refused");
-  } else if (!ControlOpenFor(ended.client)) {
-    transcript_.JobDiscarded(conv, "no CONTROL conversation open");
-  } else if (ended.job.recipients.empty()) {
-    transcript_.JobDiscarded(conv, "no recipients");
-  } else {
-    const std::string file = outbox_.Write(ended.job);
-    ++handed_over_;
-    transcript_.JobHandedOver(conv, file);
+  const std::string reason = DiscardReason(ended);
+  if (!reason.empty()) {
+    transcript_.JobDiscarded(conv, reason);
+    return;
   }
+  const std::string file = outbox_.Write(ended.job);
+  ++handed_over_;
+  transcript_.JobHandedOver(conv, file);
+}
+
+// Why an ended TRANSMIT conversation's job is not handed over, in this order: the first fault
+// met while it was poked, what it lacks, no CONTROL conversation; empty when it is handed over.
+std::string WinFaxSim::DiscardReason(const Conversation& ended) const {
+  if (!ended.fault.empty()) return ended.fault;
+  std::string missing = ended.structure.Missing();
+  if (!missing.empty()) return missing;
+  if (!ControlOpenFor(ended.client)) return "no CONTROL conversation open";
+  return {};
 }
 
 bool WinFaxSim::ControlOpenFor(ClientId client) const {

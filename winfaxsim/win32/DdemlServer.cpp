@@ -61,14 +61,15 @@ HDDEDATA DdemlServer::Handle(UINT type, UINT format, HCONV conv, HSZ hsz1, HSZ h
       const auto it = conversations_.find(conv);
       if (it == conversations_.end()) return reinterpret_cast<HDDEDATA>(DDE_FNOTPROCESSED);
       // Commands come as CF_TEXT; other formats are refused unseen.
-      const bool accepted = format == CF_TEXT && sim_.Poke(it->second, Query(hsz2), Text(data));
+      const bool accepted =
+          format == CF_TEXT && sim_.PokeWireText(it->second, Query(hsz2), Bytes(data));
       return reinterpret_cast<HDDEDATA>(accepted ? DDE_FACK : DDE_FNOTPROCESSED);
     }
     case XTYP_EXECUTE: {
       Delay();
       const auto it = conversations_.find(conv);
       if (it == conversations_.end()) return reinterpret_cast<HDDEDATA>(DDE_FNOTPROCESSED);
-      const bool accepted = sim_.Execute(it->second, Text(data));
+      const bool accepted = sim_.ExecuteWireText(it->second, Bytes(data));
       return reinterpret_cast<HDDEDATA>(accepted ? DDE_FACK : DDE_FNOTPROCESSED);
     }
     case XTYP_DISCONNECT: {
@@ -94,14 +95,12 @@ std::string DdemlServer::Query(HSZ hsz) const {
   return std::string(buffer, n);
 }
 
-// The bytes of a text without its terminating zero.
-std::string DdemlServer::Text(HDDEDATA data) {
+// Every byte of the data as it arrived, its terminating zero included.
+std::string DdemlServer::Bytes(HDDEDATA data) {
   if (data == nullptr) return {};
   const DWORD size = DdeGetData(data, nullptr, 0, 0);
   std::string bytes(size, '\0');
   if (size > 0) DdeGetData(data, reinterpret_cast<LPBYTE>(bytes.data()), size, 0);
-  const size_t end = bytes.find('\0');
-  if (end != std::string::npos) bytes.resize(end);
   return bytes;
 }
 

@@ -29,7 +29,7 @@ class DdemlServer {
   HDDEDATA Handle(UINT type, UINT format, HCONV conv, HSZ hsz1, HSZ hsz2, HDDEDATA data);
   std::string Query(HSZ hsz) const;
   void Delay() const;
-  static std::string Text(HDDEDATA data);
+  static std::string Bytes(HDDEDATA data);
 
   WinFaxSim& sim_;
   DWORD instance_ = 0;

@@ -42,7 +42,9 @@ class TovWinFax : public vcl::TComponent {
   void SetCoverPage(const AnsiString& v) { cover_page_ = v; }
   // The owned list itself: the host may change its lines directly.
   vcl::TStrings* CoverPageText() const { return cover_page_text_.get(); }
-  // Copies value's lines when its text differs; a null value changes nothing.
+  // Copies value's lines when its text differs, inside an update bracket of the owned list
+  // that closes on every path; what the copy or the list's events throw passes on, the copy's
+  // first. A null value changes nothing.
   void SetCoverPageText(const vcl::TStrings* value);
   const AnsiString& DateToSend() const { return date_to_send_; }
   void SetDateToSend(const AnsiString& v) { date_to_send_ = v; }
@@ -67,14 +69,18 @@ class TovWinFax : public vcl::TComponent {
   void ClearRecipients();
 
   // Opens a TRANSMIT conversation with WinFax and pokes every queued record and the job's
-  // settings; true when the link opened and every poke was accepted.
+  // settings; true when the link opened and every poke was accepted. A job prepared before
+  // is unprepared once its conversation is dropped, also when a conversation throws.
   bool PrepareFax();
   // Pokes one command into "sendfax" of the TRANSMIT conversation; true when accepted.
   bool PokeTheData(const AnsiString& text);
   // Sends the job, preparing it first when none is prepared, then closes both conversations
   // and empties the queue whatever happened. True when a step FAILED, false on success.
+  // What a conversation throws passes on after that clean-up, the first exception when
+  // several throw; afterwards the component is ready for a new job as after any SendFax.
   bool SendFax();
-  // Asks WinFax to receive a fax now.
+  // Asks WinFax to receive a fax now. Its conversation is closed and freed on every path; what
+  // a conversation throws passes on after that, the first exception when several throw.
   void ReceiveFaxNow();
   // Shows the queue in the modal recipient list dialog; the records the user deleted there
   // leave the queue, however the dialog was closed.
@@ -90,6 +96,7 @@ class TovWinFax : public vcl::TComponent {
  private:
   void SyncRecipientCount();
   bool PokeJob();
+  bool SendJob();
   void FinishSend();
 
   AnsiString attachment_;

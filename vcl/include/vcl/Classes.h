@@ -20,7 +20,9 @@ class TObject {
   virtual ~TObject() = default;
 };
 
-using TNotifyEvent = std::function<void(TObject* sender)>;
+// A callback that code assigns, e.g. to a string list's OnChange; a form file cannot store one.
+// The event a form binds by method name is TNotifyEvent (<vcl/TypInfo.h>).
+using TNotifyCallback = std::function<void(TObject* sender)>;
 
 class EComponentError : public Exception {
  public:
@@ -37,7 +39,7 @@ class TPersistent : public TObject {
  public:
   static const TClassInfo StaticClassInfo;
   virtual const TClassInfo& ClassInfo() const { return StaticClassInfo; }
-  const char* ClassName() const { return ClassInfo().ClassName; }
+  const char* ClassName() const { return ClassInfo().Name; }
 
   // Properties the object stores itself, beside its published ones (a string list's lines).
   virtual void DefineProperties(TFiler& filer) { (void)filer; }
@@ -112,6 +114,9 @@ class TStrings : public TPersistent {
   void DefineProperties(TFiler& filer) override;
 
   // The update bracket nests; the list learns of the outermost opening and closing.
+  // BeginUpdate counts only once the list has taken the opening: when that throws, no bracket
+  // is open. EndUpdate closes first, then tells the list: when that throws, the bracket is
+  // closed all the same. Either way the exception passes to the caller.
   void BeginUpdate();
   void EndUpdate();
   int UpdateCount() const { return update_count_; }
@@ -122,18 +127,6 @@ class TStrings : public TPersistent {
 
  private:
   int update_count_ = 0;
-};
-
-// Closes an update bracket on every path out of a scope.
-class TUpdateBracket {
- public:
-  explicit TUpdateBracket(TStrings& strings) : strings_(strings) { strings_.BeginUpdate(); }
-  ~TUpdateBracket() { strings_.EndUpdate(); }
-  TUpdateBracket(const TUpdateBracket&) = delete;
-  TUpdateBracket& operator=(const TUpdateBracket&) = delete;
-
- private:
-  TStrings& strings_;
 };
 
 // The string list: unsorted, duplicates allowed. OnChanging and OnChange fire around each
@@ -153,8 +146,8 @@ class TStringList : public TStrings {
   void Clear() override;
   void Assign(const TStrings& source) override;
 
-  TNotifyEvent OnChanging;
-  TNotifyEvent OnChange;
+  TNotifyCallback OnChanging;
+  TNotifyCallback OnChange;
 
  protected:
   void SetUpdateState(bool updating) override;

@@ -22,6 +22,7 @@ extern const TEnumTypeInfo kTFormBorderStyleType;
 enum class TBorderIcon : std::uint8_t { biSystemMenu, biMinimize, biMaximize, biHelp };
 using TBorderIcons = TSet<TBorderIcon>;
 extern const TEnumTypeInfo kTBorderIconType;
+extern const TSetTypeInfo kTBorderIconsType;
 
 enum class TPosition : std::uint8_t {
   poDesigned,
@@ -68,12 +69,12 @@ class TForm : public TWinControl {
   int TextHeight() const { return text_height_; }
   void SetTextHeight(int v) { text_height_ = v; }
 
-  const TEvent<TObject*>& OnCreate() const { return on_create_; }
-  void SetOnCreate(const TEvent<TObject*>& v) { on_create_ = v; }
-  const TEvent<TObject*>& OnShow() const { return on_show_; }
-  void SetOnShow(const TEvent<TObject*>& v) { on_show_ = v; }
-  const TEvent<TObject*>& OnDestroy() const { return on_destroy_; }
-  void SetOnDestroy(const TEvent<TObject*>& v) { on_destroy_ = v; }
+  const TNotifyEvent& OnCreate() const { return on_create_; }
+  void SetOnCreate(const TNotifyEvent& v) { on_create_ = v; }
+  const TNotifyEvent& OnShow() const { return on_show_; }
+  void SetOnShow(const TNotifyEvent& v) { on_show_ = v; }
+  const TNotifyEvent& OnDestroy() const { return on_destroy_; }
+  void SetOnDestroy(const TNotifyEvent& v) { on_destroy_ = v; }
 
   // Shows the form modally, running OnShow, and returns once it is closed: its modal result,
   // mrCancel when it was closed without one. A modal handler, when one is installed, operates
@@ -104,9 +105,9 @@ class TForm : public TWinControl {
   bool old_create_order_ = false;
   int pixels_per_inch_ = kScreenPixelsPerInch;
   int text_height_ = 13;
-  TEvent<TObject*> on_create_;
-  TEvent<TObject*> on_show_;
-  TEvent<TObject*> on_destroy_;
+  TNotifyEvent on_create_;
+  TNotifyEvent on_show_;
+  TNotifyEvent on_destroy_;
   bool created_ = false;
   bool destroyed_ = false;
   bool modal_ = false;

@@ -39,6 +39,7 @@ inline constexpr TIdentMapEntry kCharsetIdents[] = {
 enum class TFontStyle : std::uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 using TFontStyles = TSet<TFontStyle>;
 extern const TEnumTypeInfo kTFontStyleType;
+extern const TSetTypeInfo kTFontStylesType;
 
 // The pixels per inch that sizes in points are converted at.
 inline constexpr int kScreenPixelsPerInch = 96;

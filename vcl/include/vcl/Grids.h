@@ -28,6 +28,7 @@ enum class TGridOption : std::uint8_t {
 };
 using TGridOptions = TSet<TGridOption>;
 extern const TEnumTypeInfo kTGridOptionType;
+extern const TSetTypeInfo kTGridOptionsType;
 inline constexpr TGridOptions kDefaultGridOptions{
     TGridOption::goFixedVertLine, TGridOption::goFixedHorzLine, TGridOption::goVertLine,
     TGridOption::goHorzLine, TGridOption::goRangeSelect};

@@ -23,8 +23,8 @@ class TButton : public TWinControl {
   int ModalResult() const { return modal_result_; }
   void SetModalResult(int v) { modal_result_ = v; }
 
-  const TEvent<TObject*>& OnClick() const { return on_click_; }
-  void SetOnClick(const TEvent<TObject*>& v) { on_click_ = v; }
+  const TNotifyEvent& OnClick() const { return on_click_; }
+  void SetOnClick(const TNotifyEvent& v) { on_click_ = v; }
 
   // What a click does: runs OnClick, then passes ModalResult to the form. A disabled button
   // cannot be clicked, so then it does nothing.
@@ -34,7 +34,7 @@ class TButton : public TWinControl {
   bool default_ = false;
   bool cancel_ = false;
   int modal_result_ = 0;
-  TEvent<TObject*> on_click_;
+  TNotifyEvent on_click_;
 };
 
 // The access key of a caption (the letter after a single ampersand, upper-cased), or 0.

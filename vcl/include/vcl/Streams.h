@@ -130,6 +130,14 @@ class TMemoryStream : public TCustomMemoryStream {
   std::vector<std::uint8_t> data_;
 };
 
+// Bytes in memory that the stream reads without owning or copying them: they must outlive it.
+// Writing is an EStreamError.
+class TReadOnlyMemoryStream : public TCustomMemoryStream {
+ public:
+  explicit TReadOnlyMemoryStream(std::span<const std::uint8_t> data);
+  std::size_t Write(const void* buffer, std::size_t count) override;
+};
+
 // Opening modes of TFileStream.
 inline constexpr std::uint16_t fmCreate = 0xFF00;
 inline constexpr std::uint16_t fmOpenRead = 0x0000;
@@ -167,10 +175,9 @@ void RegisterResources(std::span<const TResourceEntry> table);
 // The read-only bytes of a resource of the program, found by name (case-insensitively): first
 // among the compiled-in tables, then among the platform's resources (RCDATA on Windows).
 // EResNotFound when there is none.
-class TResourceStream : public TCustomMemoryStream {
+class TResourceStream : public TReadOnlyMemoryStream {
  public:
   explicit TResourceStream(const AnsiString& resName);
-  std::size_t Write(const void* buffer, std::size_t count) override;
   // True when a resource of that name exists.
   static bool Exists(const AnsiString& resName);
 };

@@ -1,6 +1,14 @@
 // Published-property tables: what streaming and the designer know of a class.
+//
+// Type information is compared by address: a property's TTypeInfo, be it an enumeration's
+// TEnumTypeInfo, a set's TSetTypeInfo, an event's TMethodSignature or a class's TClassInfo. Each
+// is therefore defined once, in the module that owns the type (declared extern const in its
+// header, defined in one .cpp), never as an inline variable, which every Windows DLL would copy.
+// The tables hold only such addresses and functions, so they stay constant-initialised: no code
+// runs at start-up to build them.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -9,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include <vcl/Sets.h>
 #include <vcl/SysUtils.h>
 
 namespace vcl {
@@ -23,12 +32,68 @@ enum class TTypeKind : std::uint8_t {
   String,       // AnsiString
   Class,        // an owned TPersistent streamed as its own properties
   Method,       // an event: a published method, stored by its name
+  Set,          // a TSet of an enumeration's values, as a bit mask (bit i: the ordinal i)
 };
 
-// The identity of an event's parameter list; only its address is used.
-struct TMethodSignature {};
+// A type as the property tables know it; its address is its identity (what
+// RegisterPropertyEditor matches a property's type by).
+struct TTypeInfo {
+  const char* Name;
+  TTypeKind Kind;
+};
+
+// The types of vcl's own values, defined in vcl: AnsiString, the 8-bit string, and the whole
+// numbers an integer property may hold (Integer is 32-bit signed, Int64 64-bit, Byte, Word and
+// Cardinal unsigned of 8, 16 and 32 bits, ShortInt and SmallInt signed of 8 and 16 bits).
+extern const TTypeInfo kAnsiStringType;
+extern const TTypeInfo kIntegerType;
+extern const TTypeInfo kInt64Type;
+extern const TTypeInfo kByteType;
+extern const TTypeInfo kWordType;
+extern const TTypeInfo kCardinalType;
+extern const TTypeInfo kShortIntType;
+extern const TTypeInfo kSmallIntType;
+
+// The identity of an event's parameter list, compared by address. Name is the event type's
+// name, e.g. "TNotifyEvent".
+struct TMethodSignature : TTypeInfo {
+  constexpr explicit TMethodSignature(const char* name) : TTypeInfo{name, TTypeKind::Method} {}
+};
+
+// The signature of a parameter list, declared by the module that owns the list by specialising
+// this next to the signature's extern declaration; one .cpp of that module defines the object:
+//   extern const vcl::TMethodSignature kResizeEvent;  // header
+//   template <> struct vcl::TSignatureOf<vcl::TObject*, int> {
+//     static constexpr const vcl::TMethodSignature* Value = &kResizeEvent;
+//   };
+//   constinit const vcl::TMethodSignature kResizeEvent{"TResizeEvent"};  // its .cpp
+// A parameter list has one signature in a program: only its owner declares it.
 template <class... Args>
-inline constexpr TMethodSignature kMethodSignature{};
+struct TSignatureOf {};
+
+template <class... Args>
+concept HasSignature = requires {
+  { TSignatureOf<Args...>::Value } -> std::convertible_to<const TMethodSignature*>;
+};
+
+template <class... Args>
+constexpr const TMethodSignature* SignatureOf() {
+  static_assert(HasSignature<Args...>,
+                "no event signature is declared for this parameter list: declare an extern const "
+                "vcl::TMethodSignature in the module that owns the list and specialise "
+                "vcl::TSignatureOf<...> for the list to point at it");
+  if constexpr (HasSignature<Args...>)
+    return TSignatureOf<Args...>::Value;
+  else
+    return nullptr;
+}
+
+// (TObject* sender): the signature of TNotifyEvent, defined in vcl.
+extern const TMethodSignature kNotifyEventSignature;
+template <>
+struct TSignatureOf<TObject*> {
+  static constexpr const TMethodSignature* Value = &kNotifyEventSignature;
+};
 
 // A published method: the name a form file binds it by, and a call through its parameter list.
 struct TMethodInfo {
@@ -51,10 +116,11 @@ class EInvalidCast : public Exception {
   using Exception::Exception;
 };
 
-// An event with the given parameters; calling an unassigned event does nothing.
+// An event with the given parameters, which must have a declared signature (TSignatureOf);
+// calling an unassigned event does nothing.
 template <class... Args>
 struct TEvent {
-  static constexpr const TMethodSignature* Signature() { return &kMethodSignature<Args...>; }
+  static constexpr const TMethodSignature* Signature() { return SignatureOf<Args...>(); }
 
   TMethod Method;
 
@@ -69,9 +135,15 @@ struct TEvent {
   }
 };
 
-// The identifiers of an enumeration, in ordinal order.
-struct TEnumTypeInfo {
-  const char* Name;
+// The event that a form file binds a control to most often (OnClick = btnDeleteClick): a
+// published method void M(TObject* sender). Not to be confused with TNotifyCallback
+// (<vcl/Classes.h>), a std::function that code assigns and a form never stores.
+using TNotifyEvent = TEvent<TObject*>;
+
+// An enumeration and its identifiers, in ordinal order.
+struct TEnumTypeInfo : TTypeInfo {
+  constexpr TEnumTypeInfo(const char* name, std::span<const char* const> names)
+      : TTypeInfo{name, TTypeKind::Enumeration}, Names(names) {}
   std::span<const char* const> Names;
 };
 
@@ -82,14 +154,27 @@ struct TIdentMapEntry {
   const char* Name;
 };
 
-inline constexpr const char* kBooleanNames[] = {"False", "True"};
-inline constexpr TEnumTypeInfo kBooleanType{"Boolean", kBooleanNames};
+// False and True, defined in vcl.
+extern const TEnumTypeInfo kBooleanType;
+
+// A set type, e.g. TFontStyles, a set of ElementType's values.
+struct TSetTypeInfo : TTypeInfo {
+  constexpr TSetTypeInfo(const char* name, const TEnumTypeInfo& elementType)
+      : TTypeInfo{name, TTypeKind::Set}, ElementType(&elementType) {}
+  const TEnumTypeInfo* ElementType;
+};
 
 // One published property. The accessors that fit its kind are set; the others are null.
+// Ordinals (Integer, Enumeration, Set) go through GetOrd and SetOrd; a set as its bit mask.
 struct TPropInfo {
   const char* Name;
   TTypeKind Kind;
+  // The property's type: an Integer's by its width, kAnsiStringType, the enumeration, the set
+  // type, the owned object's declared class or the event's signature.
+  const TTypeInfo* PropType = nullptr;
+  // An Enumeration's type; a Set's type.
   const TEnumTypeInfo* EnumType = nullptr;
+  const TSetTypeInfo* SetType = nullptr;
   std::int64_t (*GetOrd)(const TPersistent&) = nullptr;
   void (*SetOrd)(TPersistent&, std::int64_t) = nullptr;
   AnsiString (*GetStr)(const TPersistent&) = nullptr;
@@ -99,7 +184,8 @@ struct TPropInfo {
   TMethod (*GetMethod)(const TPersistent&) = nullptr;
   void (*SetMethod)(TPersistent&, const TMethod&) = nullptr;
   // Streaming: a property that is not stored is never written (Name goes in the object's header);
-  // an ordinal equal to its declared default is not written either.
+  // an ordinal equal to its declared default is not written either. An ordinal without a declared
+  // default is always written: a set as [] when it is empty.
   bool Stored = true;
   bool HasDefault = false;
   std::int64_t Default = 0;
@@ -113,13 +199,27 @@ struct TPropInfo {
 // A class as streaming sees it: its name, its parent, its own published properties in
 // declaration order and its own published methods. NewInstance is null for classes that cannot
 // be created by name.
-struct TClassInfo {
-  const char* ClassName;
+struct TClassInfo : TTypeInfo {
+  constexpr TClassInfo(const char* name, const TClassInfo* parent,
+                       std::span<const TPropInfo> properties,
+                       TComponent* (*newInstance)(TComponent* owner) = nullptr,
+                       std::span<const TMethodInfo> methods = {})
+      : TTypeInfo{name, TTypeKind::Class},
+        Parent(parent),
+        Properties(properties),
+        NewInstance(newInstance),
+        Methods(methods) {}
   const TClassInfo* Parent;
   std::span<const TPropInfo> Properties;
-  TComponent* (*NewInstance)(TComponent* owner) = nullptr;
-  std::span<const TMethodInfo> Methods = {};
+  TComponent* (*NewInstance)(TComponent* owner);
+  std::span<const TMethodInfo> Methods;
 };
+
+// A TClassInfo's NewInstance for the component class C: new C(owner).
+template <class C>
+TComponent* NewInstanceOf(TComponent* owner) {
+  return new C(owner);
+}
 
 // Every published property of a class, the inherited ones first.
 std::vector<const TPropInfo*> GetPropList(const TClassInfo& info);
@@ -148,7 +248,7 @@ template <class C, class... Args>
 struct PublishedMethodTraits<void (C::*)(Args...)> {
   using Class = C;
   using Arguments = std::tuple<Args...>;
-  static constexpr const TMethodSignature* Signature = &kMethodSignature<Args...>;
+  static constexpr const TMethodSignature* Signature = SignatureOf<Args...>();
 };
 
 template <class V>
@@ -160,6 +260,43 @@ constexpr void SetRange(TPropInfo& info) {
   if constexpr (std::numeric_limits<N>::max() < std::numeric_limits<std::int64_t>::max())
     info.MaxValue = static_cast<std::int64_t>(std::numeric_limits<N>::max());
 }
+
+// The type of an integer property holding V, by its width and sign.
+template <class V>
+constexpr const TTypeInfo* IntegerTypeOf() {
+  static_assert(std::is_integral_v<V> && !std::is_same_v<V, bool> &&
+                    (std::is_signed_v<V> ? sizeof(V) <= 8 : sizeof(V) <= 4),
+                "an integer property holds a whole number of 8 to 64 bits (unsigned: to 32)");
+  if constexpr (std::is_signed_v<V>) {
+    if constexpr (sizeof(V) == 1) return &kShortIntType;
+    if constexpr (sizeof(V) == 2) return &kSmallIntType;
+    if constexpr (sizeof(V) == 4) return &kIntegerType;
+    return &kInt64Type;
+  } else {
+    if constexpr (sizeof(V) == 1) return &kByteType;
+    if constexpr (sizeof(V) == 2) return &kWordType;
+    return &kCardinalType;
+  }
+}
+
+// An ordinal read and written through the accessor pair, of the range of its C++ type.
+template <auto Get, auto Set>
+constexpr TPropInfo OrdinalProperty(const char* name, TTypeKind kind, const TTypeInfo* type) {
+  using C = typename MemberClass<decltype(Get)>::type;
+  using V = std::remove_cvref_t<decltype((std::declval<const C&>().*Get)())>;
+  TPropInfo info{
+      .Name = name,
+      .Kind = kind,
+      .PropType = type,
+      .GetOrd = [](const TPersistent& o) -> std::int64_t {
+        return static_cast<std::int64_t>((static_cast<const C&>(o).*Get)());
+      },
+      .SetOrd = [](TPersistent& o,
+                   std::int64_t v) { (static_cast<C&>(o).*Set)(static_cast<V>(v)); },
+  };
+  SetRange<V>(info);
+  return info;
+}
 }  // namespace detail
 
 // Builders for property tables from a class's accessor pair.
@@ -169,6 +306,7 @@ constexpr TPropInfo StringProperty(const char* name) {
   return TPropInfo{
       .Name = name,
       .Kind = TTypeKind::String,
+      .PropType = &kAnsiStringType,
       .GetStr = [](const TPersistent& o) -> AnsiString {
         return (static_cast<const C&>(o).*Get)();
       },
@@ -180,23 +318,12 @@ template <auto Get, auto Set>
 constexpr TPropInfo IntegerProperty(const char* name) {
   using C = typename detail::MemberClass<decltype(Get)>::type;
   using V = std::remove_cvref_t<decltype((std::declval<const C&>().*Get)())>;
-  TPropInfo info{
-      .Name = name,
-      .Kind = TTypeKind::Integer,
-      .GetOrd = [](const TPersistent& o) -> std::int64_t {
-        return static_cast<std::int64_t>((static_cast<const C&>(o).*Get)());
-      },
-      .SetOrd = [](TPersistent& o,
-                   std::int64_t v) { (static_cast<C&>(o).*Set)(static_cast<V>(v)); },
-  };
-  detail::SetRange<V>(info);
-  return info;
+  return detail::OrdinalProperty<Get, Set>(name, TTypeKind::Integer, detail::IntegerTypeOf<V>());
 }
 
 template <auto Get, auto Set>
 constexpr TPropInfo EnumProperty(const char* name, const TEnumTypeInfo& type) {
-  TPropInfo info = IntegerProperty<Get, Set>(name);
-  info.Kind = TTypeKind::Enumeration;
+  TPropInfo info = detail::OrdinalProperty<Get, Set>(name, TTypeKind::Enumeration, &type);
   info.EnumType = &type;
   return info;
 }
@@ -206,13 +333,39 @@ constexpr TPropInfo BooleanProperty(const char* name) {
   return EnumProperty<Get, Set>(name, kBooleanType);
 }
 
-// A property whose value is an object the instance owns (e.g. a string list).
+// A set of type's element values; the accessor pair reads and writes a TSet<E> of the enumeration
+// that type.ElementType describes. Stored by its elements in ordinal order:
+// Style = [fsBold, fsItalic].
+template <auto Get, auto Set>
+constexpr TPropInfo SetProperty(const char* name, const TSetTypeInfo& type) {
+  using C = typename detail::MemberClass<decltype(Get)>::type;
+  using V = std::remove_cvref_t<decltype((std::declval<const C&>().*Get)())>;
+  static_assert(kIsSet<V>, "a set property's accessors read and write a vcl::TSet<E>");
+  return TPropInfo{
+      .Name = name,
+      .Kind = TTypeKind::Set,
+      .PropType = &type,
+      .SetType = &type,
+      .GetOrd = [](const TPersistent& o) -> std::int64_t {
+        return static_cast<std::int64_t>((static_cast<const C&>(o).*Get)().Mask());
+      },
+      .SetOrd =
+          [](TPersistent& o, std::int64_t mask) {
+            (static_cast<C&>(o).*Set)(V::FromMask(static_cast<std::uint64_t>(mask)));
+          },
+  };
+}
+
+// A property whose value is an object the instance owns (e.g. a string list); its type is the
+// class the accessor declares.
 template <auto Get>
 constexpr TPropInfo ClassProperty(const char* name) {
   using C = typename detail::MemberClass<decltype(Get)>::type;
+  using V = std::remove_pointer_t<decltype((std::declval<C&>().*Get)())>;
   return TPropInfo{
       .Name = name,
       .Kind = TTypeKind::Class,
+      .PropType = &V::StaticClassInfo,
       .GetObj = [](TPersistent& o) -> TPersistent* { return (static_cast<C&>(o).*Get)(); },
   };
 }
@@ -225,6 +378,7 @@ constexpr TPropInfo EventProperty(const char* name) {
   return TPropInfo{
       .Name = name,
       .Kind = TTypeKind::Method,
+      .PropType = E::Signature(),
       .MethodSignature = E::Signature(),
       .GetMethod = [](const TPersistent& o) -> TMethod {
         return (static_cast<const C&>(o).*Get)().Method;
@@ -244,6 +398,11 @@ constexpr TPropInfo WithDefault(TPropInfo info, std::int64_t value) {
   info.Default = value;
   return info;
 }
+// A set property's declared default; TSet<E>{} leaves the empty set out.
+template <class E>
+constexpr TPropInfo WithDefault(TPropInfo info, TSet<E> value) {
+  return WithDefault(info, static_cast<std::int64_t>(value.Mask()));
+}
 
 // Gives an Integer property identifiers for some of its values.
 constexpr TPropInfo WithIdents(TPropInfo info, std::span<const TIdentMapEntry> idents) {
@@ -257,7 +416,8 @@ constexpr TPropInfo NotStored(TPropInfo info) {
   return info;
 }
 
-// An entry of a class's published-method table, for a member void C::M(Args...).
+// An entry of a class's published-method table, for a member void C::M(Args...); Args must have a
+// declared signature (TSignatureOf).
 template <auto Method>
 constexpr TMethodInfo PublishedMethod(const char* name) {
   using T = detail::PublishedMethodTraits<decltype(Method)>;

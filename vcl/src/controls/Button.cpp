@@ -14,9 +14,8 @@ constexpr TPropInfo kButtonProperties[] = {
 };
 }  // namespace
 
-constinit const TClassInfo TButton::StaticClassInfo{
-    "TButton", &TWinControl::StaticClassInfo, kButtonProperties,
-    [](TComponent* owner) -> TComponent* { return new TButton(owner); }};
+constinit const TClassInfo TButton::StaticClassInfo{"TButton", &TWinControl::StaticClassInfo,
+                                                    kButtonProperties, NewInstanceOf<TButton>};
 
 TButton::TButton(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 75, 25); }
 

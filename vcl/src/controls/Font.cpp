@@ -11,6 +11,7 @@ constexpr TPropInfo kFontProperties[] = {
     IntegerProperty<&TFont::Height, &TFont::SetHeight>("Height"),
     StringProperty<&TFont::Name, &TFont::SetName>("Name"),
     NotStored(IntegerProperty<&TFont::Size, &TFont::SetSize>("Size")),
+    SetProperty<&TFont::Style, &TFont::SetStyle>("Style", kTFontStylesType),
 };
 
 // a * b / c rounded half away from zero, as the platform's MulDiv rounds.
@@ -22,6 +23,7 @@ int MulDiv(int a, int b, int c) {
 }  // namespace
 
 constinit const TEnumTypeInfo kTFontStyleType{"TFontStyle", kFontStyleNames};
+constinit const TSetTypeInfo kTFontStylesType{"TFontStyles", kTFontStyleType};
 
 constinit const TClassInfo TFont::StaticClassInfo{"TFont", &TPersistent::StaticClassInfo,
                                                   kFontProperties};

@@ -1,4 +1,5 @@
 #include <vcl/Forms.h>
+#include <vcl/RunThenCleanUp.h>
 #include <vcl/backend/Platform.h>
 
 namespace vcl {
@@ -12,6 +13,9 @@ constexpr const char* kPositionNames[] = {"poDesigned",        "poDefault",     
 
 using F = TForm;
 constexpr TPropInfo kFormProperties[] = {
+    WithDefault(
+        SetProperty<&F::BorderIcons, &F::SetBorderIcons>("BorderIcons", kTBorderIconsType),
+        TBorderIcons{TBorderIcon::biSystemMenu, TBorderIcon::biMinimize, TBorderIcon::biMaximize}),
     WithDefault(
         EnumProperty<&F::BorderStyle, &F::SetBorderStyle>("BorderStyle", kTFormBorderStyleType),
         static_cast<int>(TFormBorderStyle::bsSizeable)),
@@ -38,11 +42,11 @@ TModalHandler& Handler() {
 
 constinit const TEnumTypeInfo kTFormBorderStyleType{"TFormBorderStyle", kBorderStyleNames};
 constinit const TEnumTypeInfo kTBorderIconType{"TBorderIcon", kBorderIconNames};
+constinit const TSetTypeInfo kTBorderIconsType{"TBorderIcons", kTBorderIconType};
 constinit const TEnumTypeInfo kTPositionType{"TPosition", kPositionNames};
 
-constinit const TClassInfo TForm::StaticClassInfo{
-    "TForm", &TWinControl::StaticClassInfo, kFormProperties,
-    [](TComponent* owner) -> TComponent* { return new TForm(owner); }};
+constinit const TClassInfo TForm::StaticClassInfo{"TForm", &TWinControl::StaticClassInfo,
+                                                  kFormProperties, NewInstanceOf<TForm>};
 
 TForm::TForm(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 320, 240); }
 
@@ -79,18 +83,17 @@ int TForm::ShowModal() {
   if (modal_) throw EInvalidOperation("Cannot make a visible window modal");
   modal_ = true;
   modal_result_ = mrNone;
-  struct TEndModal {
-    bool& modal;
-    ~TEndModal() { modal = false; }
-  } end{modal_};
-  on_show_(this);
-  if (modal_result_ == mrNone) {
-    // A copy: the handler may install another while it runs.
-    if (const TModalHandler handler = Handler())
-      handler(*this);
-    else
-      platform::ShowModalForm(*this);
-  }
+  RunThenCleanUp(
+      [this] {
+        on_show_(this);
+        if (modal_result_ != mrNone) return;
+        // A copy: the handler may install another while it runs.
+        if (const TModalHandler handler = Handler())
+          handler(*this);
+        else
+          platform::ShowModalForm(*this);
+      },
+      [this] { modal_ = false; });
   if (modal_result_ == mrNone) modal_result_ = mrCancel;
   return modal_result_;
 }

@@ -19,9 +19,8 @@ constexpr TPropInfo kPanelProperties[] = {
 
 constinit const TEnumTypeInfo kTPanelBevelType{"TPanelBevel", kBevelNames};
 
-constinit const TClassInfo TPanel::StaticClassInfo{
-    "TPanel", &TWinControl::StaticClassInfo, kPanelProperties,
-    [](TComponent* owner) -> TComponent* { return new TPanel(owner); }};
+constinit const TClassInfo TPanel::StaticClassInfo{"TPanel", &TWinControl::StaticClassInfo,
+                                                   kPanelProperties, NewInstanceOf<TPanel>};
 
 TPanel::TPanel(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 185, 41); }
 

@@ -22,6 +22,8 @@ constexpr TPropInfo kGridProperties[] = {
     WithDefault(IntegerProperty<&G::FixedCols, &G::SetFixedCols>("FixedCols"), 1),
     WithDefault(IntegerProperty<&G::RowCount, &G::SetRowCount>("RowCount"), 5),
     WithDefault(IntegerProperty<&G::FixedRows, &G::SetFixedRows>("FixedRows"), 1),
+    WithDefault(SetProperty<&G::Options, &G::SetOptions>("Options", kTGridOptionsType),
+                kDefaultGridOptions),
     WithDefault(EnumProperty<&G::ScrollBars, &G::SetScrollBars>("ScrollBars", kTScrollStyleType),
                 static_cast<int>(TScrollStyle::ssBoth)),
 };
@@ -30,11 +32,11 @@ constexpr int kMaxCount = 1 << 24;
 }  // namespace
 
 constinit const TEnumTypeInfo kTGridOptionType{"TGridOption", kGridOptionNames};
+constinit const TSetTypeInfo kTGridOptionsType{"TGridOptions", kTGridOptionType};
 constinit const TEnumTypeInfo kTScrollStyleType{"TScrollStyle", kScrollStyleNames};
 
 constinit const TClassInfo TStringGrid::StaticClassInfo{
-    "TStringGrid", &TWinControl::StaticClassInfo, kGridProperties,
-    [](TComponent* owner) -> TComponent* { return new TStringGrid(owner); }};
+    "TStringGrid", &TWinControl::StaticClassInfo, kGridProperties, NewInstanceOf<TStringGrid>};
 
 TStringGrid::TStringGrid(TComponent* owner)
     : TWinControl(owner),

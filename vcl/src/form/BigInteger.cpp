@@ -138,18 +138,6 @@ void TBigInteger::ShiftRight(unsigned bits) {
   Trim();
 }
 
-void TBigInteger::Subtract(const TBigInteger& other) {
-  std::int64_t borrow = 0;
-  for (size_t i = 0; i < limbs_.size(); ++i) {
-    std::int64_t d = static_cast<std::int64_t>(limbs_[i]) - borrow -
-                     (i < other.limbs_.size() ? static_cast<std::int64_t>(other.limbs_[i]) : 0);
-    borrow = d < 0 ? 1 : 0;
-    if (d < 0) d += static_cast<std::int64_t>(1) << 32;
-    limbs_[i] = static_cast<std::uint32_t>(d);
-  }
-  Trim();
-}
-
 TBigInteger TBigInteger::DivideBy(const TBigInteger& divisor) {
   TBigInteger quotient;
   if (Compare(*this, divisor) < 0) return quotient;
@@ -230,6 +218,12 @@ int Compare(const TBigInteger& a, const TBigInteger& b) {
   for (size_t i = a.limbs_.size(); i-- > 0;)
     if (a.limbs_[i] != b.limbs_[i]) return a.limbs_[i] < b.limbs_[i] ? -1 : 1;
   return 0;
+}
+
+void RoundHalfToEven(TBigInteger& quotient, TBigInteger remainder, const TBigInteger& divisor) {
+  remainder.ShiftLeft(1);
+  const int half = Compare(remainder, divisor);
+  if (half > 0 || (half == 0 && quotient.IsOdd())) quotient.Add(1);
 }
 
 void TBigInteger::Trim() {

@@ -28,8 +28,6 @@ class TBigInteger {
   void MultiplyByPowerOf10(unsigned exponent);
   void ShiftLeft(unsigned bits);
   void ShiftRight(unsigned bits);
-  // Requires *this >= other.
-  void Subtract(const TBigInteger& other);
   // Leaves the remainder in *this and returns the quotient.
   TBigInteger DivideBy(const TBigInteger& divisor);
   // Leaves the quotient in *this and returns the remainder.
@@ -43,5 +41,10 @@ class TBigInteger {
 
   std::vector<std::uint32_t> limbs_;  // least significant first, no zero limb at the top
 };
+
+// Rounds quotient, whose division by divisor left remainder, to the nearest whole number, ties to
+// even: adds one when the remainder is more than half the divisor, or just half and the quotient
+// odd.
+void RoundHalfToEven(TBigInteger& quotient, TBigInteger remainder, const TBigInteger& divisor);
 
 }  // namespace vcl::detail

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "BinaryForm.h"
+#include "LittleEndian.h"
 #include "StreamPosition.h"
 
 namespace vcl::form {
@@ -52,8 +53,7 @@ class TBinaryFormReader {
 
   std::uint64_t LittleEndian(size_t size, const char* what) {
     Need(size, what);
-    std::uint64_t v = 0;
-    for (size_t i = size; i-- > 0;) v = (v << 8) | bytes_[pos_ + i];
+    const std::uint64_t v = detail::LoadLittleEndian(bytes_.data() + pos_, size);
     pos_ += size;
     return v;
   }

@@ -1,4 +1,5 @@
 #include "BinaryForm.h"
+#include "LittleEndian.h"
 
 namespace vcl::form {
 
@@ -20,7 +21,9 @@ class TBinaryFormWriter {
 
   void Byte(std::uint8_t b) { bytes_.push_back(b); }
   void LittleEndian(std::uint64_t v, size_t size) {
-    for (size_t i = 0; i < size; ++i, v >>= 8) Byte(static_cast<std::uint8_t>(v));
+    std::uint8_t bytes[8];
+    detail::StoreLittleEndian(v, bytes, size);
+    bytes_.insert(bytes_.end(), bytes, bytes + size);
   }
   void Raw(const AnsiString& s) { bytes_.insert(bytes_.end(), s.begin(), s.end()); }
 

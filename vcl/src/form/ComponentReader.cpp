@@ -284,6 +284,9 @@ class TComponentReader {
       case TTypeKind::Method:
         info.SetMethod(target, MethodValue(info, v));
         return;
+      case TTypeKind::Set:
+        info.SetOrd(target, SetMask(*info.SetType->ElementType, v));
+        return;
     }
   }
 
@@ -297,6 +300,17 @@ class TComponentReader {
     throw TValueError{v.Place, v.Bytes + " is not an identifier of " + info.Name};
   }
 
+  // The ordinal of the identifier in type (compared case-insensitively, A to Z).
+  static size_t Ordinal(const TEnumTypeInfo& type, const AnsiString& name,
+                        const TFormPlace& place) {
+    AnsiString names;
+    for (size_t i = 0; i < type.Names.size(); ++i) {
+      if (LowerCase(type.Names[i]) == LowerCase(name)) return i;
+      names += (i == 0 ? "" : ", ") + AnsiString(type.Names[i]);
+    }
+    throw TValueError{place, name + " is not a value of " + type.Name + " (" + names + ")"};
+  }
+
   static std::int64_t EnumValue(const TEnumTypeInfo& type, const TFormValue& v) {
     AnsiString name;
     if (v.Type == TValueType::vaIdent)
@@ -305,12 +319,23 @@ class TComponentReader {
       name = v.Type == TValueType::vaTrue ? "True" : "False";
     else
       throw TValueError{v.Place, Expected(AnsiString("an identifier of ") + type.Name, v)};
-    AnsiString names;
-    for (size_t i = 0; i < type.Names.size(); ++i) {
-      if (LowerCase(type.Names[i]) == LowerCase(name)) return static_cast<std::int64_t>(i);
-      names += (i == 0 ? "" : ", ") + AnsiString(type.Names[i]);
+    return static_cast<std::int64_t>(Ordinal(type, name, v.Place));
+  }
+
+  // The bit mask of the elements named, bit i for the ordinal i.
+  static std::int64_t SetMask(const TEnumTypeInfo& type, const TFormValue& v) {
+    if (v.Type != TValueType::vaSet)
+      throw TValueError{v.Place, Expected(AnsiString("a set of ") + type.Name, v)};
+    std::uint64_t mask = 0;
+    for (const AnsiString& element : v.Set) {
+      const size_t ordinal = Ordinal(type, element, v.Place);
+      if (ordinal >= kMaxSetElements)
+        throw TValueError{v.Place, element + " has the ordinal " +
+                                       IntToStr(static_cast<std::int64_t>(ordinal)) +
+                                       ", beyond the 0 to 63 that a set holds"};
+      mask |= std::uint64_t{1} << ordinal;
     }
-    throw TValueError{v.Place, name + " is not a value of " + type.Name + " (" + names + ")"};
+    return static_cast<std::int64_t>(mask);
   }
 
   TMethod MethodValue(const TPropInfo& info, const TFormValue& v) const {
@@ -373,7 +398,7 @@ TComponent* ReadComponentFromForm(const TFormObject& form, TComponent* instance)
   const TClassInfo& info = instance->ClassInfo();
   if (info.NewInstance == nullptr)
     Fail(subject, form.Place,
-         AnsiString("class ") + info.ClassName +
+         AnsiString("class ") + info.Name +
              " has no NewInstance, so the read cannot be tried on a fresh component first");
   {
     std::unique_ptr<TComponent> fresh(info.NewInstance(nullptr));

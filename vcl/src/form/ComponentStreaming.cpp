@@ -7,17 +7,6 @@
 
 namespace vcl {
 
-namespace {
-// Read-only bytes as a stream.
-class TBytesStream final : public TCustomMemoryStream {
- public:
-  explicit TBytesStream(std::span<const std::uint8_t> data) {
-    SetPointer(data.data(), data.size());
-  }
-  std::size_t Write(const void*, std::size_t) override { return 0; }
-};
-}  // namespace
-
 namespace form {
 
 TFormObject ReadAnyForm(std::span<const std::uint8_t> data) {
@@ -26,7 +15,7 @@ TFormObject ReadAnyForm(std::span<const std::uint8_t> data) {
     return ReadBinaryForm(data, 0, consumed);
   }
   if (data.size() >= 1 && data[0] == 0xFF) {
-    TBytesStream stream(data);
+    TReadOnlyMemoryStream stream(data);
     return ReadResourceForm(stream);
   }
   return ReadTextForm(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));

@@ -79,8 +79,27 @@ class TComponentWriter {
     return IntegerValue(v);
   }
 
-  // Published properties in declaration order (the VCL leaves out an empty string, an ordinal
-  // equal to its declared default and an unassigned event), then the defined ones.
+  static bool IsDefault(const TPropInfo& p, std::int64_t v) {
+    return p.HasDefault && v == p.Default;
+  }
+
+  // The elements of the mask, in ordinal order.
+  static TFormValue SetElements(const TPropInfo& p, const AnsiString& name, std::uint64_t mask) {
+    TFormValue set;
+    set.Type = TValueType::vaSet;
+    const TEnumTypeInfo& type = *p.SetType->ElementType;
+    for (size_t i = 0; i < static_cast<size_t>(kMaxSetElements); ++i) {
+      if (((mask >> i) & 1) == 0) continue;
+      if (i >= type.Names.size())
+        Fail(name, "the set holds the ordinal " + IntToStr(static_cast<std::int64_t>(i)) +
+                       ", which is not a value of " + type.Name);
+      set.Set.emplace_back(type.Names[i]);
+    }
+    return set;
+  }
+
+  // Published properties in declaration order (the VCL leaves out an empty string, an ordinal or
+  // set equal to its declared default and an unassigned event), then the defined ones.
   void WriteProperties(const TPersistent& object, const AnsiString& prefix,
                        std::vector<TFormProperty>& out) {
     for (const TPropInfo* p : GetPropList(object.ClassInfo())) {
@@ -89,13 +108,12 @@ class TComponentWriter {
       switch (p->Kind) {
         case TTypeKind::Integer: {
           const std::int64_t v = p->GetOrd(object);
-          if (p->HasDefault && v == p->Default) break;
-          Add(out, name, IntegerOrIdent(*p, v));
+          if (!IsDefault(*p, v)) Add(out, name, IntegerOrIdent(*p, v));
           break;
         }
         case TTypeKind::Enumeration: {
           const std::int64_t v = p->GetOrd(object);
-          if (p->HasDefault && v == p->Default) break;
+          if (IsDefault(*p, v)) break;
           if (v < 0 || v >= static_cast<std::int64_t>(p->EnumType->Names.size()))
             Fail(name, IntToStr(v) + " is not a value of " + p->EnumType->Name);
           Add(out, name, IdentValue(p->EnumType->Names[static_cast<size_t>(v)]));
@@ -118,6 +136,12 @@ class TComponentWriter {
             Fail(name, AnsiString("it calls ") + m.Code->Name +
                            " of an object other than the stored root, which cannot be stored");
           Add(out, name, IdentValue(m.Code->Name));
+          break;
+        }
+        case TTypeKind::Set: {
+          const std::int64_t v = p->GetOrd(object);
+          if (!IsDefault(*p, v))
+            Add(out, name, SetElements(*p, name, static_cast<std::uint64_t>(v)));
           break;
         }
       }

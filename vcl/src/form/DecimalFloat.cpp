@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "BigInteger.h"
+#include "LittleEndian.h"
 
 namespace vcl::detail {
 
@@ -39,16 +40,6 @@ TFormatInfo Info(TFloatFormat format) {
 
 // The exponent of a subnormal value's last bit.
 int LowestExponent(const TFormatInfo& info) { return info.MinExponent - (info.Precision - 1); }
-
-std::uint64_t LoadLittleEndian(const std::uint8_t* bytes, std::size_t size) {
-  std::uint64_t v = 0;
-  for (std::size_t i = size; i-- > 0;) v = (v << 8) | bytes[i];
-  return v;
-}
-
-void StoreLittleEndian(std::uint64_t v, std::uint8_t* bytes, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i, v >>= 8) bytes[i] = static_cast<std::uint8_t>(v);
-}
 
 // Single and double: sign, biased exponent, fraction without the leading bit.
 struct TIeeeLayout {
@@ -175,9 +166,7 @@ std::optional<TBinary> Round(const TDecimal& value, const TFormatInfo& info, TPo
     }
     break;
   }
-  remainder.ShiftLeft(1);
-  const int half = Compare(remainder, divisor);
-  if (half > 0 || (half == 0 && quotient.IsOdd())) quotient.Add(1);
+  RoundHalfToEven(quotient, std::move(remainder), divisor);
   if (quotient.BitLength() > static_cast<unsigned>(info.Precision)) {
     quotient.ShiftRight(1);
     ++exponent;
@@ -203,9 +192,7 @@ TBigInteger ScaledRound(const TBinary& value, int scale, TPowersOf10& powers) {
   auto [numerator, denominator] = AsFraction(value);
   ScaleBy10(numerator, denominator, scale, powers);
   TBigInteger quotient = numerator.DivideBy(denominator);
-  numerator.ShiftLeft(1);
-  const int half = Compare(numerator, denominator);
-  if (half > 0 || (half == 0 && quotient.IsOdd())) quotient.Add(1);
+  RoundHalfToEven(quotient, std::move(numerator), denominator);
   return quotient;
 }
 
@@ -372,10 +359,8 @@ bool RoundToInteger(const TDecimal& value, std::int64_t& result) {
     TBigInteger divisor(1);
     divisor.MultiplyByPowerOf10(static_cast<unsigned>(-value.Exponent));  // below 10^20
     TBigInteger quotient = n.DivideBy(divisor);
-    n.ShiftLeft(1);
-    const int half = Compare(n, divisor);
-    if (half > 0 || (half == 0 && quotient.IsOdd())) quotient.Add(1);
-    n = quotient;
+    RoundHalfToEven(quotient, std::move(n), divisor);
+    n = std::move(quotient);
   }
   const std::uint64_t limit = std::uint64_t{1} << 63;  // |INT64_MIN|
   if (n.BitLength() > 64 || n.Low64() > limit || (!value.Negative && n.Low64() == limit))

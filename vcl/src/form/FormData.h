@@ -74,12 +74,6 @@ struct TFormObject {
   std::vector<TFormObject> Children;
 };
 
-// The characters of identifiers: the names in the text form.
-inline bool IsIdentifierStart(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-inline bool IsIdentifierChar(char c) { return IsIdentifierStart(c) || (c >= '0' && c <= '9'); }
-
 // Objects and values nest at most this deep: deeper input is refused, not followed.
 inline constexpr int kMaxNesting = 200;
 

@@ -4,6 +4,7 @@
 #include <vcl/Streams.h>
 
 #include "BinaryForm.h"
+#include "LittleEndian.h"
 
 namespace vcl {
 
@@ -18,7 +19,7 @@ constexpr size_t kMaxResourceName = 256;
 
 void WriteLittleEndian(TStream& stream, std::uint32_t value, size_t size) {
   std::uint8_t bytes[4];
-  for (size_t i = 0; i < size; ++i, value >>= 8) bytes[i] = static_cast<std::uint8_t>(value);
+  detail::StoreLittleEndian(value, bytes, size);
   stream.WriteBuffer(bytes, size);
 }
 }  // namespace
@@ -57,9 +58,7 @@ std::uint32_t TStream::ReadResHeader() {
   std::uint8_t rest[6] = {};
   const std::int64_t flagsAt = Position();
   if (Read(rest, 6) != 6) Invalid(flagsAt, "the data ends inside the header");
-  const std::uint32_t size =
-      static_cast<std::uint32_t>(rest[2]) | static_cast<std::uint32_t>(rest[3]) << 8 |
-      static_cast<std::uint32_t>(rest[4]) << 16 | static_cast<std::uint32_t>(rest[5]) << 24;
+  const auto size = static_cast<std::uint32_t>(detail::LoadLittleEndian(rest + 2, 4));
   const std::int64_t left = Size() - Position();
   if (size > left)
     Invalid(flagsAt + 2, "the header announces " + IntToStr(size) + " bytes, but " +

@@ -4,6 +4,8 @@
 
 #include <vcl/FormConversion.h>
 
+#include "../Identifiers.h"
+
 namespace vcl::form {
 
 namespace {
@@ -50,7 +52,7 @@ void TTextFormLexer::Next() {
   token_.Place = Here();
   if (pos_ >= text_.size()) return;
   const char c = text_[pos_];
-  if (IsIdentifierStart(c)) return LexIdentifier();
+  if (detail::IsIdentifierStart(c)) return LexIdentifier();
   if (IsDigit(c) || c == '$' || (c == '-' && IsDigit(At(pos_ + 1)))) return LexNumber();
   if (c == '\'' || c == '#') return LexString();
   if (AnsiString("=:[](){}<>,+").find(c) != AnsiString::npos) {
@@ -67,8 +69,8 @@ void TTextFormLexer::Next() {
 void TTextFormLexer::LexIdentifier() {
   const size_t start = pos_;
   for (;;) {
-    while (IsIdentifierChar(At(pos_))) ++pos_;
-    if (At(pos_) != '.' || !IsIdentifierStart(At(pos_ + 1))) break;
+    while (detail::IsIdentifierChar(At(pos_))) ++pos_;
+    if (At(pos_) != '.' || !detail::IsIdentifierStart(At(pos_ + 1))) break;
     ++pos_;
   }
   token_.Kind = TTokenKind::Identifier;
@@ -86,7 +88,7 @@ void TTextFormLexer::LexNumber() {
       value = (value << 4) | static_cast<std::uint64_t>(HexDigit(At(pos_)));
     if (digits == 0) Fail(token_.Place, "expected hexadecimal digits after $");
     if (digits > 16) Fail(token_.Place, "the integer does not fit in 64 bits");
-    if (IsIdentifierChar(At(pos_))) Fail(token_.Place, "invalid number");
+    if (detail::IsIdentifierChar(At(pos_))) Fail(token_.Place, "invalid number");
     token_.Kind = TTokenKind::Integer;
     token_.Integer = static_cast<std::int64_t>(value);
     token_.Text = AnsiString(text_.substr(start, pos_ - start));
@@ -109,12 +111,13 @@ void TTextFormLexer::LexNumber() {
   }
   token_.Text = AnsiString(text_.substr(start, pos_ - start));
   const char suffix = static_cast<char>(At(pos_) | 0x20);
-  if ((suffix == 's' || suffix == 'c' || suffix == 'd') && !IsIdentifierChar(At(pos_ + 1))) {
+  if ((suffix == 's' || suffix == 'c' || suffix == 'd') &&
+      !detail::IsIdentifierChar(At(pos_ + 1))) {
     token_.Suffix = suffix;
     isFloat = true;
     ++pos_;
   }
-  if (IsIdentifierChar(At(pos_))) Fail(token_.Place, "invalid number");
+  if (detail::IsIdentifierChar(At(pos_))) Fail(token_.Place, "invalid number");
   if (pos_ - start > kMaxNumberLength) Fail(token_.Place, "the number is too long");
   token_.Kind = isFloat ? TTokenKind::Float : TTokenKind::Integer;
   if (isFloat) return;

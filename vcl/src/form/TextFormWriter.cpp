@@ -1,5 +1,6 @@
 #include <optional>
 
+#include "../Identifiers.h"
 #include "DecimalFloat.h"
 #include "TextForm.h"
 
@@ -9,22 +10,6 @@ namespace {
 
 constexpr size_t kLineLength = 64;  // characters of a string per line
 constexpr size_t kBinaryBytesPerLine = 32;
-
-// A name the text form can hold: an identifier, or identifiers joined by dots when dotted.
-bool IsName(const AnsiString& s, bool dotted) {
-  bool start = true;
-  for (char c : s) {
-    if (start) {
-      if (!IsIdentifierStart(c)) return false;
-      start = false;
-    } else if (c == '.' && dotted) {
-      start = true;
-    } else if (!IsIdentifierChar(c)) {
-      return false;
-    }
-  }
-  return !start;
-}
 
 class TTextFormWriter {
  public:
@@ -41,7 +26,7 @@ class TTextFormWriter {
   }
 
   void CheckName(const AnsiString& name, bool dotted, const TFormPlace& place, const char* what) {
-    if (!IsName(name, dotted))
+    if (!detail::IsIdentifier(name, dotted))
       Fail(place, AnsiString(what) + " \"" + name + "\" is not an identifier");
   }
 

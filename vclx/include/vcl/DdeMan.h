@@ -10,14 +10,17 @@ namespace vcl {
 
 enum class TDataMode : std::uint8_t { ddeAutomatic = 0, ddeManual = 1 };
 
-// One established conversation with a server. Destroying it ends the conversation.
+// One established conversation with a server. Any call may throw when the platform fails.
 class TDdeChannel {
  public:
+  // Ends the conversation if Disconnect has not; never throws.
   virtual ~TDdeChannel() = default;
   // True when the server acknowledged the text for the item. Text is 8-bit and byte-exact.
   virtual bool Poke(const AnsiString& item, const AnsiString& text) = 0;
   // True when the server acknowledged the command.
   virtual bool Execute(const AnsiString& command) = 0;
+  // Ends the conversation, passing on what fails meanwhile; it counts as ended all the same.
+  virtual void Disconnect() {}
 };
 
 // Makes conversations: a platform's DDE, an in-process broker, or a test's recorder.
@@ -52,10 +55,12 @@ class TDdeMonitor {
     SetLink,         // detail: "service|topic"
     OpenLink,        // result: linked
     PokeData,        // detail: "item|text"; result: accepted
-    ExecuteMacro,    // detail: the command; result: accepted
+    ExecuteMacro,    // detail: "command|wait flag" ("0" or "1"); result: accepted
     CloseLink,
   };
   virtual ~TDdeMonitor() = default;
+  // Told after each call has done its work. What it throws passes to the caller of that call,
+  // except on Destroy, where a destructor cannot pass it on.
   virtual void OnCall(const TDdeClientConv& conv, Call call, const AnsiString& detail,
                       bool result) = 0;
 };
@@ -88,9 +93,10 @@ class TDdeClientConv : public TComponent {
   // True when the server accepted the text; false when unlinked or refused.
   bool PokeData(const AnsiString& item, const AnsiString& data);
   // True when the server accepted the command; false when unlinked or refused.
-  // waitFlg is kept for the VCL's signature: every call is synchronous.
+  // Every call is synchronous whatever waitFlg says; monitors see the flag.
   bool ExecuteMacro(const AnsiString& command, bool waitFlg);
-  // Ends the link; harmless when there is none.
+  // Ends the link; harmless when there is none. When ending it fails, the failure passes to
+  // the caller and the conversation is unlinked all the same.
   void CloseLink();
 
  private:

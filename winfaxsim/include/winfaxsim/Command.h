@@ -10,8 +10,15 @@ namespace winfaxsim {
 
 // recipient(...): nine fields, each empty or quoted; field 9 is "Fax" or "BFT".
 struct RecipientCommand {
-  std::array<std::string, 9> fields;  // without their quotes; empty when the field is empty
+  // The values without their quotes; nothing for a field with no characters, so an empty
+  // field and a quoted empty value ("") stay apart.
+  std::array<std::optional<std::string>, 9> fields;
 };
+// The names of the nine fields, as the outbox writes them.
+inline constexpr const char* kRecipientFieldNames[9] = {"faxNo",     "timeToSend",  "dateToSend",
+                                                        "attention", "company",     "subject",
+                                                        "keywords",  "billingCode", "mode"};
+
 struct AttachCommand {
   std::string file;
 };

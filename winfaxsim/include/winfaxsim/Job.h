@@ -11,6 +11,7 @@
 namespace winfaxsim {
 
 struct FaxJob {
+  std::vector<std::string> commands;  // the texts of the accepted pokes, in the order received
   std::vector<RecipientCommand> recipients;
   std::optional<std::string> attachment;
   std::optional<bool> highResolution;
@@ -19,9 +20,11 @@ struct FaxJob {
   std::optional<bool> showSendScreen;
   bool coverPageOnly = false;
 
-  void Apply(const Command& command);
-  // One JSON object: recipients with their nine fields, attachment, resolution, cover page,
-  // cover text lines, send-screen flag, cover-page-only. Absent settings are null.
+  // Keeps the text of an accepted poke and applies the command it holds.
+  void Apply(const std::string& text, const Command& command);
+  // One JSON object: the commands in the order received, recipients with their nine fields,
+  // attachment, resolution, cover page, cover text lines, send-screen flag, cover-page-only.
+  // Absent settings are null; an empty recipient field is "".
   std::string ToJson() const;
 };
 

@@ -14,8 +14,11 @@ class Transcript {
   explicit Transcript(std::ostream& out) : out_(out) {}
 
   void Connect(ConvId conv, const std::string& service, const std::string& topic, bool accepted);
-  void Poke(ConvId conv, const std::string& item, const std::string& text, bool accepted);
-  void Execute(ConvId conv, const std::string& command, bool accepted);
+  // `fault` names what was wrong with data refused as it arrived; empty for none.
+  void Poke(ConvId conv, const std::string& item, const std::string& text, bool accepted,
+            const std::string& fault = {});
+  void Execute(ConvId conv, const std::string& command, bool accepted,
+               const std::string& fault = {});
   void Disconnect(ConvId conv);
   void JobHandedOver(ConvId conv, const std::string& file);
   void JobDiscarded(ConvId conv, const std::string& reason);

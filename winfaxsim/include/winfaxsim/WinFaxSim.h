@@ -8,6 +8,7 @@
 #include <string>
 
 #include <winfaxsim/Job.h>
+#include <winfaxsim/JobStructure.h>
 #include <winfaxsim/Outbox.h>
 #include <winfaxsim/Transcript.h>
 
@@ -39,8 +40,13 @@ class WinFaxSim {
   void SetClient(ConvId conv, ClientId client);
   bool Poke(ConvId conv, const std::string& item, const std::string& text);
   bool Execute(ConvId conv, const std::string& command);
+  // The same for data as DDE carries it, the text and exactly one terminating zero; data of
+  // another form is refused and recorded with its fault.
+  bool PokeWireText(ConvId conv, const std::string& item, const std::string& bytes);
+  bool ExecuteWireText(ConvId conv, const std::string& bytes);
   // Ends a conversation. A TRANSMIT conversation hands its job over when every poke on it was
-  // accepted and a CONTROL conversation of the same client is open; otherwise it is discarded.
+  // accepted, the job has the structure that faxbridge gives it, and a CONTROL conversation of
+  // the same client is open; otherwise the job is discarded with the first reason met.
   void Disconnect(ConvId conv);
 
   unsigned JobsHandedOver() const { return handed_over_; }
@@ -55,9 +61,12 @@ class WinFaxSim {
     ClientId client;
     Topic topic;
     FaxJob job;
-    bool refusedPoke = false;
+    JobStructure structure;
+    std::string fault;  // the first fault met in the job; empty while none
   };
 
+  void MarkPokeRefused(ConvId conv);
+  std::string DiscardReason(const Conversation& ended) const;
   bool ControlOpenFor(ClientId client) const;
 
   Transcript transcript_;

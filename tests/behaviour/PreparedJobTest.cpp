@@ -1,0 +1,67 @@
+// What leaves a prepared job, its conversation and the conversation calls as they were.
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include <faxbridge/OvWinFax.h>
+
+#include "SampleJobs.h"
+#include "TestSupport.h"
+
+namespace {
+
+using faxbridge::TovWinFax;
+
+TEST(PreparedJob, StaysAsItWas) {
+  struct Case {
+    const char* name;
+    std::function<void(TovWinFax&)> act;
+    int recipients;     // afterwards
+    const char* named;  // by the one error box; null: no box
+  };
+  const auto refused = [](std::function<void(TovWinFax&)> set) {
+    return [set](TovWinFax& f) {
+      set(f);
+      EXPECT_FALSE(f.PrepareFax());
+    };
+  };
+  const Case cases[] = {
+      {"ClearRecipients", [](TovWinFax& f) { f.ClearRecipients(); }, 0, nullptr},
+      {"a refused CoverPage", refused([](TovWinFax& f) { f.SetCoverPage("say \"hi\".cvp"); }), 1,
+       "CoverPage"},
+      {"a refused Attachment", refused([](TovWinFax& f) { f.SetAttachment("\"a\".doc"); }), 1,
+       "Attachment"},
+      {"a refused cover line", refused([](TovWinFax& f) {
+         f.SetCoverPage("c.cvp");
+         f.CoverPageText()->Add("say \"hi\"");
+       }),
+       1, "Line 1 of CoverPageText"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::RecordingTransport transport;
+    testing_support::RecordedDialogs dialogs;
+    testing_support::ConversationRecorder recorder;
+    TovWinFax fax(nullptr);
+    testing_support::Queue(fax, {"1"});
+    ASSERT_TRUE(fax.PrepareFax());
+    const vcl::TDdeClientConv* conv = fax.TransmitConv();
+    const auto calls = recorder.log.size();
+    c.act(fax);
+    EXPECT_TRUE(fax.Prepared());
+    EXPECT_EQ(fax.TransmitConv(), conv);
+    EXPECT_TRUE(conv->Linked());
+    EXPECT_EQ(recorder.log.size(), calls);  // no conversation call
+    EXPECT_EQ(fax.RecipientCount(), c.recipients);
+    if (c.named == nullptr) {
+      EXPECT_TRUE(dialogs->Entries().empty());
+      continue;
+    }
+    ASSERT_EQ(dialogs->Entries().size(), 1u);
+    EXPECT_EQ(dialogs->Entries()[0].type, vcl::TMsgDlgType::mtError);
+    EXPECT_NE(dialogs->Entries()[0].text.find(c.named), vcl::AnsiString::npos)
+        << dialogs->Entries()[0].text;
+  }
+}
+
+}  // namespace

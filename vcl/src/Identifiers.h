@@ -1,0 +1,30 @@
+// Identifiers, as component names and the names in the text form of a stored component take
+// them: a letter or _, then letters, digits and _ (ASCII only).
+#pragma once
+
+#include <string_view>
+
+namespace vcl::detail {
+
+inline bool IsIdentifierStart(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+inline bool IsIdentifierChar(char c) { return IsIdentifierStart(c) || (c >= '0' && c <= '9'); }
+
+// True when s is an identifier; when dotted, identifiers joined by dots count too (Font.Name).
+inline bool IsIdentifier(std::string_view s, bool dotted = false) {
+  bool start = true;
+  for (char c : s) {
+    if (start) {
+      if (!IsIdentifierStart(c)) return false;
+      start = false;
+    } else if (c == '.' && dotted) {
+      start = true;
+    } else if (!IsIdentifierChar(c)) {
+      return false;
+    }
+  }
+  return !start;
+}
+
+}  // namespace vcl::detail
