@@ -61,8 +61,10 @@ void TForm::ReadLayout() {
 }
 
 void TForm::DoCreate() {
-  created_ = true;
   on_create_(this);
+  // Only a form whose creation succeeded runs OnDestroy from here: one whose constructor
+  // failed has no whole object left for the handler.
+  created_ = true;
 }
 
 void TForm::DoDestroy() noexcept {
