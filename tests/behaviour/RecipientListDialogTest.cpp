@@ -196,6 +196,26 @@ TEST(RecipientListDialog, AnEmptyQueueIsShownToo) {
   EXPECT_EQ(fax.RecipientCount(), 0);
 }
 
+TEST(RecipientListDialog, AFullQueueShowsWhole) {
+  TovWinFax fax(nullptr);
+  for (int i = 0; i < TovWinFax::kMaxRecipients; ++i) {
+    fax.SetFaxNo(std::to_string(i));
+    fax.AddRecipient();
+  }
+  vcl::TModalHandlerScope handler([](vcl::TForm& form) {
+    auto& dialog = dynamic_cast<TfrmRecipients&>(form);
+    vcl::TStringGrid& grid = *dialog.sgRecipients;
+    ASSERT_EQ(grid.RowCount(), TovWinFax::kMaxRecipients + 1);
+    EXPECT_EQ(grid.Cells(2, TovWinFax::kMaxRecipients), "65534");
+    grid.SetRow(TovWinFax::kMaxRecipients);
+    dialog.btnDelete->Click();
+  });
+  fax.ShowRecipientList();
+  EXPECT_EQ(fax.RecipientCount(), TovWinFax::kMaxRecipients - 1);
+  EXPECT_EQ(fax.Recipients().Strings(fax.Recipients().Count() - 1),
+            R"(recipient("65533",,,,,,,,"Fax"))");
+}
+
 TEST(RecipientListDialog, AFailureWhileShownLeavesTheQueueAndFreesTheDialog) {
   TovWinFax fax(nullptr);
   testing_support::Queue(fax, {"555-1", "555-2"});
