@@ -44,6 +44,18 @@ TEST(Controls, AlignedControlsShareTheirParentSideBySide) {
   upper->SetVisible(false);
   EXPECT_EQ(lower->BoundsRect(), (TRect{0, 0, 300, 20}));
   EXPECT_EQ(client->BoundsRect(), (TRect{40, 20, 240, 175}));
+  delete bottom;
+  EXPECT_EQ(client->BoundsRect(), (TRect{40, 20, 240, 200}));
+}
+
+TEST(Controls, AControlOutlivingItsParentIsLeftWithout) {
+  vcl::TButton button(nullptr);
+  {
+    vcl::TPanel panel(nullptr);
+    button.SetParent(&panel);
+    EXPECT_EQ(panel.ControlCount(), 1);
+  }
+  EXPECT_EQ(button.Parent(), nullptr);
 }
 
 TEST(Controls, ControlsFollowTheirParentsFontUntilTheyHaveTheirOwn) {

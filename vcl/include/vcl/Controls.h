@@ -144,7 +144,7 @@ class TWinControl : public TControl {
  private:
   friend class TControl;
   void InsertControl(TControl* control);
-  void RemoveControl(TControl* control);
+  void RemoveControl(TControl* control) noexcept;
 
   std::vector<TControl*> controls_;
   std::vector<TWinControl*> tab_list_;

@@ -62,7 +62,15 @@ TControl::TControl(TComponent* owner) : TComponent(owner), font_(std::make_uniqu
 
 TControl::~TControl() {
   font_->OnChange = nullptr;
-  SetParent(nullptr);
+  if (parent_ == nullptr) return;
+  TWinControl* parent = parent_;
+  parent_ = nullptr;
+  parent->RemoveControl(this);
+  if (align_ == TAlign::alNone) return;
+  try {
+    parent->Realign();
+  } catch (...) {  // out of memory: the controls left keep their places
+  }
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
@@ -83,7 +91,10 @@ void TControl::SetParent(TWinControl* parent) {
   if (parent == parent_) return;
   for (const TControl* p = parent; p != nullptr; p = p->parent_)
     if (p == this) throw EInvalidOperation("A control cannot be placed inside itself");
-  if (parent_ != nullptr) parent_->RemoveControl(this);
+  if (parent_ != nullptr) {
+    parent_->RemoveControl(this);
+    if (align_ != TAlign::alNone) parent_->Realign();
+  }
   parent_ = parent;
   if (parent_ == nullptr) return;
   parent_->InsertControl(this);
@@ -141,7 +152,7 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
 TWinControl::~TWinControl() {
   // Controls that outlive this one (owned elsewhere) are left without a parent.
-  while (!controls_.empty()) controls_.back()->SetParent(nullptr);
+  for (TControl* c : controls_) c->parent_ = nullptr;
 }
 
 TControl* TWinControl::Controls(int index) const {
@@ -162,7 +173,7 @@ void TWinControl::SetTabOrder(int v) {
     return;
   }
   auto& list = Parent()->tab_list_;
-  list.erase(std::find(list.begin(), list.end(), this));
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
   const auto at = static_cast<size_t>(std::clamp(v, 0, static_cast<int>(list.size())));
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), this);
 }
@@ -176,10 +187,9 @@ void TWinControl::InsertControl(TControl* control) {
   }
 }
 
-void TWinControl::RemoveControl(TControl* control) {
-  controls_.erase(std::find(controls_.begin(), controls_.end(), control));
+void TWinControl::RemoveControl(TControl* control) noexcept {
+  controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
   tab_list_.erase(std::remove(tab_list_.begin(), tab_list_.end(), control), tab_list_.end());
-  if (control->Align() != TAlign::alNone) Realign();
 }
 
 void TWinControl::FontChanged() {
