@@ -235,7 +235,8 @@ TEST_F(WinFaxFaults, AThousandCyclesLeaveNoHandlesAtomsOrMemoryBehind) {
   for (const auto& [before, after] :
        {std::pair{clientBefore, clientAfter}, std::pair{serverBefore, serverAfter}}) {
     EXPECT_LE(after.nextHandle, before.nextHandle + 40);  // handle values step by 4
-    EXPECT_LE(after.nextWindow, before.nextWindow + 10);
+    // A few DDE windows of the last cycles may still be closing; a leak would cost 1,000.
+    EXPECT_LE(after.nextWindow, before.nextWindow + 50);
     EXPECT_LE(after.committedBytes, before.committedBytes + 2 * 1024 * 1024);
   }
   EXPECT_LE(atomAfter, atomBefore + 10);
