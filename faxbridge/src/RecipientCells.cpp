@@ -5,7 +5,7 @@
 namespace faxbridge {
 
 namespace {
-// Positions count from 1, as the scans are stated; 0 is "not found".
+// Positions count from 1; 0 is "not found".
 using Position = size_t;
 constexpr Position kNotFound = 0;
 
