@@ -17,7 +17,7 @@ namespace vcl {
 namespace {
 enum class TKey : std::uint8_t {
   None,
-  End,
+  InputEnd,  // no more input: the terminal is gone
   Up,
   Down,
   PageUp,
@@ -70,7 +70,7 @@ int ReadByte(int fd, int timeoutMs) {
 // The next key. A lone Escape is told from the start of a sequence by the pause after it.
 TKey ReadKey(int fd, char& ch) {
   const int c = ReadByte(fd, -1);
-  if (c < 0) return TKey::End;
+  if (c < 0) return TKey::InputEnd;
   if (c == '\r' || c == '\n') return TKey::Enter;
   if (c != 0x1B) {
     ch = static_cast<char>(c);
@@ -145,7 +145,7 @@ void RunConsoleForm(TForm& form, int inputFd, int outputFd) {
           "\x1b[H\x1b[2J" + FormText(form, rows) + "\n" + Help(buttons, grid != nullptr) + "\n");
     char ch = 0;
     switch (ReadKey(inputFd, ch)) {
-      case TKey::End:
+      case TKey::InputEnd:
       case TKey::Escape:
         form.Close();
         break;
