@@ -6,6 +6,7 @@
 
 #include <vcl/Classes.h>
 #include <vcl/DdeMan.h>
+#include <vcl/DesignEditors.h>
 
 namespace faxbridge {
 
@@ -121,5 +122,33 @@ class TovWinFax : public vcl::TComponent {
   std::unique_ptr<vcl::TDdeClientConv> control_conv_;
   bool prepared_ = false;
 };
+
+// Design time: "CoverPage" is picked in a file-open dialog of cover page files; the chosen name
+// becomes the value in lower case (A to Z only). A cancelled dialog changes nothing.
+class TCoverPageProperty : public vcl::TStringProperty {
+ public:
+  static const vcl::TPropertyEditorClassInfo StaticClassInfo;
+  using vcl::TStringProperty::TStringProperty;
+
+  // {paDialog}
+  vcl::TPropertyAttributes GetAttributes() override;
+  // Calls proc once with the chosen file's name in lower case, or not at all on a cancel.
+  void GetValues(const vcl::TGetStrProc& proc) override;
+};
+
+// Design time: "Attachment" is picked like CoverPage, among all files.
+class TAttachmentProperty : public vcl::TStringProperty {
+ public:
+  static const vcl::TPropertyEditorClassInfo StaticClassInfo;
+  using vcl::TStringProperty::TStringProperty;
+
+  // {paDialog}
+  vcl::TPropertyAttributes GetAttributes() override;
+  void GetValues(const vcl::TGetStrProc& proc) override;
+};
+
+// Puts TovWinFax on the palette page "OVLS" and gives CoverPage and Attachment their editors.
+// Called by the designer host after loading the package; nothing calls it at start-up.
+void Register();
 
 }  // namespace faxbridge

@@ -62,6 +62,24 @@ BOOL CALLBACK ReadControl(HWND window, LPARAM seenBox) {
     SendMessageTimeoutA(window, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &icon);
     control.icon = reinterpret_cast<HICON>(icon);
   }
+  if (SameText(control.className, "ComboBox")) {
+    DWORD_PTR selected = static_cast<DWORD_PTR>(CB_ERR);
+    SendMessageTimeoutA(window, CB_GETCURSEL, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &selected);
+    control.selected = static_cast<int>(selected);
+    DWORD_PTR count = 0;
+    SendMessageTimeoutA(window, CB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &count);
+    for (WPARAM i = 0; i < count && count != static_cast<DWORD_PTR>(CB_ERR); ++i) {
+      char item[1024] = {};
+      DWORD_PTR length = 0;
+      SendMessageTimeoutA(window, CB_GETLBTEXTLEN, i, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &length);
+      if (length >= sizeof item)
+        length = 0;
+      else
+        SendMessageTimeoutA(window, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item),
+                            SMTO_ABORTIFHUNG, kSendTimeoutMs, &length);
+      control.items.emplace_back(item, static_cast<size_t>(length));
+    }
+  }
   seen.controls.push_back(control);
   return TRUE;
 }
@@ -94,28 +112,42 @@ HWND FindButton(HWND box, const std::string& caption) {
   return search.found;
 }
 
+// The box's control that has the keyboard focus, or the box itself.
+HWND FocusIn(HWND box, DWORD thread) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (GetGUIThreadInfo(thread, &info) && info.hwndFocus != nullptr && IsChild(box, info.hwndFocus))
+    return info.hwndFocus;
+  return box;
+}
+
 // Does one step; returns what went wrong, or nothing.
 std::string Do(HWND box, DWORD thread, const BoxStep& step) {
   switch (step.kind) {
     case BoxStep::Kind::Press: {
-      HWND button = FindButton(box, step.button);
-      if (button == nullptr) return "no button \"" + step.button + "\"";
+      HWND button = FindButton(box, step.text);
+      if (button == nullptr) return "no button \"" + step.text + "\"";
       DWORD_PTR ignored = 0;
       if (SendMessageTimeoutA(button, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &ignored) ==
           0)
-        return "pressing \"" + step.button + "\" timed out";
+        return "pressing \"" + step.text + "\" timed out";
       return {};
     }
-    case BoxStep::Kind::Escape: {
-      GUITHREADINFO info{};
-      info.cbSize = sizeof info;
-      HWND target = box;
-      if (GetGUIThreadInfo(thread, &info) && info.hwndFocus != nullptr &&
-          IsChild(box, info.hwndFocus))
-        target = info.hwndFocus;
-      PostMessageA(target, WM_KEYDOWN, VK_ESCAPE, 1);
+    case BoxStep::Kind::Type: {
+      HWND target = FocusIn(box, thread);
+      if (target == box) return "no control has the focus to type \"" + step.text + "\" into";
+      // Sent, not posted: each key is taken before the next step's click.
+      for (char c : step.text) {
+        DWORD_PTR ignored = 0;
+        if (SendMessageTimeoutA(target, WM_CHAR, static_cast<unsigned char>(c), 1, SMTO_ABORTIFHUNG,
+                                kSendTimeoutMs, &ignored) == 0)
+          return "typing \"" + step.text + "\" timed out";
+      }
       return {};
     }
+    case BoxStep::Kind::Escape:
+      PostMessageA(FocusIn(box, thread), WM_KEYDOWN, VK_ESCAPE, 1);
+      return {};
     case BoxStep::Kind::CloseBox:
       PostMessageA(box, WM_SYSCOMMAND, SC_CLOSE, 0);
       return {};

@@ -22,8 +22,10 @@ struct BoxControl {
   std::string text;
   int id = 0;
   LONG style = 0;
-  RECT rect{};           // in the box's client coordinates
-  HICON icon = nullptr;  // of an icon static
+  RECT rect{};                     // in the box's client coordinates
+  HICON icon = nullptr;            // of an icon static
+  std::vector<std::string> items;  // of a combo box, in order
+  int selected = -1;               // of a combo box: the index of the selected item
 };
 
 struct SeenBox {
@@ -43,12 +45,12 @@ struct SeenBox {
   HICON Icon() const;
 };
 
-// One step of an answer: press a button (named by its caption, '&' ignored), press Escape, or
-// click the close box.
+// One step of an answer: press a button (named by its caption, '&' ignored), type a text into
+// the control that has the focus, press Escape, or click the close box.
 struct BoxStep {
-  enum class Kind { Press, Escape, CloseBox };
+  enum class Kind { Press, Type, Escape, CloseBox };
   Kind kind;
-  std::string button;
+  std::string text;  // the button's caption, or what to type
 };
 
 // The steps for one box, done in order until the box closes.
@@ -58,6 +60,7 @@ struct BoxAnswer {
   static BoxAnswer Press(std::string button) {
     return {{{BoxStep::Kind::Press, std::move(button)}}};
   }
+  static BoxAnswer Type(std::string text) { return {{{BoxStep::Kind::Type, std::move(text)}}}; }
   static BoxAnswer Escape() { return {{{BoxStep::Kind::Escape, {}}}}; }
   static BoxAnswer CloseBox() { return {{{BoxStep::Kind::CloseBox, {}}}}; }
   BoxAnswer Then(BoxAnswer next) const;

@@ -1,10 +1,13 @@
-// Message boxes behind a replaceable dialog service.
+// Message boxes behind a replaceable dialog service; the file-open dialog.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
+#include <vcl/Classes.h>
 #include <vcl/SysUtils.h>
 
 namespace vcl {
@@ -100,5 +103,50 @@ class TDialogServiceScope {
  private:
   TDialogService* previous_;
 };
+
+// One filter of a file dialog: what the user reads and the patterns it stands for ("*.CVP").
+struct TFileFilter {
+  AnsiString Description;
+  AnsiString Pattern;
+  friend bool operator==(const TFileFilter&, const TFileFilter&) = default;
+};
+
+// The file-open dialog. Filter holds description and pattern pairs, every item separated from
+// the next by "|": "CoverPages (*.CVP)|*.CVP|All Files (*.*)|*.*".
+class TOpenDialog : public TComponent {
+ public:
+  static const TClassInfo StaticClassInfo;
+  const TClassInfo& ClassInfo() const override { return StaticClassInfo; }
+
+  explicit TOpenDialog(TComponent* owner);
+
+  const AnsiString& Filter() const { return filter_; }
+  void SetFilter(const AnsiString& filter) { filter_ = filter; }
+  // The chosen file's path once Execute returned true; shown as the dialog's initial name.
+  const AnsiString& FileName() const { return file_name_; }
+  void SetFileName(const AnsiString& name) { file_name_ = name; }
+
+  // Filter as pairs; an EInvalidFilter when an item lacks its pattern.
+  std::vector<TFileFilter> Filters() const;
+
+  // Shows the dialog modally: true when the user confirmed a file (FileName is then its path),
+  // false when the dialog was cancelled (FileName is unchanged).
+  bool Execute();
+
+ private:
+  AnsiString filter_;
+  AnsiString file_name_;
+};
+
+class EInvalidFilter : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Answers file-open dialogs in place of the platform's, for tests and hosts without a display:
+// the path chosen, or nothing for a cancel.
+using TOpenDialogHandler = std::function<std::optional<AnsiString>(const TOpenDialog&)>;
+// Installs a handler; an empty one restores the platform's dialog.
+void SetOpenDialogHandler(TOpenDialogHandler handler);
 
 }  // namespace vcl

@@ -10,6 +10,7 @@
 namespace vcl {
 class TDialogService;
 class TForm;
+class TOpenDialog;
 }  // namespace vcl
 
 namespace vcl::platform {
@@ -20,6 +21,9 @@ const TClock& SystemClock();
 AnsiString LocaleDateSeparator();
 // The dialog service used while none is installed.
 TDialogService& DefaultDialogService();
+// The platform's own file-open dialog, shown while no handler is installed: the path the user
+// confirmed, or nothing for a cancel.
+std::optional<AnsiString> ExecuteOpenDialog(const TOpenDialog& dialog);
 // The bytes of the program's RCDATA resource of that name; nothing when there is none (the
 // headless back end has no resources: its forms are compiled in).
 std::optional<std::span<const std::uint8_t>> FindRcData(const AnsiString& name);
