@@ -1,11 +1,14 @@
-// What a job costs the host: queueing recipients, and preparing a job over the in-process
-// broker (a real transport adds its own cost per poke).
+// What a job costs the host: queueing recipients, preparing a job over the in-process broker
+// (a real transport adds its own cost per poke), and reviewing the queue in the recipient list
+// dialog (each deletion fills the grid again).
 #include <sstream>
 
 #include <benchmark/benchmark.h>
 
 #include <faxbridge/OvWinFax.h>
+#include <faxbridge/ShowRecu.h>
 #include <vcl/Dialogs.h>
+#include <vcl/Forms.h>
 #include <vcl/headless/Dialogs.h>
 #include <winfaxsim/InProcessWinFax.h>
 
@@ -52,5 +55,24 @@ void BM_PrepareFaxInProcess(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_PrepareFaxInProcess)->Arg(1)->Arg(100)->Arg(10000);
+
+// Showing the queue and deleting its first recipient, through a modal handler.
+void BM_ShowRecipientListAndDeleteOne(benchmark::State& state) {
+  const auto n = static_cast<int>(state.range(0));
+  faxbridge::TovWinFax fax(nullptr);
+  vcl::TModalHandlerScope handler([](vcl::TForm& form) {
+    auto& dialog = dynamic_cast<faxbridge::TfrmRecipients&>(form);
+    dialog.btnDelete->Click();
+    dialog.btnClose->Click();
+  });
+  for (auto _ : state) {
+    state.PauseTiming();
+    QueueRecipients(fax, n - fax.RecipientCount());
+    state.ResumeTiming();
+    fax.ShowRecipientList();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ShowRecipientListAndDeleteOne)->Arg(1)->Arg(1000)->Arg(65535);
 
 }  // namespace

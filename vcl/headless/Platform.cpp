@@ -1,10 +1,14 @@
-// The headless back end: POSIX clock and locale, console dialogs.
+// The headless back end: POSIX clock and locale, console dialogs, forms on the console.
 #include <langinfo.h>
 #include <locale.h>
 #include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <vcl/backend/Platform.h>
 #include <vcl/headless/Dialogs.h>
+#include <vcl/headless/FormDisplay.h>
 
 namespace vcl::platform {
 
@@ -57,6 +61,18 @@ AnsiString LocaleDateSeparator() {
 TDialogService& DefaultDialogService() {
   static TConsoleDialogService* service = new TConsoleDialogService;
   return *service;
+}
+
+// On a terminal the console front end; otherwise nobody can answer, so the form is shown once
+// as text and counts as closed.
+void ShowModalForm(TForm& form) {
+  if (isatty(STDIN_FILENO) == 1 && isatty(STDERR_FILENO) == 1) {
+    RunConsoleForm(form, STDIN_FILENO, STDERR_FILENO);
+    return;
+  }
+  const AnsiString text = FormText(form);
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
 }
 
 }  // namespace vcl::platform

@@ -83,6 +83,9 @@ class TovWinFax : public vcl::TComponent {
   // Asks WinFax to receive a fax now. Its conversation is closed and freed on every path; what
   // a conversation throws passes on after that, the first exception when several throw.
   void ReceiveFaxNow();
+  // Shows the queue in the modal recipient list dialog; the records the user deleted there
+  // leave the queue, however the dialog was closed.
+  void ShowRecipientList();
 
   // State the host may read.
   std::uint16_t RecipientCount() const { return recipient_count_; }

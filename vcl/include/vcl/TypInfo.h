@@ -147,6 +147,13 @@ struct TEnumTypeInfo : TTypeInfo {
   std::span<const char* const> Names;
 };
 
+// An identifier that stands for a value of an Integer property in a form file, as clWindowText
+// stands for a colour.
+struct TIdentMapEntry {
+  std::int64_t Value;
+  const char* Name;
+};
+
 // False and True, defined in vcl.
 extern const TEnumTypeInfo kBooleanType;
 
@@ -185,6 +192,8 @@ struct TPropInfo {
   // The values an Integer property's type holds.
   std::int64_t MinValue = std::numeric_limits<std::int64_t>::min();
   std::int64_t MaxValue = std::numeric_limits<std::int64_t>::max();
+  // An Integer property's identifiers: read in place of their values, written for them.
+  std::span<const TIdentMapEntry> Idents = {};
 };
 
 // A class as streaming sees it: its name, its parent, its own published properties in
@@ -393,6 +402,12 @@ constexpr TPropInfo WithDefault(TPropInfo info, std::int64_t value) {
 template <class E>
 constexpr TPropInfo WithDefault(TPropInfo info, TSet<E> value) {
   return WithDefault(info, static_cast<std::int64_t>(value.Mask()));
+}
+
+// Gives an Integer property identifiers for some of its values.
+constexpr TPropInfo WithIdents(TPropInfo info, std::span<const TIdentMapEntry> idents) {
+  info.Idents = idents;
+  return info;
 }
 
 // Marks a property that streaming never writes.

@@ -263,13 +263,14 @@ class TComponentReader {
 
   void SetValue(TPersistent& target, const TPropInfo& info, const TFormValue& v) {
     switch (info.Kind) {
-      case TTypeKind::Integer:
-        if (!IsIntegerType(v.Type)) throw TValueError{v.Place, Expected("an integer", v)};
-        if (v.Integer < info.MinValue || v.Integer > info.MaxValue)
-          throw TValueError{v.Place, IntToStr(v.Integer) + " is out of the range " +
+      case TTypeKind::Integer: {
+        const std::int64_t value = IntegerValue(info, v);
+        if (value < info.MinValue || value > info.MaxValue)
+          throw TValueError{v.Place, IntToStr(value) + " is out of the range " +
                                          IntToStr(info.MinValue) + ".." + IntToStr(info.MaxValue)};
-        info.SetOrd(target, v.Integer);
+        info.SetOrd(target, value);
         return;
+      }
       case TTypeKind::Enumeration:
         info.SetOrd(target, EnumValue(*info.EnumType, v));
         return;
@@ -287,6 +288,16 @@ class TComponentReader {
         info.SetOrd(target, SetMask(*info.SetType->ElementType, v));
         return;
     }
+  }
+
+  // An integer, or one of the property's identifiers.
+  static std::int64_t IntegerValue(const TPropInfo& info, const TFormValue& v) {
+    if (IsIntegerType(v.Type)) return v.Integer;
+    if (v.Type != TValueType::vaIdent || info.Idents.empty())
+      throw TValueError{v.Place, Expected("an integer", v)};
+    for (const TIdentMapEntry& ident : info.Idents)
+      if (LowerCase(ident.Name) == LowerCase(v.Bytes)) return ident.Value;
+    throw TValueError{v.Place, v.Bytes + " is not an identifier of " + info.Name};
   }
 
   // The ordinal of the identifier in type (compared case-insensitively, A to Z).

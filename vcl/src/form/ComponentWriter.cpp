@@ -73,6 +73,12 @@ class TComponentWriter {
     out.push_back({name, {}, std::move(value)});
   }
 
+  static TFormValue IntegerOrIdent(const TPropInfo& p, std::int64_t v) {
+    for (const TIdentMapEntry& ident : p.Idents)
+      if (ident.Value == v) return IdentValue(ident.Name);
+    return IntegerValue(v);
+  }
+
   static bool IsDefault(const TPropInfo& p, std::int64_t v) {
     return p.HasDefault && v == p.Default;
   }
@@ -102,7 +108,7 @@ class TComponentWriter {
       switch (p->Kind) {
         case TTypeKind::Integer: {
           const std::int64_t v = p->GetOrd(object);
-          if (!IsDefault(*p, v)) Add(out, name, IntegerValue(v));
+          if (!IsDefault(*p, v)) Add(out, name, IntegerOrIdent(*p, v));
           break;
         }
         case TTypeKind::Enumeration: {

@@ -9,6 +9,7 @@
 
 namespace vcl {
 class TDialogService;
+class TForm;
 class TOpenDialog;
 }  // namespace vcl
 
@@ -26,5 +27,8 @@ std::optional<AnsiString> ExecuteOpenDialog(const TOpenDialog& dialog);
 // The bytes of the program's RCDATA resource of that name; nothing when there is none (the
 // headless back end has no resources: its forms are compiled in).
 std::optional<std::span<const std::uint8_t>> FindRcData(const AnsiString& name);
+// Shows a form modally (OnShow has run) and returns once it is closed. A display that cannot
+// take input shows the form and returns at once, as if it were closed.
+void ShowModalForm(TForm& form);
 
 }  // namespace vcl::platform
