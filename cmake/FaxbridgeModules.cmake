@@ -11,8 +11,9 @@
 # added: a module is added after those it requires, so its import library sorts before theirs.
 #
 # Every module exports all its external symbols (--export-all-symbols), data included: code in
-# another module reaches a type info or a class info through mingw's auto-import, so each is
-# still defined once, in the module that owns it, and compared by address. The modules share
+# another module reaches a type info or a class info through mingw's auto-import (the C
+# runtime's start-up frame fixes the addresses as the module loads), so each is still defined
+# once, in the module that owns it, and compared by address. The modules share
 # one C++ runtime (libstdc++-6.dll, libgcc_s_dw2-1.dll, libwinpthread-1.dll, copied beside
 # them), so an exception thrown in one module is caught in another and memory allocated in one
 # is freed in another. They are written to <build>/package, with the runtime.

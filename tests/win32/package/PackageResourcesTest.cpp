@@ -97,7 +97,8 @@ TEST_F(PackageResources, PaletteBitmapIsA16By16FourBitDibOfTheTablesPicture) {
     }
 }
 
-// Windows draws the bitmap as the table says; the picture is saved enlarged for people to see.
+// Windows draws the bitmap as the table says; the picture is saved enlarged for people to see,
+// beside the modules.
 TEST_F(PackageResources, PaletteBitmapLoadsThroughGdiAndIsSavedEnlarged) {
   HBITMAP handle = LoadBitmapA(module_.Handle(), "TOVWINFAX");
   ASSERT_NE(handle, nullptr);
@@ -125,7 +126,8 @@ TEST_F(PackageResources, PaletteBitmapLoadsThroughGdiAndIsSavedEnlarged) {
         for (int dx = 0; dx < kScale; ++dx)
           enlarged[(y * kScale + dy) * 16 * kScale + x * kScale + dx] = colour;
     }
-  testing_support::WritePng(FAXBRIDGE_BITMAP_PNG, 16 * kScale, 16 * kScale, enlarged);
+  testing_support::WritePng(testing_support::ModulePath("TOVWINFAX.png"), 16 * kScale, 16 * kScale,
+                            enlarged);
 }
 
 }  // namespace
