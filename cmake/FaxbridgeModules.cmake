@@ -1,14 +1,17 @@
 # faxbridge_add_module(<target> FROM <static target> [NAME <module>] [SOURCES <file>...])
 #
-# Windows only: the library module (DLL) <module>.dll (by default <target>.dll) built from the very sources of the static
-# library <static target>, read from it when the directory's CMakeLists.txt has been processed,
-# so a source added to the static library later in the file reaches the module too. SOURCES adds
-# what only the module has (its DllMain). The static library's link libraries carry over, a
-# faxbridge static library replaced by its module, in the same order: the import table lists
-# the modules it requires from the nearest to the farthest (faxbridge: vclx40, then vcl40). The
-# GNU linker orders an import table by the paths of the import libraries, so each module's
-# import library goes to <build>/package/imports/<n>, n counting down from 99 as modules are
-# added: a module is added after those it requires, so its import library sorts before theirs.
+# Windows only: the library module (DLL) <module>.dll (by default <target>.dll), built from the
+# very sources of the static library <static target>, read from it once the directory's
+# CMakeLists.txt has been processed, so a source added to the static library later in the file
+# reaches the module too. SOURCES adds what only the module has (its DllMain). Forms embedded
+# in the static library (faxbridge_add_forms) come along as its compiled-in table.
+#
+# The static library's link libraries carry over, a faxbridge static library replaced by its
+# module, so the import table lists the modules a module requires from the nearest to the
+# farthest (faxbridge: vclx40, then vcl40). The GNU linker orders an import table by the paths
+# of the import libraries, so each module's import library goes to <build>/package/imports/<n>,
+# n counting down from 99 as modules are added: a module is added after those it requires, so
+# its import library sorts before theirs.
 #
 # Every module exports all its external symbols (--export-all-symbols), data included: code in
 # another module reaches a type info or a class info through mingw's auto-import (the C
