@@ -131,6 +131,42 @@ TEST(TextForm, ErrorsNameTheLineAndColumn) {
   }
 }
 
+// The binary form holds a name in at most 255 bytes, a class name in 239 (a longer one's length
+// byte would read as an object's flags), so the text may hold no longer one: a form that reads
+// can always be saved.
+TEST(TextForm, NamesAndIdentifiersHoldAtMost255Characters) {
+  struct Case {
+    const char* name;
+    std::string (*text)(const std::string& name);
+    size_t fits;  // the longest name that fits, with what the text puts before it
+    std::string place;
+  };
+  const Case cases[] = {
+      {"object name", [](const std::string& n) { return "object " + n + ": TA\nend\n"; }, 255,
+       "line 1, column 8"},
+      {"class name", [](const std::string& n) { return "object A: " + n + "\nend\n"; }, 239,
+       "line 1, column 11"},
+      {"property name",
+       [](const std::string& n) { return "object A: TA\n  Font." + n + " = 1\nend\n"; }, 255 - 5,
+       "line 2, column 3"},
+      {"identifier value",
+       [](const std::string& n) { return "object A: TA\n  P = " + n + "\nend\n"; }, 255,
+       "line 2, column 7"},
+      {"set element",
+       [](const std::string& n) { return "object A: TA\n  P = [a, " + n + "]\nend\n"; }, 255,
+       "line 2, column 11"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string longest(c.fits, 'n');
+    const std::string binary = TextToBinary(c.text(longest));
+    EXPECT_EQ(TextToBinary(BinaryToText(binary)), binary);
+    const std::string error =
+        MessageOf<vcl::EParserError>([&] { TextToBinary(c.text(longest + "n")); });
+    EXPECT_TRUE(HoldsAll(error, {c.place, c.fits == 239 ? "longer than 239" : "longer than 255"}));
+  }
+}
+
 TEST(TextForm, ErrorsInsideAPropertyNameIt) {
   const std::string error = MessageOf<vcl::EParserError>(
       [] { TextToBinary("object Form1: TForm1\n  Font.Name = 'Arial' + 7\nend\n"); });
@@ -236,6 +272,23 @@ TEST(BinaryForm, NamesMustBeIdentifiersForTheText) {
   const std::string error = MessageOf<vcl::EWriteError>(
       [] { BinaryToText("TPF0" + Short("T.A") + Short("A") + kEnd + kEnd); }, "written");
   EXPECT_TRUE(HoldsAll(error, {"the class name \"T.A\" is not an identifier"}));
+}
+
+// A property named as a keyword of the text form is written after &, so that its text reads
+// back to the same bytes, in an object and in a collection item.
+TEST(BinaryForm, PropertiesNamedAsKeywordsReadBackFromTheText) {
+  for (const std::string name : {"end", "Object", "inherited", "INLINE"}) {
+    SCOPED_TRACE(name);
+    const std::string inObject =
+        "TPF0" + Short("TA") + Short("A") + Short(name) + "\x02\x05" + kEnd + kEnd;
+    const std::string inItem = "TPF0" + Short("TA") + Short("A") + Short("Cols") + "\x0E\x01" +
+                               Short(name) + "\x02\x05" + kEnd + kEnd + kEnd + kEnd;
+    for (const std::string& binary : {inObject, inItem}) {
+      const std::string text = BinaryToText(binary);
+      EXPECT_TRUE(Holds(text, "&" + name + " = 5\r\n")) << text;
+      EXPECT_EQ(TextToBinary(text), binary);
+    }
+  }
 }
 
 TEST(BinaryForm, EveryTruncationIsAReadError) {

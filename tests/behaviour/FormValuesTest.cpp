@@ -137,16 +137,28 @@ TEST(ValueTypes, OtherEncodingsComeBackAsTheVclWritesThem) {
        "a\xE9"},
       {"a wide vaUTF8String", "\x14" + LittleEndian(2, 4) + "\xCE\xA9", "#937",
        "\x12" + LittleEndian(1, 4) + "\xA9\x03"},
-      {"a vaIdent spelled like a Boolean",
-       "\x07\x04"
-       "true",
-       "true", "\x09"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(BinaryToText(OneProperty(c.bytes)), TextOfOne(c.text));
     EXPECT_EQ(TextToBinary(TextOfOne(c.text)), OneProperty(c.canonical));
   }
+}
+
+// An identifier value spelled as False, True, nil or Null is written after &, so that the text
+// reads back as the identifier it was, not as the tag.
+TEST(ValueTypes, IdentifiersSpelledAsATagKeepTheirBytes) {
+  const std::string ident = "\x07";
+  const ValueCase cases[] = {
+      {"false", ident + Short("false"), "&false"},
+      {"True", ident + Short("True"), "&True"},
+      {"NIL", ident + Short("NIL"), "&NIL"},
+      {"Null", ident + Short("Null"), "&Null"},
+      {"in a list", "\x01" + ident + Short("false") + kEnd, "(\r\n    &false)"},
+      {"the tag itself", "\x08", "False"},
+      {"an identifier near a tag", ident + Short("falsely"), "falsely"},
+  };
+  ExpectTextBothWays(cases);
 }
 
 TEST(ValueTypes, TagsPastTwentyAreRefused) {

@@ -45,6 +45,10 @@ class TBinaryFormWriter {
       Byte(static_cast<std::uint8_t>(0xF0 | object.Flags));
       if ((object.Flags & ffChildPos) != 0) WriteValue(object.ChildPos);
     }
+    if (object.ClassName.size() > kMaxClassNameLength)
+      Fail(object.Place,
+           "a class name of " + IntToStr(static_cast<std::int64_t>(object.ClassName.size())) +
+               " bytes is longer than " + IntToStr(static_cast<std::int64_t>(kMaxClassNameLength)));
     ShortString(object.ClassName, object.Place, "a class name");
     ShortString(object.Name, object.Place, "an object name");
     WriteProperties(object.Properties);

@@ -76,6 +76,11 @@ struct TFormObject {
 
 // Objects and values nest at most this deep: deeper input is refused, not followed.
 inline constexpr int kMaxNesting = 200;
+// The binary form holds names (of classes, objects, properties, set elements) and identifiers
+// in at most this many bytes; the text reader refuses longer ones.
+inline constexpr size_t kMaxNameLength = 255;
+// A class name's length byte must stay below F0, which begins an object's flags instead.
+inline constexpr size_t kMaxClassNameLength = 0xEF;
 
 // Constructors for values.
 TFormValue IntegerValue(std::int64_t value);      // the smallest integer tag that holds it

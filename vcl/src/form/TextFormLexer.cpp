@@ -23,7 +23,7 @@ constexpr size_t kMaxNumberLength = 1000;
 }  // namespace
 
 bool TToken::IsKeyword(const char* keyword) const {
-  return Kind == TTokenKind::Identifier && LowerCase(Text) == keyword;
+  return Kind == TTokenKind::Identifier && !Escaped && LowerCase(Text) == keyword;
 }
 
 TTextFormLexer::TTextFormLexer(std::string_view text) : text_(text) { Next(); }
@@ -53,6 +53,11 @@ void TTextFormLexer::Next() {
   if (pos_ >= text_.size()) return;
   const char c = text_[pos_];
   if (detail::IsIdentifierStart(c)) return LexIdentifier();
+  if (c == '&' && detail::IsIdentifierStart(At(pos_ + 1))) {
+    ++pos_;
+    token_.Escaped = true;
+    return LexIdentifier();
+  }
   if (IsDigit(c) || c == '$' || (c == '-' && IsDigit(At(pos_ + 1)))) return LexNumber();
   if (c == '\'' || c == '#') return LexString();
   if (AnsiString("=:[](){}<>,+").find(c) != AnsiString::npos) {
@@ -73,6 +78,10 @@ void TTextFormLexer::LexIdentifier() {
     if (At(pos_) != '.' || !detail::IsIdentifierStart(At(pos_ + 1))) break;
     ++pos_;
   }
+  if (pos_ - start > kMaxNameLength)
+    Fail(token_.Place, "the identifier of " + IntToStr(static_cast<std::int64_t>(pos_ - start)) +
+                           " characters is longer than " +
+                           IntToStr(static_cast<std::int64_t>(kMaxNameLength)));
   token_.Kind = TTokenKind::Identifier;
   token_.Text = AnsiString(text_.substr(start, pos_ - start));
 }

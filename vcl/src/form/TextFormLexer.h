@@ -11,7 +11,7 @@ namespace vcl::form {
 
 enum class TTokenKind : std::uint8_t {
   End,
-  Identifier,  // letters, digits and _, parts joined by dots: Font.Name
+  Identifier,  // letters, digits and _, parts joined by dots: Font.Name; &end is escaped
   Integer,     // decimal or $hexadecimal
   Float,       // with a point, an exponent or a suffix s, c or d
   String,      // quoted runs and #nnn character codes, side by side
@@ -26,11 +26,12 @@ struct TToken {
   std::int64_t Integer = 0;
   std::u16string Units;  // a string's characters
   bool Wide = false;     // a character of the string is beyond 8 bits
+  bool Escaped = false;  // an identifier written after &: never a keyword, False, True, nil or Null
 
   bool Is(char symbol) const {
     return Kind == TTokenKind::Symbol && Text.size() == 1 && Text[0] == symbol;
   }
-  // The identifier, compared case-insensitively.
+  // The identifier, compared case-insensitively, and not escaped.
   bool IsKeyword(const char* keyword) const;
 };
 

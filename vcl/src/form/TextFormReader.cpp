@@ -89,12 +89,19 @@ class TTextFormReader {
     else if (!Current().IsKeyword("object"))
       Expected("object, inherited or inline");
     lexer_.Next();
+    TFormPlace classAt = Current().Place;
     object.ClassName = SimpleIdentifier("an object name or a class name");
     if (Current().Is(':')) {
       lexer_.Next();
       object.Name = object.ClassName;
+      classAt = Current().Place;
       object.ClassName = SimpleIdentifier("a class name");
     }
+    if (object.ClassName.size() > kMaxClassNameLength)
+      lexer_.Fail(classAt, "the class name of " +
+                               IntToStr(static_cast<std::int64_t>(object.ClassName.size())) +
+                               " characters is longer than " +
+                               IntToStr(static_cast<std::int64_t>(kMaxClassNameLength)));
     if (Current().Is('[')) {
       object.Flags |= ffChildPos;
       object.ChildPos = Order();
@@ -138,7 +145,12 @@ class TTextFormReader {
       case TTokenKind::String:
         return ReadString();
       case TTokenKind::Identifier:
-        v = IdentValue(t.Text);
+        if (t.Escaped) {
+          v.Type = TValueType::vaIdent;
+          v.Bytes = t.Text;
+        } else {
+          v = IdentValue(t.Text);
+        }
         v.Place = t.Place;
         lexer_.Next();
         return v;
