@@ -184,6 +184,22 @@ TEST(ValueTypes, EveryByteOfAStringSurvivesBothWays) {
   EXPECT_EQ(TextToBinary(TextOfOne("'caf\xE9'")), TextToBinary(TextOfOne("'caf'#233")));
 }
 
+// A string is wide as a whole once any of its parts holds a character beyond 8 bits.
+TEST(ValueTypes, AStringIsWideFromItsFirstWideCharacter) {
+  const std::string wide = "\x12" + LittleEndian(4, 4) +
+                           std::string(
+                               "c\0\xE9\0\xA9\x03"
+                               "e\0",
+                               8);
+  for (const char* text : {"'c'#233#937'e'", "'c' + #233 + #937 + 'e'", "'c'#233#937 + 'e'"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(TextToBinary(TextOfOne(text)), OneProperty(wide));
+  }
+  EXPECT_EQ(TextToBinary(TextOfOne("'c' + #233 + 'e'")), OneProperty("\x06\x03"
+                                                                     "c\xE9"
+                                                                     "e"));
+}
+
 TEST(FloatValues, TextIsExactAndShort) {
   const ValueCase cases[] = {
       {"0.1", "\x05" + LittleEndian(0xCCCCCCCCCCCCCCCDu, 8) + "\xFB\x3F", "0.100000000000000000"},

@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "DecimalFloat.h"
+#include "ReadBudget.h"
 #include "StreamPosition.h"
 #include "TextForm.h"
 #include "TextFormLexer.h"
@@ -15,7 +16,7 @@ bool IsObjectKeyword(const TToken& t) {
 
 class TTextFormReader {
  public:
-  explicit TTextFormReader(std::string_view text) : lexer_(text) {}
+  explicit TTextFormReader(std::string_view text) : lexer_(text), budget_(text.size()) {}
 
   TFormObject ReadForm() {
     TFormObject object = ReadObject();
@@ -60,6 +61,10 @@ class TTextFormReader {
     return name;
   }
 
+  void Charge(std::uint64_t bytes) {
+    if (!budget_.Charge(bytes)) Fail(budget_.Exceeded());
+  }
+
   void Enter() {
     if (++depth_ > kMaxNesting) Fail("objects or values nest too deeply");
   }
@@ -102,6 +107,7 @@ class TTextFormReader {
                                IntToStr(static_cast<std::int64_t>(object.ClassName.size())) +
                                " characters is longer than " +
                                IntToStr(static_cast<std::int64_t>(kMaxClassNameLength)));
+    Charge(sizeof(TFormObject) + object.Name.size() + object.ClassName.size());
     if (Current().Is('[')) {
       object.Flags |= ffChildPos;
       object.ChildPos = Order();
@@ -117,6 +123,7 @@ class TTextFormReader {
   }
 
   TFormProperty ReadProperty() {
+    Charge(sizeof(TFormProperty) + Current().Text.size());
     TFormProperty property;
     property.Place = Current().Place;
     property.Name = Current().Text;
@@ -161,6 +168,7 @@ class TTextFormReader {
           v.Type = TValueType::vaBinary;
           v.Place = t.Place;
           v.Bytes = lexer_.ReadBinary();
+          Charge(v.Bytes.size());
           return v;
         }
         if (t.Is('<')) return ReadCollection();
@@ -195,29 +203,42 @@ class TTextFormReader {
     return v;
   }
 
-  // A string and its continuations: 'abc' + 'def'.
+  // A string and its continuations: 'abc' + 'def'. Narrow unless a part is wide.
   TFormValue ReadString() {
     TFormValue v;
     v.Place = Current().Place;
-    std::u16string units = Current().Units;
-    bool wide = Current().Wide;
+    TToken first = lexer_.Take();
     lexer_.Next();
+    AnsiString bytes = std::move(first.Text);
+    std::u16string units = std::move(first.Units);
+    bool wide = first.Wide;
     while (Current().Is('+')) {
       lexer_.Next();
       if (Current().Kind != TTokenKind::String) Expected("a string after +");
-      units += Current().Units;
-      wide = wide || Current().Wide;
+      const TToken& part = Current();
+      if (part.Wide && !wide) {
+        wide = true;
+        units.assign(bytes.size(), u'\0');
+        for (size_t i = 0; i < bytes.size(); ++i)
+          units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]));
+        bytes.clear();
+      }
+      if (!wide)
+        bytes += part.Text;
+      else if (part.Wide)
+        units += part.Units;
+      else
+        for (char c : part.Text) units += static_cast<char16_t>(static_cast<unsigned char>(c));
       lexer_.Next();
     }
+    Charge(wide ? 2 * units.size() : bytes.size());
     if (wide) {
       v.Type = TValueType::vaWString;
       v.Wide = std::move(units);
       return v;
     }
-    AnsiString bytes(units.size(), '\0');
-    for (size_t i = 0; i < units.size(); ++i) bytes[i] = static_cast<char>(units[i]);
     const TFormPlace place = v.Place;
-    v = StringValue(bytes);
+    v = StringValue(std::move(bytes));
     v.Place = place;
     return v;
   }
@@ -232,6 +253,7 @@ class TTextFormReader {
       return v;
     }
     for (;;) {
+      Charge(sizeof(AnsiString) + Current().Text.size());
       v.Set.push_back(SimpleIdentifier("a set element"));
       if (Current().Is(']')) break;
       ExpectSymbol(',');
@@ -248,6 +270,7 @@ class TTextFormReader {
     lexer_.Next();
     while (!Current().Is(')')) {
       if (Current().Kind == TTokenKind::End) Expected("')'");
+      Charge(sizeof(TFormValue));
       TFormValue item = ReadValue();
       if (item.Type == TValueType::vaNull)
         lexer_.Fail(item.Place, "Null cannot be an item of a list");
@@ -266,6 +289,7 @@ class TTextFormReader {
     lexer_.Next();
     while (!Current().Is('>')) {
       if (!Current().IsKeyword("item")) Expected("item or '>'");
+      Charge(sizeof(TFormItem));
       TFormItem item;
       item.Place = Current().Place;
       lexer_.Next();
@@ -283,6 +307,7 @@ class TTextFormReader {
   }
 
   TTextFormLexer lexer_;
+  TReadBudget budget_;
   int depth_ = 0;
 };
 
