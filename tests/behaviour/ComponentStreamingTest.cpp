@@ -549,6 +549,40 @@ TEST_F(ComponentStreaming, ANameAlreadyTakenFailsBeforeAnythingChanges) {
   }
 }
 
+// A form whose constructor makes its own label: a stored form refers to it as inherited.
+class TFormWithLabel : public vcl::TComponent {
+ public:
+  static const vcl::TClassInfo StaticClassInfo;
+  const vcl::TClassInfo& ClassInfo() const override { return StaticClassInfo; }
+  explicit TFormWithLabel(vcl::TComponent* owner) : TComponent(owner) {
+    (new TTestLabel(this))->SetName("Label1");
+  }
+};
+constinit const vcl::TClassInfo TFormWithLabel::StaticClassInfo{
+    "TFormWithLabel", &vcl::TComponent::StaticClassInfo, {}, vcl::NewInstanceOf<TFormWithLabel>};
+
+TEST_F(ComponentStreaming, AnInheritedComponentKeepsItsOwnNameButTakesNoOther) {
+  vcl::RegisterClass(TFormWithLabel::StaticClassInfo);
+  auto text = [](const std::string& name) {
+    return "object Host: TFormWithLabel\n  Tag = 5\n  inherited Label1: TTestLabel\n"
+           "    Name = '" +
+           name + "'\n  end\nend\n";
+  };
+  TFormWithLabel target(nullptr);
+  (new vcl::TComponent(&target))->SetName("Other");
+  const std::string before = Snapshot(target);
+  TMemoryStream stream;
+  Fill(stream, text("OTHER"));
+  const std::string error = MessageOf<vcl::EReadError>([&] { stream.ReadComponentText(&target); });
+  EXPECT_TRUE(HoldsAll(error, {"Label1.Name", "line 4, column 12", "named OTHER already exists"}));
+  EXPECT_EQ(Snapshot(target), before);
+
+  Fill(stream, text("label1"));
+  stream.ReadComponentText(&target);
+  EXPECT_EQ(target.Tag(), 5);
+  EXPECT_EQ(target.FindComponent("Label1")->Name(), "label1");
+}
+
 TEST_F(ComponentStreaming, AFailedBinaryReadNamesTheOffsetAndChangesNothing) {
   TTestForm source(nullptr);
   source.SetName("Source");
