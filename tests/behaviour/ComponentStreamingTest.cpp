@@ -3,7 +3,6 @@
 // nothing.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -582,36 +581,6 @@ TEST_F(ComponentStreaming, AnInheritedComponentKeepsItsOwnNameButTakesNoOther) {
   stream.ReadComponentText(&target);
   EXPECT_EQ(target.Tag(), 5);
   EXPECT_EQ(target.FindComponent("Label1")->Name(), "label1");
-}
-
-// A class name of 240 bytes or more has no binary form: its length byte would read as flags.
-template <size_t N>
-class TLongNamed : public vcl::TComponent {
- public:
-  static constexpr auto kName = [] {
-    std::array<char, N + 1> name{};
-    name.fill('C');
-    name[0] = 'T';
-    name[N] = '\0';
-    return name;
-  }();
-  static const vcl::TClassInfo StaticClassInfo;
-  const vcl::TClassInfo& ClassInfo() const override { return StaticClassInfo; }
-  using vcl::TComponent::TComponent;
-};
-template <size_t N>
-constinit const vcl::TClassInfo TLongNamed<N>::StaticClassInfo{
-    kName.data(), &vcl::TComponent::StaticClassInfo, {}, vcl::NewInstanceOf<TLongNamed<N>>};
-
-TEST_F(ComponentStreaming, AClassNameLongerThan239BytesIsNotWritten) {
-  const TLongNamed<239> fits(nullptr);
-  EXPECT_EQ(BinaryOf(fits).substr(4, 1), "\xEF");
-  const TLongNamed<240> tooLong(nullptr);
-  TMemoryStream out;
-  const std::string error =
-      MessageOf<vcl::EWriteError>([&] { out.WriteComponent(&tooLong); }, "written");
-  EXPECT_TRUE(Holds(error, "a class name of 240 bytes is longer than 239")) << error;
-  EXPECT_EQ(out.Size(), 0);
 }
 
 TEST_F(ComponentStreaming, AFailedBinaryReadNamesTheOffsetAndChangesNothing) {

@@ -131,9 +131,8 @@ TEST(TextForm, ErrorsNameTheLineAndColumn) {
   }
 }
 
-// The binary form holds a name in at most 255 bytes, a class name in 239 (a longer one's length
-// byte would read as an object's flags), so the text may hold no longer one: a form that reads
-// can always be saved.
+// The binary form holds a name in at most 255 bytes, so the text may hold no longer one: a form
+// that reads can always be saved.
 TEST(TextForm, NamesAndIdentifiersHoldAtMost255Characters) {
   struct Case {
     const char* name;
@@ -144,7 +143,7 @@ TEST(TextForm, NamesAndIdentifiersHoldAtMost255Characters) {
   const Case cases[] = {
       {"object name", [](const std::string& n) { return "object " + n + ": TA\nend\n"; }, 255,
        "line 1, column 8"},
-      {"class name", [](const std::string& n) { return "object A: " + n + "\nend\n"; }, 239,
+      {"class name", [](const std::string& n) { return "object A: " + n + "\nend\n"; }, 255,
        "line 1, column 11"},
       {"property name",
        [](const std::string& n) { return "object A: TA\n  Font." + n + " = 1\nend\n"; }, 255 - 5,
@@ -163,7 +162,7 @@ TEST(TextForm, NamesAndIdentifiersHoldAtMost255Characters) {
     EXPECT_EQ(TextToBinary(BinaryToText(binary)), binary);
     const std::string error =
         MessageOf<vcl::EParserError>([&] { TextToBinary(c.text(longest + "n")); });
-    EXPECT_TRUE(HoldsAll(error, {c.place, c.fits == 239 ? "longer than 239" : "longer than 255"}));
+    EXPECT_TRUE(HoldsAll(error, {c.place, "longer than 255"}));
   }
 }
 
@@ -288,6 +287,21 @@ TEST(BinaryForm, PropertiesNamedAsKeywordsReadBackFromTheText) {
       EXPECT_TRUE(Holds(text, "&" + name + " = 5\r\n")) << text;
       EXPECT_EQ(TextToBinary(text), binary);
     }
+  }
+}
+
+// A class name's length byte of F0 or more would read as an object's prefix, so such a class
+// name is written after the prefix F0 (no flags), and reads back.
+TEST(BinaryForm, AClassNameOf240BytesOrMoreFollowsAPrefix) {
+  for (const size_t length : {239, 240, 255}) {
+    SCOPED_TRACE(length);
+    const std::string name = "T" + std::string(length - 1, 'C');
+    const std::string prefix = length >= 240 ? "\xF0" : "";
+    const std::string root = "TPF0" + prefix + Short(name) + Short("A") + kEnd + kEnd;
+    EXPECT_EQ(TextToBinary("object A: " + name + "\r\nend\r\n"), root);
+    const std::string child = "TPF0" + Short("TA") + Short("A") + kEnd + prefix + Short(name) +
+                              Short("B") + kEnd + kEnd + kEnd;
+    EXPECT_EQ(TextToBinary(BinaryToText(child)), child);
   }
 }
 

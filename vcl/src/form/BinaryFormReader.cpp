@@ -94,7 +94,7 @@ class TBinaryFormReader {
     TFormObject object;
     object.Place = Place(pos_);
     const std::uint8_t prefix = Peek("an object");
-    if ((prefix & 0xF0) == 0xF0) {
+    if ((prefix & kPrefixMark) == kPrefixMark) {
       ++pos_;
       object.Flags = prefix & 0x0F;
       if ((object.Flags & ~(ffInherited | ffChildPos | ffInline)) != 0)

@@ -41,14 +41,11 @@ class TBinaryFormWriter {
   }
 
   void WriteObject(const TFormObject& object) {
-    if (object.Flags != 0) {
-      Byte(static_cast<std::uint8_t>(0xF0 | object.Flags));
+    // The prefix also goes before a class name whose length byte would read as one.
+    if (object.Flags != 0 || object.ClassName.size() >= kPrefixMark) {
+      Byte(static_cast<std::uint8_t>(kPrefixMark | object.Flags));
       if ((object.Flags & ffChildPos) != 0) WriteValue(object.ChildPos);
     }
-    if (object.ClassName.size() > kMaxClassNameLength)
-      Fail(object.Place,
-           "a class name of " + IntToStr(static_cast<std::int64_t>(object.ClassName.size())) +
-               " bytes is longer than " + IntToStr(static_cast<std::int64_t>(kMaxClassNameLength)));
     ShortString(object.ClassName, object.Place, "a class name");
     ShortString(object.Name, object.Place, "an object name");
     WriteProperties(object.Properties);

@@ -82,8 +82,9 @@ inline constexpr int kMaxNesting = 200;
 // The binary form holds names (of classes, objects, properties, set elements) and identifiers
 // in at most this many bytes; the text reader refuses longer ones.
 inline constexpr size_t kMaxNameLength = 255;
-// A class name's length byte must stay below F0, which begins an object's flags instead.
-inline constexpr size_t kMaxClassNameLength = 0xEF;
+// In the binary form, an object begins with a prefix byte F0 | flags when it has flags, or when
+// its class name is 240 bytes or longer (whose length byte would read as a prefix).
+inline constexpr std::uint8_t kPrefixMark = 0xF0;
 
 // Constructors for values.
 TFormValue IntegerValue(std::int64_t value);     // the smallest integer tag that holds it

@@ -94,19 +94,12 @@ class TTextFormReader {
     else if (!Current().IsKeyword("object"))
       Expected("object, inherited or inline");
     lexer_.Next();
-    TFormPlace classAt = Current().Place;
     object.ClassName = SimpleIdentifier("an object name or a class name");
     if (Current().Is(':')) {
       lexer_.Next();
       object.Name = object.ClassName;
-      classAt = Current().Place;
       object.ClassName = SimpleIdentifier("a class name");
     }
-    if (object.ClassName.size() > kMaxClassNameLength)
-      lexer_.Fail(classAt, "the class name of " +
-                               IntToStr(static_cast<std::int64_t>(object.ClassName.size())) +
-                               " characters is longer than " +
-                               IntToStr(static_cast<std::int64_t>(kMaxClassNameLength)));
     Charge(sizeof(TFormObject) + object.Name.size() + object.ClassName.size());
     if (Current().Is('[')) {
       object.Flags |= ffChildPos;
