@@ -14,6 +14,7 @@ using testing_support::Fill;
 using testing_support::Holds;
 using testing_support::HoldsAll;
 using testing_support::kEnd;
+using testing_support::LittleEndian;
 using testing_support::MessageOf;
 using testing_support::OneProperty;
 using testing_support::ResourceHeader;
@@ -202,6 +203,9 @@ TEST(BinaryForm, ErrorsNameTheByteOffset) {
        "byte offset 12", "of a wide string runs past the end"},
       {"a collection item that is no list", OneProperty("\x0E\x05"), "byte offset 12",
        "a collection item does not begin with a list"},
+      {"a 64-bit order of a collection item",
+       OneProperty("\x0E\x13" + LittleEndian(5, 8) + "\x01" + kEnd + kEnd), "byte offset 12",
+       "a collection item's order is not a 32-bit integer"},
       {"a list without its end", "TPF0" + Short("TA") + Short("A") + Short("P") + "\x01\x02\x01",
        "byte offset 14", "the data ends inside a list"},
       {"lists nested without end", OneProperty(std::string(5000, '\x01')), "byte offset",

@@ -232,7 +232,10 @@ class TBinaryFormReader {
   TFormItem ReadItem() {
     TFormItem item;
     item.Place = Place(pos_);
-    if (IsIntegerType(static_cast<TValueType>(Peek("a collection item")))) item.Order = ReadValue();
+    // An order, as a child position, is a 32-bit integer.
+    const auto tag = static_cast<TValueType>(Peek("a collection item"));
+    if (tag == TValueType::vaInt64) Fail("a collection item's order is not a 32-bit integer");
+    if (IsIntegerType(tag)) item.Order = ReadValue();
     if (Byte("a collection item") != static_cast<std::uint8_t>(TValueType::vaList))
       FailAt(pos_ - 1, "a collection item does not begin with a list");
     const AnsiString outer = property_;
