@@ -509,6 +509,80 @@ TEST_F(ComponentStreaming, AFailedReadLeavesTheTargetAsItWas) {
   }
 }
 
+// A Name property may take a name the instance's owner, or the instance, already holds: a fresh
+// component cannot show that, so it is checked before anything changes, in either form.
+TEST_F(ComponentStreaming, ANameAlreadyTakenFailsBeforeAnythingChanges) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> message;
+  };
+  const Case cases[] = {
+      {"the root renamed to a name its owner holds",
+       "object Host: TTestForm\n  OnShow = FormShow\n  Name = 'NEIGHBOUR'\nend\n",
+       {"Host.Name", "line 3, column 10", "component named NEIGHBOUR already exists"}},
+      {"a child renamed to a name the instance holds",
+       "object Host: TTestForm\n  OnShow = FormShow\n  object ovWinFax2: TovWinFax\n"
+       "    FaxNo = '1'\n    Name = 'Existing'\n  end\nend\n",
+       {"ovWinFax2.Name", "line 5, column 12", "component named Existing already exists"}},
+  };
+  for (const Case& c : cases) {
+    for (const bool binary : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (binary ? ", binary" : ", text"));
+      vcl::TComponent world(nullptr);
+      (new vcl::TComponent(&world))->SetName("Neighbour");
+      auto* target = new TTestForm(&world);
+      target->SetName("Target");
+      (new TovWinFax(target))->SetName("existing");
+      const std::string before = Snapshot(world);
+
+      TMemoryStream stream;
+      Fill(stream, binary ? testing_support::TextToBinary(c.text) : c.text);
+      const std::string error = MessageOf<vcl::EReadError>(
+          [&] { binary ? stream.ReadComponent(target) : stream.ReadComponentText(target); },
+          "read");
+      EXPECT_TRUE(HoldsAll(
+          error, binary ? std::vector<std::string>{c.message[0], "byte offset", c.message[2]}
+                        : c.message));
+      EXPECT_EQ(Snapshot(world), before);
+    }
+  }
+}
+
+// A form whose constructor makes its own label: a stored form refers to it as inherited.
+class TFormWithLabel : public vcl::TComponent {
+ public:
+  static const vcl::TClassInfo StaticClassInfo;
+  const vcl::TClassInfo& ClassInfo() const override { return StaticClassInfo; }
+  explicit TFormWithLabel(vcl::TComponent* owner) : TComponent(owner) {
+    (new TTestLabel(this))->SetName("Label1");
+  }
+};
+constinit const vcl::TClassInfo TFormWithLabel::StaticClassInfo{
+    "TFormWithLabel", &vcl::TComponent::StaticClassInfo, {}, vcl::NewInstanceOf<TFormWithLabel>};
+
+TEST_F(ComponentStreaming, AnInheritedComponentKeepsItsOwnNameButTakesNoOther) {
+  vcl::RegisterClass(TFormWithLabel::StaticClassInfo);
+  auto text = [](const std::string& name) {
+    return "object Host: TFormWithLabel\n  Tag = 5\n  inherited Label1: TTestLabel\n"
+           "    Name = '" +
+           name + "'\n  end\nend\n";
+  };
+  TFormWithLabel target(nullptr);
+  (new vcl::TComponent(&target))->SetName("Other");
+  const std::string before = Snapshot(target);
+  TMemoryStream stream;
+  Fill(stream, text("OTHER"));
+  const std::string error = MessageOf<vcl::EReadError>([&] { stream.ReadComponentText(&target); });
+  EXPECT_TRUE(HoldsAll(error, {"Label1.Name", "line 4, column 12", "named OTHER already exists"}));
+  EXPECT_EQ(Snapshot(target), before);
+
+  Fill(stream, text("label1"));
+  stream.ReadComponentText(&target);
+  EXPECT_EQ(target.Tag(), 5);
+  EXPECT_EQ(target.FindComponent("Label1")->Name(), "label1");
+}
+
 TEST_F(ComponentStreaming, AFailedBinaryReadNamesTheOffsetAndChangesNothing) {
   TTestForm source(nullptr);
   source.SetName("Source");

@@ -56,6 +56,40 @@ TEST(Component, NamesAreIdentifiersUniqueWithinTheOwner) {
   EXPECT_EQ(owner.FindComponent("ovWinFax1"), nullptr);
 }
 
+// The owner's index of names follows every change of name and of owner.
+TEST(Component, FindComponentFollowsRenamesRemovalsAndCase) {
+  TComponent owner(nullptr), other(nullptr);
+  auto* a = new TComponent(&owner);
+  auto* b = new TComponent(&owner);
+  a->SetName("Alpha_1");
+  EXPECT_EQ(owner.FindComponent("ALPHA_1"), a);
+  a->SetName("aLPHA_1");  // another case of the same name
+  EXPECT_EQ(a->Name(), "aLPHA_1");
+  EXPECT_EQ(owner.FindComponent("alpha_1"), a);
+  a->SetName("Beta");
+  EXPECT_EQ(owner.FindComponent("Alpha_1"), nullptr);
+  EXPECT_EQ(owner.FindComponent("bEtA"), a);
+  b->SetName("alpha_1");  // free again
+  EXPECT_EQ(owner.FindComponent("ALPHA_1"), b);
+
+  other.InsertComponent(a);  // leaves owner, keeps its name
+  EXPECT_EQ(owner.FindComponent("Beta"), nullptr);
+  EXPECT_EQ(other.FindComponent("BETA"), a);
+  auto* c = new TComponent(&other);
+  c->SetName("Alpha_1");
+  EXPECT_THROW(owner.InsertComponent(c), vcl::EComponentError);  // owner has b of that name
+  EXPECT_EQ(other.FindComponent("alpha_1"), c);
+
+  delete b;
+  EXPECT_EQ(owner.FindComponent("Alpha_1"), nullptr);
+  a->SetName("");
+  EXPECT_EQ(other.FindComponent("Beta"), nullptr);
+  other.RemoveComponent(c);
+  EXPECT_EQ(other.FindComponent("Alpha_1"), nullptr);
+  EXPECT_EQ(c->Owner(), nullptr);
+  delete c;
+}
+
 TEST(Component, NameAndTagArePublished) {
   TComponent c(nullptr);
   const auto props = vcl::GetPropList(c.ClassInfo());

@@ -14,6 +14,7 @@ using testing_support::Fill;
 using testing_support::Holds;
 using testing_support::HoldsAll;
 using testing_support::kEnd;
+using testing_support::LittleEndian;
 using testing_support::MessageOf;
 using testing_support::OneProperty;
 using testing_support::ResourceHeader;
@@ -131,6 +132,41 @@ TEST(TextForm, ErrorsNameTheLineAndColumn) {
   }
 }
 
+// The binary form holds a name in at most 255 bytes, so the text may hold no longer one: a form
+// that reads can always be saved.
+TEST(TextForm, NamesAndIdentifiersHoldAtMost255Characters) {
+  struct Case {
+    const char* name;
+    std::string (*text)(const std::string& name);
+    size_t fits;  // the longest name that fits, with what the text puts before it
+    std::string place;
+  };
+  const Case cases[] = {
+      {"object name", [](const std::string& n) { return "object " + n + ": TA\nend\n"; }, 255,
+       "line 1, column 8"},
+      {"class name", [](const std::string& n) { return "object A: " + n + "\nend\n"; }, 255,
+       "line 1, column 11"},
+      {"property name",
+       [](const std::string& n) { return "object A: TA\n  Font." + n + " = 1\nend\n"; }, 255 - 5,
+       "line 2, column 3"},
+      {"identifier value",
+       [](const std::string& n) { return "object A: TA\n  P = " + n + "\nend\n"; }, 255,
+       "line 2, column 7"},
+      {"set element",
+       [](const std::string& n) { return "object A: TA\n  P = [a, " + n + "]\nend\n"; }, 255,
+       "line 2, column 11"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string longest(c.fits, 'n');
+    const std::string binary = TextToBinary(c.text(longest));
+    EXPECT_EQ(TextToBinary(BinaryToText(binary)), binary);
+    const std::string error =
+        MessageOf<vcl::EParserError>([&] { TextToBinary(c.text(longest + "n")); });
+    EXPECT_TRUE(HoldsAll(error, {c.place, "longer than 255"}));
+  }
+}
+
 TEST(TextForm, ErrorsInsideAPropertyNameIt) {
   const std::string error = MessageOf<vcl::EParserError>(
       [] { TextToBinary("object Form1: TForm1\n  Font.Name = 'Arial' + 7\nend\n"); });
@@ -167,6 +203,9 @@ TEST(BinaryForm, ErrorsNameTheByteOffset) {
        "byte offset 12", "of a wide string runs past the end"},
       {"a collection item that is no list", OneProperty("\x0E\x05"), "byte offset 12",
        "a collection item does not begin with a list"},
+      {"a 64-bit order of a collection item",
+       OneProperty("\x0E\x13" + LittleEndian(5, 8) + "\x01" + kEnd + kEnd), "byte offset 12",
+       "a collection item's order is not a 32-bit integer"},
       {"a list without its end", "TPF0" + Short("TA") + Short("A") + Short("P") + "\x01\x02\x01",
        "byte offset 14", "the data ends inside a list"},
       {"lists nested without end", OneProperty(std::string(5000, '\x01')), "byte offset",
@@ -236,6 +275,38 @@ TEST(BinaryForm, NamesMustBeIdentifiersForTheText) {
   const std::string error = MessageOf<vcl::EWriteError>(
       [] { BinaryToText("TPF0" + Short("T.A") + Short("A") + kEnd + kEnd); }, "written");
   EXPECT_TRUE(HoldsAll(error, {"the class name \"T.A\" is not an identifier"}));
+}
+
+// A property named as a keyword of the text form is written after &, so that its text reads
+// back to the same bytes, in an object and in a collection item.
+TEST(BinaryForm, PropertiesNamedAsKeywordsReadBackFromTheText) {
+  for (const std::string name : {"end", "Object", "inherited", "INLINE"}) {
+    SCOPED_TRACE(name);
+    const std::string inObject =
+        "TPF0" + Short("TA") + Short("A") + Short(name) + "\x02\x05" + kEnd + kEnd;
+    const std::string inItem = "TPF0" + Short("TA") + Short("A") + Short("Cols") + "\x0E\x01" +
+                               Short(name) + "\x02\x05" + kEnd + kEnd + kEnd + kEnd;
+    for (const std::string& binary : {inObject, inItem}) {
+      const std::string text = BinaryToText(binary);
+      EXPECT_TRUE(Holds(text, "&" + name + " = 5\r\n")) << text;
+      EXPECT_EQ(TextToBinary(text), binary);
+    }
+  }
+}
+
+// A class name's length byte of F0 or more would read as an object's prefix, so such a class
+// name is written after the prefix F0 (no flags), and reads back.
+TEST(BinaryForm, AClassNameOf240BytesOrMoreFollowsAPrefix) {
+  for (const size_t length : {239, 240, 255}) {
+    SCOPED_TRACE(length);
+    const std::string name = "T" + std::string(length - 1, 'C');
+    const std::string prefix = length >= 240 ? "\xF0" : "";
+    const std::string root = "TPF0" + prefix + Short(name) + Short("A") + kEnd + kEnd;
+    EXPECT_EQ(TextToBinary("object A: " + name + "\r\nend\r\n"), root);
+    const std::string child = "TPF0" + Short("TA") + Short("A") + kEnd + prefix + Short(name) +
+                              Short("B") + kEnd + kEnd + kEnd;
+    EXPECT_EQ(TextToBinary(BinaryToText(child)), child);
+  }
 }
 
 TEST(BinaryForm, EveryTruncationIsAReadError) {

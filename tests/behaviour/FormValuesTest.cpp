@@ -137,16 +137,28 @@ TEST(ValueTypes, OtherEncodingsComeBackAsTheVclWritesThem) {
        "a\xE9"},
       {"a wide vaUTF8String", "\x14" + LittleEndian(2, 4) + "\xCE\xA9", "#937",
        "\x12" + LittleEndian(1, 4) + "\xA9\x03"},
-      {"a vaIdent spelled like a Boolean",
-       "\x07\x04"
-       "true",
-       "true", "\x09"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(BinaryToText(OneProperty(c.bytes)), TextOfOne(c.text));
     EXPECT_EQ(TextToBinary(TextOfOne(c.text)), OneProperty(c.canonical));
   }
+}
+
+// An identifier value spelled as False, True, nil or Null is written after &, so that the text
+// reads back as the identifier it was, not as the tag.
+TEST(ValueTypes, IdentifiersSpelledAsATagKeepTheirBytes) {
+  const std::string ident = "\x07";
+  const ValueCase cases[] = {
+      {"false", ident + Short("false"), "&false"},
+      {"True", ident + Short("True"), "&True"},
+      {"NIL", ident + Short("NIL"), "&NIL"},
+      {"Null", ident + Short("Null"), "&Null"},
+      {"in a list", "\x01" + ident + Short("false") + kEnd, "(\r\n    &false)"},
+      {"the tag itself", "\x08", "False"},
+      {"an identifier near a tag", ident + Short("falsely"), "falsely"},
+  };
+  ExpectTextBothWays(cases);
 }
 
 TEST(ValueTypes, TagsPastTwentyAreRefused) {
@@ -170,6 +182,22 @@ TEST(ValueTypes, EveryByteOfAStringSurvivesBothWays) {
   EXPECT_EQ(TextToBinary(BinaryToText(wide)), wide);
   // Another writer's text may hold bytes beyond ASCII inside the quotes.
   EXPECT_EQ(TextToBinary(TextOfOne("'caf\xE9'")), TextToBinary(TextOfOne("'caf'#233")));
+}
+
+// A string is wide as a whole once any of its parts holds a character beyond 8 bits.
+TEST(ValueTypes, AStringIsWideFromItsFirstWideCharacter) {
+  const std::string wide = "\x12" + LittleEndian(4, 4) +
+                           std::string(
+                               "c\0\xE9\0\xA9\x03"
+                               "e\0",
+                               8);
+  for (const char* text : {"'c'#233#937'e'", "'c' + #233 + #937 + 'e'", "'c'#233#937 + 'e'"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(TextToBinary(TextOfOne(text)), OneProperty(wide));
+  }
+  EXPECT_EQ(TextToBinary(TextOfOne("'c' + #233 + 'e'")), OneProperty("\x06\x03"
+                                                                     "c\xE9"
+                                                                     "e"));
 }
 
 TEST(FloatValues, TextIsExactAndShort) {

@@ -1,10 +1,29 @@
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 
 #include <vcl/Classes.h>
 
 #include "Identifiers.h"
 
 namespace vcl {
+
+namespace {
+char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+}  // namespace
+
+size_t detail::TNameHash::operator()(const AnsiString& name) const noexcept {
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (char c : name) hash = (hash ^ static_cast<unsigned char>(FoldCase(c))) * 1099511628211ull;
+  return static_cast<size_t>(hash ^ (hash >> 32));
+}
+
+bool detail::TNameEqual::operator()(const AnsiString& a, const AnsiString& b) const noexcept {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  return true;
+}
 
 constinit const TClassInfo TPersistent::StaticClassInfo{"TPersistent", nullptr, {}};
 
@@ -36,22 +55,27 @@ TComponent* TComponent::Components(int index) const {
 
 TComponent* TComponent::FindComponent(const AnsiString& name) const {
   if (name.empty()) return nullptr;
-  const AnsiString key = LowerCase(name);
-  for (TComponent* c : components_)
-    if (LowerCase(c->Name()) == key) return c;
-  return nullptr;
+  const auto it = by_name_.find(name);
+  return it != by_name_.end() ? it->second : nullptr;
 }
 
 void TComponent::SetName(const AnsiString& name) {
   if (name == name_) return;
   if (!name.empty() && !detail::IsIdentifier(name))
     throw EComponentError("Component name \"" + name + "\" is not a valid identifier");
+  AnsiString newName = name;
   if (owner_ != nullptr) {
     TComponent* other = owner_->FindComponent(name);
     if (other != nullptr && other != this)
       throw EComponentError("A component named " + name + " already exists");
+    if (other == this) {  // the same name in another case: the key stays
+      name_.swap(newName);
+      return;
+    }
+    if (!name.empty()) owner_->by_name_.emplace(name, this);
+    if (!name_.empty()) owner_->by_name_.erase(name_);
   }
-  name_ = name;
+  name_.swap(newName);
 }
 
 void TComponent::GetChildren(const std::function<void(TComponent*)>& proc,
@@ -66,14 +90,23 @@ void TComponent::InsertComponent(TComponent* component) {
   if (!component->name_.empty() && FindComponent(component->name_) != nullptr)
     throw EComponentError("A component named " + component->name_ + " already exists");
   if (component->owner_ != nullptr) component->owner_->RemoveComponent(component);
-  components_.push_back(component);
+  const bool named = !component->name_.empty();
+  if (named) by_name_.emplace(component->name_, component);
+  try {
+    components_.push_back(component);
+  } catch (...) {
+    if (named) by_name_.erase(component->name_);
+    throw;
+  }
   component->owner_ = this;
 }
 
 void TComponent::RemoveComponent(TComponent* component) {
-  auto it = std::find(components_.begin(), components_.end(), component);
-  if (it == components_.end()) return;
-  components_.erase(it);
+  // Searched from the back: components are deleted last-first.
+  auto it = std::find(components_.rbegin(), components_.rend(), component);
+  if (it == components_.rend()) return;
+  components_.erase(std::next(it).base());
+  if (!component->name_.empty()) by_name_.erase(component->name_);
   component->owner_ = nullptr;
 }
 

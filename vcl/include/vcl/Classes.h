@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include <vcl/ClassRegistry.h>
@@ -14,6 +15,16 @@
 #include <vcl/TypInfo.h>
 
 namespace vcl {
+
+namespace detail {
+// Component names as FindComponent compares them: A to Z in either case.
+struct TNameHash {
+  size_t operator()(const AnsiString& name) const noexcept;
+};
+struct TNameEqual {
+  bool operator()(const AnsiString& a, const AnsiString& b) const noexcept;
+};
+}  // namespace detail
 
 class TObject {
  public:
@@ -60,7 +71,7 @@ class TComponent : public TPersistent {
   TComponent* Owner() const { return owner_; }
   int ComponentCount() const { return static_cast<int>(components_.size()); }
   TComponent* Components(int index) const;
-  // The owned component of that name (case-insensitive, A to Z), or null.
+  // The owned component of that name (case-insensitive, A to Z), or null. Constant time.
   TComponent* FindComponent(const AnsiString& name) const;
 
   const AnsiString& Name() const { return name_; }
@@ -83,6 +94,8 @@ class TComponent : public TPersistent {
  private:
   TComponent* owner_ = nullptr;
   std::vector<TComponent*> components_;
+  // The named ones among components_, by name.
+  std::unordered_map<AnsiString, TComponent*, detail::TNameHash, detail::TNameEqual> by_name_;
   AnsiString name_;
   int tag_ = 0;
 };

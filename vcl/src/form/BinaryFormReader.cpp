@@ -2,6 +2,7 @@
 
 #include "BinaryForm.h"
 #include "LittleEndian.h"
+#include "ReadBudget.h"
 #include "StreamPosition.h"
 
 namespace vcl::form {
@@ -11,7 +12,7 @@ namespace {
 class TBinaryFormReader {
  public:
   TBinaryFormReader(std::span<const std::uint8_t> bytes, std::int64_t base)
-      : bytes_(bytes), base_(base) {}
+      : bytes_(bytes), base_(base), budget_(bytes.size()) {}
 
   TFormObject ReadForm() {
     const size_t start = pos_;
@@ -78,6 +79,10 @@ class TBinaryFormReader {
     return static_cast<size_t>(length);
   }
 
+  void Charge(std::uint64_t bytes) {
+    if (!budget_.Charge(bytes)) Fail(budget_.Exceeded());
+  }
+
   void Enter() {
     if (++depth_ > kMaxNesting) Fail("objects or values nest too deeply");
   }
@@ -85,10 +90,11 @@ class TBinaryFormReader {
 
   TFormObject ReadObject() {
     Enter();
+    Charge(sizeof(TFormObject));
     TFormObject object;
     object.Place = Place(pos_);
     const std::uint8_t prefix = Peek("an object");
-    if ((prefix & 0xF0) == 0xF0) {
+    if ((prefix & kPrefixMark) == kPrefixMark) {
       ++pos_;
       object.Flags = prefix & 0x0F;
       if ((object.Flags & ~(ffInherited | ffChildPos | ffInline)) != 0)
@@ -104,6 +110,7 @@ class TBinaryFormReader {
     object.ClassName = ShortString("a class name");
     if (object.ClassName.empty()) FailAt(classAt, "the class name is empty");
     object.Name = ShortString("an object name");
+    Charge(object.ClassName.size() + object.Name.size());
     while (Peek("the property list") != 0) object.Properties.push_back(ReadProperty());
     ++pos_;
     while (Peek("the list of child objects") != 0) object.Children.push_back(ReadObject());
@@ -113,9 +120,11 @@ class TBinaryFormReader {
   }
 
   TFormProperty ReadProperty() {
+    Charge(sizeof(TFormProperty));
     TFormProperty property;
     property.Place = Place(pos_);
     property.Name = ShortString("a property name");
+    Charge(property.Name.size());
     property_ = property.Name;
     property.Value = ReadValue();
     property_.clear();
@@ -137,7 +146,10 @@ class TBinaryFormReader {
         break;
       case TValueType::vaList:
         Enter();
-        while (Peek("a list") != 0) v.List.push_back(ReadValue());
+        while (Peek("a list") != 0) {
+          Charge(sizeof(TFormValue));
+          v.List.push_back(ReadValue());
+        }
         ++pos_;
         Leave();
         break;
@@ -176,14 +188,21 @@ class TBinaryFormReader {
         v.Bytes = ShortString("an identifier");
         break;
       case TValueType::vaLString:
-      case TValueType::vaUTF8String:
-        v.Bytes = Bytes(Length(1, "a string"), "a string");
+      case TValueType::vaUTF8String: {
+        const size_t n = Length(1, "a string");
+        Charge(n);
+        v.Bytes = Bytes(n, "a string");
         break;
-      case TValueType::vaBinary:
-        v.Bytes = Bytes(Length(1, "binary data"), "binary data");
+      }
+      case TValueType::vaBinary: {
+        const size_t n = Length(1, "binary data");
+        Charge(n);
+        v.Bytes = Bytes(n, "binary data");
         break;
+      }
       case TValueType::vaWString: {
         const size_t n = Length(2, "a wide string");
+        Charge(2 * n);
         v.Wide.resize(n);
         for (size_t i = 0; i < n; ++i)
           v.Wide[i] = static_cast<char16_t>(LittleEndian(2, "a wide string"));
@@ -193,12 +212,16 @@ class TBinaryFormReader {
         for (;;) {
           AnsiString element = ShortString("a set");
           if (element.empty()) break;
+          Charge(sizeof(AnsiString) + element.size());
           v.Set.push_back(std::move(element));
         }
         break;
       case TValueType::vaCollection:
         Enter();
-        while (Peek("a collection") != 0) v.Items.push_back(ReadItem());
+        while (Peek("a collection") != 0) {
+          Charge(sizeof(TFormItem));
+          v.Items.push_back(ReadItem());
+        }
         ++pos_;
         Leave();
         break;
@@ -209,7 +232,10 @@ class TBinaryFormReader {
   TFormItem ReadItem() {
     TFormItem item;
     item.Place = Place(pos_);
-    if (IsIntegerType(static_cast<TValueType>(Peek("a collection item")))) item.Order = ReadValue();
+    // An order, as a child position, is a 32-bit integer.
+    const auto tag = static_cast<TValueType>(Peek("a collection item"));
+    if (tag == TValueType::vaInt64) Fail("a collection item's order is not a 32-bit integer");
+    if (IsIntegerType(tag)) item.Order = ReadValue();
     if (Byte("a collection item") != static_cast<std::uint8_t>(TValueType::vaList))
       FailAt(pos_ - 1, "a collection item does not begin with a list");
     const AnsiString outer = property_;
@@ -223,6 +249,7 @@ class TBinaryFormReader {
 
   std::span<const std::uint8_t> bytes_;
   std::int64_t base_;
+  TReadBudget budget_;
   size_t pos_ = 0;
   int depth_ = 0;
   AnsiString property_;  // the property being read, for messages

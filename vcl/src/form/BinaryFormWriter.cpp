@@ -41,8 +41,9 @@ class TBinaryFormWriter {
   }
 
   void WriteObject(const TFormObject& object) {
-    if (object.Flags != 0) {
-      Byte(static_cast<std::uint8_t>(0xF0 | object.Flags));
+    // The prefix also goes before a class name whose length byte would read as one.
+    if (object.Flags != 0 || object.ClassName.size() >= kPrefixMark) {
+      Byte(static_cast<std::uint8_t>(kPrefixMark | object.Flags));
       if ((object.Flags & ffChildPos) != 0) WriteValue(object.ChildPos);
     }
     ShortString(object.ClassName, object.Place, "a class name");

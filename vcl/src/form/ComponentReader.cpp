@@ -1,4 +1,6 @@
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "ComponentForm.h"
 
@@ -356,23 +358,48 @@ class TComponentReader {
   std::vector<TComponent*> created_;
 };
 
-// The checks that depend on the instance, not on its class: a fresh component of the class
-// cannot show them.
-void CheckFitsInstance(const TFormObject& form, const TComponent& instance) {
-  const TComponent* owner = instance.Owner();
-  if (!form.Name.empty() && owner != nullptr) {
-    const TComponent* other = owner->FindComponent(form.Name);
-    if (other != nullptr && other != &instance)
-      Fail(form.Name, form.Place, "a component named " + form.Name + " already exists");
+// A name the object takes as it is read, and where.
+struct TNameTaken {
+  AnsiString Name;
+  AnsiString Subject;
+  TFormPlace Place;
+};
+
+// The names the object takes, in order: the one in its header, then each value of its Name
+// property. The trial read has already refused a Name that is not a string.
+std::vector<TNameTaken> NamesTaken(const TFormObject& object) {
+  std::vector<TNameTaken> names;
+  if (!object.Name.empty()) names.push_back({object.Name, object.Name, object.Place});
+  for (const TFormProperty& p : object.Properties) {
+    if (LowerCase(p.Name) != "name" || !IsStringType(p.Value.Type)) continue;
+    try {
+      names.push_back({NarrowString(p.Value), Subject(object) + "." + p.Name, p.Value.Place});
+    } catch (const TValueError&) {
+    }
   }
+  return names;
+}
+
+// The checks that depend on the instance, not on its class: a fresh component of the class
+// cannot show them. Every name the root takes must be free among its owner's components, and
+// every name a child takes free among the components the instance already owns (an inherited
+// child may keep its own).
+void CheckFitsInstance(const TFormObject& form, const TComponent& instance) {
+  auto checkFree = [](const TComponent& owner, const TNameTaken& taken, const TComponent* self) {
+    const TComponent* other = owner.FindComponent(taken.Name);
+    if (other != nullptr && other != self)
+      Fail(taken.Subject, taken.Place, "a component named " + taken.Name + " already exists");
+  };
+  if (const TComponent* owner = instance.Owner())
+    for (const TNameTaken& taken : NamesTaken(form)) checkFree(*owner, taken, &instance);
   std::function<void(const TFormObject&)> check = [&](const TFormObject& object) {
     for (const TFormObject& child : object.Children) {
       const bool inherited = (child.Flags & ffInherited) != 0;
-      const bool exists = instance.FindComponent(child.Name) != nullptr;
-      if (inherited && !exists)
+      const TComponent* existing = instance.FindComponent(child.Name);
+      if (inherited && existing == nullptr)
         Fail(child.Name, child.Place, "there is no inherited component of that name");
-      if (!inherited && exists)
-        Fail(child.Name, child.Place, "a component named " + child.Name + " already exists");
+      for (const TNameTaken& taken : NamesTaken(child))
+        checkFree(instance, taken, inherited ? existing : nullptr);
       check(child);
     }
   };

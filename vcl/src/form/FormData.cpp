@@ -1,5 +1,8 @@
 #include "FormData.h"
 
+#include <string>
+#include <utility>
+
 namespace vcl::form {
 
 AnsiString TFormPlace::Describe() const {
@@ -7,7 +10,7 @@ AnsiString TFormPlace::Describe() const {
     case TKind::Offset:
       return "byte offset " + IntToStr(Offset);
     case TKind::LineColumn:
-      return "line " + IntToStr(Line) + ", column " + IntToStr(Column);
+      return "line " + std::to_string(Line) + ", column " + std::to_string(Column);
     case TKind::None:
       break;
   }
@@ -28,10 +31,10 @@ TFormValue IntegerValue(std::int64_t value) {
   return v;
 }
 
-TFormValue StringValue(const AnsiString& value) {
+TFormValue StringValue(AnsiString value) {
   TFormValue v;
   v.Type = value.size() <= 255 ? TValueType::vaString : TValueType::vaLString;
-  v.Bytes = value;
+  v.Bytes = std::move(value);
   return v;
 }
 

@@ -15,16 +15,19 @@
 
 namespace vcl::form {
 
-// A byte offset in a binary form, or a line and column (from 1) in a text form.
+// A byte offset in a binary form, or a line and column (from 1) in a text form. Lines and columns
+// are 64-bit: no text held in memory has more.
 struct TFormPlace {
   enum class TKind : std::uint8_t { None, Offset, LineColumn };
   TKind Kind = TKind::None;
   std::int64_t Offset = 0;
-  int Line = 0;
-  int Column = 0;
+  std::uint64_t Line = 0;
+  std::uint64_t Column = 0;
 
   static TFormPlace AtOffset(std::int64_t offset) { return {TKind::Offset, offset, 0, 0}; }
-  static TFormPlace At(int line, int column) { return {TKind::LineColumn, 0, line, column}; }
+  static TFormPlace At(std::uint64_t line, std::uint64_t column) {
+    return {TKind::LineColumn, 0, line, column};
+  }
   // "byte offset 12", "line 3, column 5".
   AnsiString Describe() const;
 };
@@ -76,11 +79,17 @@ struct TFormObject {
 
 // Objects and values nest at most this deep: deeper input is refused, not followed.
 inline constexpr int kMaxNesting = 200;
+// The binary form holds names (of classes, objects, properties, set elements) and identifiers
+// in at most this many bytes; the text reader refuses longer ones.
+inline constexpr size_t kMaxNameLength = 255;
+// In the binary form, an object begins with a prefix byte F0 | flags when it has flags, or when
+// its class name is 240 bytes or longer (whose length byte would read as a prefix).
+inline constexpr std::uint8_t kPrefixMark = 0xF0;
 
 // Constructors for values.
-TFormValue IntegerValue(std::int64_t value);      // the smallest integer tag that holds it
-TFormValue StringValue(const AnsiString& value);  // vaString, or vaLString past 255 bytes
-TFormValue IdentValue(const AnsiString& value);   // vaFalse, vaTrue, vaNil, vaNull or vaIdent
+TFormValue IntegerValue(std::int64_t value);     // the smallest integer tag that holds it
+TFormValue StringValue(AnsiString value);        // vaString, or vaLString past 255 bytes
+TFormValue IdentValue(const AnsiString& value);  // vaFalse, vaTrue, vaNil, vaNull or vaIdent
 
 // UTF-16 code units of UTF-8 text; nothing when it is not well-formed UTF-8.
 std::optional<std::u16string> DecodeUtf8(const AnsiString& text);

@@ -23,10 +23,13 @@ constexpr size_t kMaxNumberLength = 1000;
 }  // namespace
 
 bool TToken::IsKeyword(const char* keyword) const {
-  return Kind == TTokenKind::Identifier && LowerCase(Text) == keyword;
+  return Kind == TTokenKind::Identifier && !Escaped && LowerCase(Text) == keyword;
 }
 
-TTextFormLexer::TTextFormLexer(std::string_view text) : text_(text) { Next(); }
+TTextFormLexer::TTextFormLexer(std::string_view text, std::uint64_t firstLine)
+    : text_(text), line_(firstLine) {
+  Next();
+}
 
 void TTextFormLexer::Fail(const TFormPlace& place, const AnsiString& what) const {
   AnsiString message = "Invalid text form at " + place.Describe();
@@ -53,6 +56,11 @@ void TTextFormLexer::Next() {
   if (pos_ >= text_.size()) return;
   const char c = text_[pos_];
   if (detail::IsIdentifierStart(c)) return LexIdentifier();
+  if (c == '&' && detail::IsIdentifierStart(At(pos_ + 1))) {
+    ++pos_;
+    token_.Escaped = true;
+    return LexIdentifier();
+  }
   if (IsDigit(c) || c == '$' || (c == '-' && IsDigit(At(pos_ + 1)))) return LexNumber();
   if (c == '\'' || c == '#') return LexString();
   if (AnsiString("=:[](){}<>,+").find(c) != AnsiString::npos) {
@@ -73,6 +81,10 @@ void TTextFormLexer::LexIdentifier() {
     if (At(pos_) != '.' || !detail::IsIdentifierStart(At(pos_ + 1))) break;
     ++pos_;
   }
+  if (pos_ - start > kMaxNameLength)
+    Fail(token_.Place, "the identifier of " + IntToStr(static_cast<std::int64_t>(pos_ - start)) +
+                           " characters is longer than " +
+                           IntToStr(static_cast<std::int64_t>(kMaxNameLength)));
   token_.Kind = TTokenKind::Identifier;
   token_.Text = AnsiString(text_.substr(start, pos_ - start));
 }
@@ -135,6 +147,20 @@ void TTextFormLexer::LexNumber() {
 
 void TTextFormLexer::LexString() {
   token_.Kind = TTokenKind::String;
+  // Narrow until a character beyond 8 bits comes.
+  auto add = [this](std::uint32_t code) {
+    if (code > 0xFF && !token_.Wide) {
+      token_.Wide = true;
+      token_.Units.reserve(token_.Text.size() + 1);
+      for (char c : token_.Text)
+        token_.Units += static_cast<char16_t>(static_cast<unsigned char>(c));
+      token_.Text.clear();
+    }
+    if (token_.Wide)
+      token_.Units += static_cast<char16_t>(code);
+    else
+      token_.Text += static_cast<char>(code);
+  };
   for (;;) {
     const char c = At(pos_);
     if (c == '\'') {
@@ -146,7 +172,7 @@ void TTextFormLexer::LexString() {
           if (At(pos_ + 1) != '\'') break;
           ++pos_;
         }
-        token_.Units += static_cast<char16_t>(static_cast<unsigned char>(text_[pos_++]));
+        add(static_cast<unsigned char>(text_[pos_++]));
       }
       ++pos_;
     } else if (c == '#') {
@@ -164,13 +190,11 @@ void TTextFormLexer::LexString() {
       }
       if (digits == 0) Fail(at, "expected a character code after #");
       if (code > 0xFFFF) Fail(at, "the character code is beyond 65535");
-      token_.Units += static_cast<char16_t>(code);
+      add(code);
     } else {
       break;
     }
   }
-  for (char16_t u : token_.Units)
-    if (u > 0xFF) token_.Wide = true;
 }
 
 AnsiString TTextFormLexer::ReadBinary() {

@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "DecimalFloat.h"
+#include "ReadBudget.h"
 #include "StreamPosition.h"
 #include "TextForm.h"
 #include "TextFormLexer.h"
@@ -15,7 +16,7 @@ bool IsObjectKeyword(const TToken& t) {
 
 class TTextFormReader {
  public:
-  explicit TTextFormReader(std::string_view text) : lexer_(text) {}
+  explicit TTextFormReader(std::string_view text) : lexer_(text), budget_(text.size()) {}
 
   TFormObject ReadForm() {
     TFormObject object = ReadObject();
@@ -60,6 +61,10 @@ class TTextFormReader {
     return name;
   }
 
+  void Charge(std::uint64_t bytes) {
+    if (!budget_.Charge(bytes)) Fail(budget_.Exceeded());
+  }
+
   void Enter() {
     if (++depth_ > kMaxNesting) Fail("objects or values nest too deeply");
   }
@@ -95,6 +100,7 @@ class TTextFormReader {
       object.Name = object.ClassName;
       object.ClassName = SimpleIdentifier("a class name");
     }
+    Charge(sizeof(TFormObject) + object.Name.size() + object.ClassName.size());
     if (Current().Is('[')) {
       object.Flags |= ffChildPos;
       object.ChildPos = Order();
@@ -110,6 +116,7 @@ class TTextFormReader {
   }
 
   TFormProperty ReadProperty() {
+    Charge(sizeof(TFormProperty) + Current().Text.size());
     TFormProperty property;
     property.Place = Current().Place;
     property.Name = Current().Text;
@@ -138,7 +145,12 @@ class TTextFormReader {
       case TTokenKind::String:
         return ReadString();
       case TTokenKind::Identifier:
-        v = IdentValue(t.Text);
+        if (t.Escaped) {
+          v.Type = TValueType::vaIdent;
+          v.Bytes = t.Text;
+        } else {
+          v = IdentValue(t.Text);
+        }
         v.Place = t.Place;
         lexer_.Next();
         return v;
@@ -149,6 +161,7 @@ class TTextFormReader {
           v.Type = TValueType::vaBinary;
           v.Place = t.Place;
           v.Bytes = lexer_.ReadBinary();
+          Charge(v.Bytes.size());
           return v;
         }
         if (t.Is('<')) return ReadCollection();
@@ -183,29 +196,42 @@ class TTextFormReader {
     return v;
   }
 
-  // A string and its continuations: 'abc' + 'def'.
+  // A string and its continuations: 'abc' + 'def'. Narrow unless a part is wide.
   TFormValue ReadString() {
     TFormValue v;
     v.Place = Current().Place;
-    std::u16string units = Current().Units;
-    bool wide = Current().Wide;
+    TToken first = lexer_.Take();
     lexer_.Next();
+    AnsiString bytes = std::move(first.Text);
+    std::u16string units = std::move(first.Units);
+    bool wide = first.Wide;
     while (Current().Is('+')) {
       lexer_.Next();
       if (Current().Kind != TTokenKind::String) Expected("a string after +");
-      units += Current().Units;
-      wide = wide || Current().Wide;
+      const TToken& part = Current();
+      if (part.Wide && !wide) {
+        wide = true;
+        units.assign(bytes.size(), u'\0');
+        for (size_t i = 0; i < bytes.size(); ++i)
+          units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]));
+        bytes.clear();
+      }
+      if (!wide)
+        bytes += part.Text;
+      else if (part.Wide)
+        units += part.Units;
+      else
+        for (char c : part.Text) units += static_cast<char16_t>(static_cast<unsigned char>(c));
       lexer_.Next();
     }
+    Charge(wide ? 2 * units.size() : bytes.size());
     if (wide) {
       v.Type = TValueType::vaWString;
       v.Wide = std::move(units);
       return v;
     }
-    AnsiString bytes(units.size(), '\0');
-    for (size_t i = 0; i < units.size(); ++i) bytes[i] = static_cast<char>(units[i]);
     const TFormPlace place = v.Place;
-    v = StringValue(bytes);
+    v = StringValue(std::move(bytes));
     v.Place = place;
     return v;
   }
@@ -220,6 +246,7 @@ class TTextFormReader {
       return v;
     }
     for (;;) {
+      Charge(sizeof(AnsiString) + Current().Text.size());
       v.Set.push_back(SimpleIdentifier("a set element"));
       if (Current().Is(']')) break;
       ExpectSymbol(',');
@@ -236,6 +263,7 @@ class TTextFormReader {
     lexer_.Next();
     while (!Current().Is(')')) {
       if (Current().Kind == TTokenKind::End) Expected("')'");
+      Charge(sizeof(TFormValue));
       TFormValue item = ReadValue();
       if (item.Type == TValueType::vaNull)
         lexer_.Fail(item.Place, "Null cannot be an item of a list");
@@ -254,6 +282,7 @@ class TTextFormReader {
     lexer_.Next();
     while (!Current().Is('>')) {
       if (!Current().IsKeyword("item")) Expected("item or '>'");
+      Charge(sizeof(TFormItem));
       TFormItem item;
       item.Place = Current().Place;
       lexer_.Next();
@@ -271,6 +300,7 @@ class TTextFormReader {
   }
 
   TTextFormLexer lexer_;
+  TReadBudget budget_;
   int depth_ = 0;
 };
 

@@ -1,3 +1,4 @@
+#include <initializer_list>
 #include <optional>
 
 #include "../Identifiers.h"
@@ -10,6 +11,22 @@ namespace {
 
 constexpr size_t kLineLength = 64;  // characters of a string per line
 constexpr size_t kBinaryBytesPerLine = 32;
+
+bool IsOneOf(const AnsiString& name, std::initializer_list<const char*> words) {
+  const AnsiString key = LowerCase(name);
+  for (const char* word : words)
+    if (key == word) return true;
+  return false;
+}
+
+// A property name the reader would take for a keyword, and an identifier value it would take
+// for False, True, nil or Null, are written after &, which makes them plain identifiers.
+AnsiString PropertyName(const AnsiString& name) {
+  return IsOneOf(name, {"end", "object", "inherited", "inline"}) ? "&" + name : name;
+}
+AnsiString IdentifierValue(const AnsiString& ident) {
+  return IsOneOf(ident, {"false", "true", "nil", "null"}) ? "&" + ident : ident;
+}
 
 class TTextFormWriter {
  public:
@@ -63,7 +80,7 @@ class TTextFormWriter {
     property_ = p.Name;
     CheckName(p.Name, true, p.Place, "the property name");
     Indent(level);
-    out_ += p.Name + " = ";
+    out_ += PropertyName(p.Name) + " = ";
     WriteValue(p.Value, level);
     out_ += "\r\n";
     property_ = outer;
@@ -91,7 +108,7 @@ class TTextFormWriter {
         break;
       case TValueType::vaIdent:
         CheckName(v.Bytes, true, v.Place, "the identifier");
-        out_ += v.Bytes;
+        out_ += IdentifierValue(v.Bytes);
         break;
       case TValueType::vaInt8:
       case TValueType::vaInt16:
