@@ -384,6 +384,15 @@ INSTANTIATE_TEST_SUITE_P(
                                  ClickButton(box, "&Delete");
                                },
                                {2}},
+                    DeleteCase{"Escape and Enter, which press no button, then row 2 and Delete",
+                               3,
+                               [](HWND box) {
+                                 PressKeys({VK_ESCAPE});
+                                 PressKeys({VK_RETURN});
+                                 ClickAt(CellPoint(box, 0, 2));
+                                 ClickButton(box, "&Delete");
+                               },
+                               {0, 2}},
                     DeleteCase{"Ctrl+End past the page, then Alt+D",
                                30,
                                [](HWND box) {
@@ -429,8 +438,37 @@ INSTANTIATE_TEST_SUITE_P(
                             [](HWND) {
                               PressKeys({VK_MENU, VK_F4});
                             }},
+                    EndCase{"Tab from the clicked Delete to Close, then Enter",
+                            [](HWND) {
+                              PressKeys({VK_TAB});
+                              PressKeys({VK_RETURN});
+                            }},
                     EndCase{"the system menu's Close",
                             [](HWND box) { PostMessageA(box, WM_SYSCOMMAND, SC_CLOSE, 0); }}));
+
+void FailingClick(vcl::TObject*, const void*) { throw vcl::Exception("the handler failed"); }
+constexpr vcl::TMethodInfo kFailingClick{"FailingClick", &vcl::kNotifyEventSignature, FailingClick};
+
+TEST_F(RecipientListWindow, AFailingHandlerEndsTheDisplayAndReachesTheCaller) {
+  HWND before = CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
+                                100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(before, nullptr);
+  faxbridge::TfrmRecipients dialog(nullptr);
+  dialog.Records->Add(R"(recipient("555-1",,,,,,,,"Fax"))");
+  dialog.btnDelete->SetOnClick(vcl::TNotifyEvent{{&dialog, &kFailingClick}});
+  BoxDriver driver({Do([](HWND box) { ClickButton(box, "&Delete"); })});
+  EXPECT_THROW(dialog.ShowModal(), vcl::Exception);
+  const std::vector<SeenBox> boxes = driver.Finish();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes.front().problem, "") << "the window went with the failure";
+  EXPECT_TRUE(IsWindowEnabled(before));
+  DestroyWindow(before);
+  // The form can be shown again.
+  BoxDriver again({ClickClose()});
+  dialog.btnDelete->SetOnClick({});
+  EXPECT_EQ(dialog.ShowModal(), vcl::mrCancel);
+  EXPECT_EQ(again.Finish().size(), 1u);
+}
 
 BOOL CALLBACK CountShown(HWND window, LPARAM count) {
   if (IsWindowVisible(window) || ClassOf(window) == "#32770") ++*reinterpret_cast<int*>(count);

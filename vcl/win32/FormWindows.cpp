@@ -86,8 +86,10 @@ INT_PTR CALLBACK FrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lPara
       return TRUE;
     case WM_COMMAND:
       if (HIWORD(wParam) != BN_CLICKED) return FALSE;
-      if (lParam != 0) {  // a button of the frame's own, or Enter on a focused button
+      if (lParam != 0) {  // a button of the frame's own
         windows.Clicked(reinterpret_cast<HWND>(lParam));
+      } else if (LOWORD(wParam) >= kFirstControlId) {  // Enter on a focused button
+        windows.ClickedId(LOWORD(wParam));
       } else if (LOWORD(wParam) == IDCANCEL) {
         windows.PressCancel();
       } else if (LOWORD(wParam) == IDOK) {
@@ -268,7 +270,8 @@ void FormWindows::Show() {
 }
 
 bool FormWindows::Done() const {
-  return form_.ModalResult() != mrNone || failure_ || !IsWindow(frame_);
+  // A frame hidden behind our back would leave nothing to close it with.
+  return form_.ModalResult() != mrNone || failure_ || !IsWindow(frame_) || !IsWindowVisible(frame_);
 }
 
 void FormWindows::RethrowFailure() const {
@@ -279,6 +282,11 @@ void FormWindows::Clicked(HWND button) {
   ControlWindow* record = ControlWindowOf(button);
   if (record == nullptr || record->form != this) return;
   if (auto* b = dynamic_cast<TButton*>(record->control)) Run([b] { b->Click(); });
+}
+
+void FormWindows::ClickedId(int id) {
+  const size_t index = static_cast<size_t>(id - kFirstControlId);
+  if (id >= kFirstControlId && index < controls_.size()) Clicked(controls_[index]->window);
 }
 
 void FormWindows::PressCancel() {

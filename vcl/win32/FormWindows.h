@@ -49,7 +49,7 @@ class FormWindows {
 
   // Shows the frame, active, with the focus on the first control of the tab order.
   void Show();
-  // The display is over: the form has a modal result, failed or lost its frame.
+  // The display is over: the form has a modal result, failed, or its frame is gone or hidden.
   bool Done() const;
   // Runs form code for a window procedure, then brings the windows in step with the controls.
   // An exception is kept, ends the display and is raised again by RethrowFailure.
@@ -66,6 +66,8 @@ class FormWindows {
 
   // A click on a button's window, from the button or from the dialog keys.
   void Clicked(HWND button);
+  // The same for the button whose window has that control id.
+  void ClickedId(int id);
   // Escape and Enter with no button of theirs focused: the Cancel or Default button, if any.
   void PressCancel();
   void PressDefault();
