@@ -309,6 +309,22 @@ TEST_F(RecipientListWindow, PaintsTheTitlesAndTheRecords) {
   EXPECT_EQ(grid.At(ColLeft(2) + 20, 2 * kRowPitch - 1), back);
 }
 
+// The data cells of rows 1 to 4, a word per row: S where the selection's colour fills the
+// cell, . where it does not.
+std::string SelectedCells(HWND box) {
+  const Capture grid = testing_support::CaptureClient(Grid(box));
+  std::string cells;
+  for (int row = 1; row <= 4; ++row) {
+    if (row > 1) cells += ' ';
+    for (int col = 0; col < 3; ++col)
+      cells += grid.At(ColLeft(col) + kColWidths[col] - 3, row * kRowPitch + 9) ==
+                       GetSysColor(COLOR_HIGHLIGHT)
+                   ? 'S'
+                   : '.';
+  }
+  return cells;
+}
+
 struct DeleteCase {
   const char* what;
   int records;
@@ -356,6 +372,7 @@ INSTANTIATE_TEST_SUITE_P(
                                3,
                                [](HWND box) {
                                  DragFromTo(CellPoint(box, 0, 2), CellPoint(box, 2, 3));
+                                 EXPECT_EQ(SelectedCells(box), "... SSS SSS ...");
                                  ClickButton(box, "&Delete");
                                },
                                {0, 2}},
