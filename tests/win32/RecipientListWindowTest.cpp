@@ -463,6 +463,33 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{"the system menu's Close",
                             [](HWND box) { PostMessageA(box, WM_SYSCOMMAND, SC_CLOSE, 0); }}));
 
+TEST_F(RecipientListWindow, DeletingTheLastRecordDisablesDeleteAndTheKeysStillWork) {
+  testing_support::Queue(fax_, {"555-1"});
+  bool deleteEnabled = true;
+  bool focusInside = false;
+  const SeenBox seen =
+      ShowAnswering(Do([](HWND) {
+                      PressKeys({VK_MENU, 'D'});
+                    })
+                        .Then(Do([&](HWND box) {
+                          deleteEnabled = IsWindowEnabled(Find(box, "Button", "&Delete")) != FALSE;
+                          GUITHREADINFO info{};
+                          info.cbSize = sizeof info;
+                          focusInside =
+                              GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &info) &&
+                              IsChild(box, info.hwndFocus);
+                          PressKeys({VK_MENU, 'D'});  // a disabled button: nothing
+                        }))
+                        .Then(Do([](HWND) {
+                          PressKeys({VK_MENU, 'C'});
+                        })));
+  EXPECT_EQ(seen.stepsTaken, 3);
+  EXPECT_FALSE(deleteEnabled);
+  EXPECT_TRUE(focusInside) << "the focus left the dialog with the disabled button";
+  EXPECT_EQ(fax_.Recipients().Count(), 0);
+  EXPECT_EQ(fax_.RecipientCount(), 0);
+}
+
 void FailingClick(vcl::TObject*, const void*) { throw vcl::Exception("the handler failed"); }
 constexpr vcl::TMethodInfo kFailingClick{"FailingClick", &vcl::kNotifyEventSignature, FailingClick};
 
