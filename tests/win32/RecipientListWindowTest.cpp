@@ -410,6 +410,18 @@ INSTANTIATE_TEST_SUITE_P(
                                  ClickButton(box, "&Delete");
                                },
                                {0, 2}},
+                    DeleteCase{"a click on the scroll bar's down arrow, then row 1 and Delete",
+                               30,
+                               [](HWND box) {
+                                 RECT grid{};
+                                 GetWindowRect(Grid(box), &grid);
+                                 ClickAt({grid.right - 2 - GetSystemMetrics(SM_CXVSCROLL) / 2,
+                                          grid.bottom - 2 - GetSystemMetrics(SM_CYVSCROLL) / 2});
+                                 ClickAt(CellPoint(box, 0, 1));
+                                 ClickButton(box, "&Delete");
+                               },
+                               {0,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29}},
                     DeleteCase{"Ctrl+End past the page, then Alt+D",
                                30,
                                [](HWND box) {

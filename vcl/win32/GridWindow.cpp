@@ -204,6 +204,8 @@ void Scroll(ControlWindow& record, WORD request) {
       top = geometry.MaxTopRow();
       break;
     case SB_THUMBTRACK:
+      if (!GridOf(record).Options().Contains(TGridOption::goThumbTracking)) return;
+      [[fallthrough]];
     case SB_THUMBPOSITION: {
       SCROLLINFO info{};
       info.cbSize = sizeof info;
