@@ -6,8 +6,8 @@
 #include <vcl/Grids.h>
 #include <vcl/StdCtrls.h>
 
-#include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "GridWindow.h"
 #include "PanelWindow.h"
@@ -222,7 +222,6 @@ void FormWindows::MakeChildren(TWinControl& parent, HWND parentWindow) {
     auto record = std::make_unique<ControlWindow>();
     record->control = control;
     record->form = this;
-    record->topRow = 1;
     const int id = kFirstControlId + static_cast<int>(controls_.size());
     HWND window = CreateWindowExA(exStyle, className, text.c_str(), style, control->Left(),
                                   control->Top(), control->Width(), control->Height(), parentWindow,
