@@ -116,4 +116,19 @@ TEST(StringGrid, ARangeIsKeptOnlyWithRangeSelect) {
   EXPECT_THROW(grid.SetSelection({1, 1, 9, 2}), vcl::EInvalidGridOperation);
 }
 
+TEST(StringGrid, MovingTheAnchorStretchesTheRangeFromTheCurrentCell) {
+  vcl::TStringGrid grid(nullptr);
+  grid.FocusCell(3, 4);
+  grid.MoveAnchor(1, 2);
+  EXPECT_EQ(grid.Selection(), (vcl::TGridRect{1, 2, 3, 4}));
+  EXPECT_EQ(grid.Col(), 3);
+  EXPECT_EQ(grid.Row(), 4);
+  EXPECT_EQ(grid.AnchorRow(), 2);
+  EXPECT_THROW(grid.MoveAnchor(1, 0), vcl::EInvalidGridOperation);
+  grid.SetOptions(vcl::kDefaultGridOptions - vcl::TGridOptions{vcl::TGridOption::goRangeSelect});
+  grid.MoveAnchor(2, 1);
+  EXPECT_EQ(grid.Selection(), (vcl::TGridRect{2, 1, 2, 1}));
+  EXPECT_EQ(grid.Row(), 1);
+}
+
 }  // namespace

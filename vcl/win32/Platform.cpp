@@ -2,9 +2,6 @@
 #include <windows.h>
 
 #include <vcl/backend/Platform.h>
-#include <vcl/headless/FormDisplay.h>
-
-#include <cstdio>
 
 #include "Dialogs.h"
 
@@ -37,14 +34,6 @@ AnsiString LocaleDateSeparator() {
 TDialogService& DefaultDialogService() {
   static win32::WindowsDialogService* service = new win32::WindowsDialogService;
   return *service;
-}
-
-// Until forms have windows of their own here, a form is shown once as text, as the headless
-// back end shows it without a terminal, and counts as closed.
-void ShowModalForm(TForm& form) {
-  const AnsiString text = FormText(form);
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
 }
 
 }  // namespace vcl::platform

@@ -151,6 +151,8 @@ std::string Do(HWND box, DWORD thread, const BoxStep& step) {
     case BoxStep::Kind::CloseBox:
       PostMessageA(box, WM_SYSCOMMAND, SC_CLOSE, 0);
       return {};
+    case BoxStep::Kind::Run:
+      return step.action(box);
   }
   return {};
 }

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,11 +47,13 @@ struct SeenBox {
 };
 
 // One step of an answer: press a button (named by its caption, '&' ignored), type a text into
-// the control that has the focus, press Escape, or click the close box.
+// the control that has the focus, press Escape, click the close box, or run an action of the
+// test's own on the box (from the driver's thread), which returns what went wrong or "".
 struct BoxStep {
-  enum class Kind { Press, Type, Escape, CloseBox };
+  enum class Kind { Press, Type, Escape, CloseBox, Run };
   Kind kind;
   std::string text;  // the button's caption, or what to type
+  std::function<std::string(HWND box)> action = {};
 };
 
 // The steps for one box, done in order until the box closes.
@@ -63,6 +66,9 @@ struct BoxAnswer {
   static BoxAnswer Type(std::string text) { return {{{BoxStep::Kind::Type, std::move(text)}}}; }
   static BoxAnswer Escape() { return {{{BoxStep::Kind::Escape, {}}}}; }
   static BoxAnswer CloseBox() { return {{{BoxStep::Kind::CloseBox, {}}}}; }
+  static BoxAnswer Run(std::function<std::string(HWND box)> action) {
+    return {{{BoxStep::Kind::Run, {}, std::move(action)}}};
+  }
   BoxAnswer Then(BoxAnswer next) const;
 };
 

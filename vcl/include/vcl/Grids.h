@@ -98,6 +98,13 @@ class TStringGrid : public TWinControl {
   // bottom right. Without goRangeSelect only the current cell is selected.
   TGridRect Selection() const;
   void SetSelection(const TGridRect& range);
+  // The corner of the selection opposite the current cell.
+  int AnchorCol() const { return anchor_col_; }
+  int AnchorRow() const { return anchor_row_; }
+  // Stretches the selection from the current cell to the cell, as Shift and a mouse drag do;
+  // without goRangeSelect the cell becomes the current one. Outside the scrolling part it is
+  // an EInvalidGridOperation.
+  void MoveAnchor(int col, int row);
 
   // ColWidths is stored as a list when a width differs from DefaultColWidth.
   void DefineProperties(TFiler& filer) override;

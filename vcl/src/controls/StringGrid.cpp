@@ -144,6 +144,15 @@ void TStringGrid::SetSelection(const TGridRect& range) {
   }
 }
 
+void TStringGrid::MoveAnchor(int col, int row) {
+  if (!options_.Contains(TGridOption::goRangeSelect)) return FocusCell(col, row);
+  if (col < fixed_cols_ || col >= col_count_ || row < fixed_rows_ || row >= RowCount())
+    throw EInvalidGridOperation("Grid index out of range: the selection cannot reach (" +
+                                IntToStr(col) + ", " + IntToStr(row) + ")");
+  anchor_col_ = col;
+  anchor_row_ = row;
+}
+
 void TStringGrid::CheckCell(int col, int row, const char* what) const {
   if (col < 0 || col >= col_count_ || row < 0 || row >= RowCount())
     throw EInvalidGridOperation(AnsiString("Grid index out of range: no ") + what + " (" +

@@ -1,0 +1,546 @@
+// The recipient list dialog as a real window, used as a user would: read back from its
+// windows and the screen, clicked with the mouse and typed at.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <faxbridge/OvWinFax.h>
+#include <faxbridge/ShowRecu.h>
+#include <vcl/Forms.h>
+
+#include "BoxDriver.h"
+#include "SampleJobs.h"
+#include "ScreenCapture.h"
+#include "UserInput.h"
+
+namespace {
+
+using faxbridge::TovWinFax;
+using testing_support::BoxAnswer;
+using testing_support::BoxDriver;
+using testing_support::Capture;
+using testing_support::SeenBox;
+
+constexpr int kColWidths[] = {133, 203, 103};
+constexpr int kRowPitch = 18 + 1;  // a row and the line width after it
+constexpr const char* kScreenshot = "recipient-list.png";
+
+std::vector<std::string> Lines(const vcl::TStrings& list) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < list.Count(); ++i) lines.push_back(list.Strings(i));
+  return lines;
+}
+
+std::string ClassOf(HWND window) {
+  char name[64] = {};
+  return std::string(name, static_cast<size_t>(GetClassNameA(window, name, sizeof name)));
+}
+
+std::string TextOf(HWND window) {
+  char text[256] = {};
+  return std::string(text, static_cast<size_t>(GetWindowTextA(window, text, sizeof text)));
+}
+
+// The windows inside `parent`, depth first in the order of their tab order (and z-order), each
+// as "depth class 'text' left,top width x height" in its parent's client coordinates.
+void Describe(HWND parent, int depth, std::vector<std::string>& out) {
+  for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    out.push_back(std::to_string(depth) + " " + ClassOf(child) + " '" + TextOf(child) + "' " +
+                  std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+                  std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top));
+    Describe(child, depth + 1, out);
+  }
+}
+
+struct ChildSearch {
+  std::string className;
+  std::string text;
+  HWND found;
+};
+
+BOOL CALLBACK MatchChild(HWND window, LPARAM search) {
+  auto& s = *reinterpret_cast<ChildSearch*>(search);
+  if (ClassOf(window) != s.className || (!s.text.empty() && TextOf(window) != s.text)) return TRUE;
+  s.found = window;
+  return FALSE;
+}
+
+HWND Find(HWND box, const std::string& className, const std::string& text = "") {
+  ChildSearch search{className, text, nullptr};
+  EnumChildWindows(box, MatchChild, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND Grid(HWND box) { return Find(box, "TStringGrid"); }
+
+int ColLeft(int col) {
+  int x = 0;
+  for (int c = 0; c < col; ++c) x += kColWidths[c] + 1;
+  return x;
+}
+
+// The middle of a cell of the grid, on the screen.
+POINT CellPoint(HWND box, int col, int row) {
+  return testing_support::ScreenPoint(Grid(box), ColLeft(col) + kColWidths[col] / 2,
+                                      row * kRowPitch + kRowPitch / 2);
+}
+
+POINT Middle(HWND window) {
+  RECT r{};
+  GetClientRect(window, &r);
+  return testing_support::ScreenPoint(window, r.right / 2, r.bottom / 2);
+}
+
+void ClickButton(HWND box, const char* caption) {
+  testing_support::ClickAt(Middle(Find(box, "Button", caption)));
+}
+
+// The middle of the frame's close box, found by asking the frame what lies at its points.
+POINT CloseBoxPoint(HWND box) {
+  RECT r{};
+  GetWindowRect(box, &r);
+  RECT found{r.right, r.bottom, r.left, r.top};
+  for (int y = r.top; y < r.top + 40; ++y)
+    for (int x = r.right - 1; x > r.right - 60; --x) {
+      DWORD_PTR hit = 0;
+      SendMessageTimeoutA(box, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 5000, &hit);
+      if (hit != HTCLOSE) continue;
+      found = {std::min<LONG>(found.left, x), std::min<LONG>(found.top, y),
+               std::max<LONG>(found.right, x), std::max<LONG>(found.bottom, y)};
+    }
+  return {(found.left + found.right) / 2, (found.top + found.bottom) / 2};
+}
+
+// A step that does its input and reports nothing.
+BoxAnswer Do(std::function<void(HWND box)> input) {
+  return BoxAnswer::Run([input = std::move(input)](HWND box) {
+    input(box);
+    return std::string();
+  });
+}
+
+BoxAnswer ClickClose() {
+  return Do([](HWND box) { ClickButton(box, "&Close"); });
+}
+
+class RecipientListWindow : public ::testing::Test {
+ protected:
+  // Shows the dialog for the queue and answers it; the one box seen.
+  SeenBox ShowAnswering(const BoxAnswer& answer) {
+    BoxDriver driver({answer});
+    fax_.ShowRecipientList();
+    std::vector<SeenBox> boxes = driver.Finish();
+    EXPECT_EQ(boxes.size(), 1u);
+    if (boxes.empty()) return {};
+    EXPECT_EQ(boxes.front().problem, "");
+    return boxes.front();
+  }
+
+  TovWinFax fax_{nullptr};
+};
+
+TEST_F(RecipientListWindow, IsLaidOutAsItsLayoutGivesIt) {
+  testing_support::QueueWorkedExample(fax_);
+  // A window of the thread from before: disabled while the dialog is shown.
+  HWND before = CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
+                                100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(before, nullptr);
+  std::vector<std::string> tree;
+  RECT window{}, client{};
+  LONG style = 0, exStyle = 0, deleteStyle = 0, gridStyle = 0;
+  LOGFONTA buttonFont{}, gridFont{};
+  bool beforeEnabled = true;
+  const SeenBox seen =
+      ShowAnswering(Do([&](HWND box) {
+                      GetWindowRect(box, &window);
+                      GetClientRect(box, &client);
+                      style = GetWindowLongA(box, GWL_STYLE);
+                      exStyle = GetWindowLongA(box, GWL_EXSTYLE);
+                      Describe(box, 1, tree);
+                      HWND del = Find(box, "Button", "&Delete");
+                      deleteStyle = GetWindowLongA(del, GWL_STYLE);
+                      gridStyle = GetWindowLongA(Grid(box), GWL_STYLE);
+                      GetObjectA(reinterpret_cast<HFONT>(SendMessageA(del, WM_GETFONT, 0, 0)),
+                                 sizeof buttonFont, &buttonFont);
+                      GetObjectA(reinterpret_cast<HFONT>(SendMessageA(Grid(box), WM_GETFONT, 0, 0)),
+                                 sizeof gridFont, &gridFont);
+                      beforeEnabled = IsWindowEnabled(before) != FALSE;
+                    }).Then(ClickClose()));
+  EXPECT_EQ(seen.caption, "List of Recipients");
+  EXPECT_EQ(client.right, 449);
+  EXPECT_EQ(client.bottom, 273);
+  EXPECT_EQ(tree, (std::vector<std::string>{
+                      "1 TPanel '' 0,0 449x273",
+                      "2 TPanel '' 1,1 447x238",
+                      "3 TStringGrid '' 1,1 445x197",
+                      "2 TPanel '' 1,239 447x33",
+                      "3 Button '&Delete' 8,8 75x21",
+                      "3 Button '&Close' 344,8 75x21",
+                  }));
+  // A fixed dialog frame with the system menu and its close box only, centred on the screen.
+  EXPECT_NE(style & WS_CAPTION, 0);
+  EXPECT_NE(style & WS_SYSMENU, 0);
+  EXPECT_EQ(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
+  EXPECT_NE(exStyle & WS_EX_DLGMODALFRAME, 0);
+  EXPECT_EQ(exStyle & WS_EX_CONTEXTHELP, 0);
+  EXPECT_NEAR((window.left + window.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
+  EXPECT_NEAR((window.top + window.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 1);
+  // Neither button is the default one; the grid has no horizontal scroll bar, and with three
+  // rows no vertical one shows either.
+  EXPECT_EQ(deleteStyle & BS_TYPEMASK, BS_PUSHBUTTON);
+  EXPECT_NE(deleteStyle & WS_TABSTOP, 0);
+  EXPECT_EQ(gridStyle & (WS_HSCROLL | WS_VSCROLL), 0);
+  EXPECT_STREQ(buttonFont.lfFaceName, "MS Sans Serif");
+  EXPECT_EQ(buttonFont.lfHeight, -11);
+  EXPECT_EQ(buttonFont.lfWeight, FW_NORMAL);
+  EXPECT_STREQ(gridFont.lfFaceName, "MS Sans Serif");
+  EXPECT_EQ(gridFont.lfWeight, FW_BOLD);
+  EXPECT_FALSE(beforeEnabled);
+  EXPECT_TRUE(IsWindowEnabled(before));
+  DestroyWindow(before);
+  EXPECT_EQ(fax_.RecipientCount(), 2);
+}
+
+// The ink of a text: the pixels of the colour within a cell, less its outermost pixel.
+struct Ink {
+  int pixels = 0;
+  int left = 0;
+  int right = -1;
+  int Width() const { return right - left + 1; }
+};
+
+Ink InkIn(const Capture& grid, int col, int row, COLORREF colour) {
+  Ink ink;
+  ink.left = 1 << 20;
+  for (int y = row * kRowPitch + 1; y < row * kRowPitch + 17; ++y)
+    for (int x = ColLeft(col) + 1; x < ColLeft(col) + kColWidths[col] - 1; ++x) {
+      if (grid.At(x, y) != colour) continue;
+      ++ink.pixels;
+      ink.left = std::min(ink.left, x);
+      ink.right = std::max(ink.right, x);
+    }
+  return ink;
+}
+
+int TextWidth(const char* text) {
+  HFONT font =
+      CreateFontA(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32A(dc, text, lstrlenA(text), &size);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(font);
+  return size.cx;
+}
+
+TEST_F(RecipientListWindow, PaintsTheTitlesAndTheRecords) {
+  testing_support::QueueWorkedExample(fax_);
+  testing_support::Queue(fax_, {"555-07-89"});
+  Capture grid, whole;
+  RECT window{};
+  ShowAnswering(Do([&](HWND box) {
+                  grid = testing_support::CaptureClient(Grid(box));
+                  whole = testing_support::CaptureWindow(box);
+                  GetWindowRect(box, &window);
+                }).Then(ClickClose()));
+  // The worked example's records, as the screenshot for the README shows them.
+  ASSERT_TRUE(testing_support::WritePng(whole, kScreenshot));
+  EXPECT_EQ(whole.width, window.right - window.left);
+  EXPECT_EQ(whole.height, window.bottom - window.top);
+  EXPECT_GT(whole.Colours(), 5u) << "the screenshot is blank";
+  ASSERT_GE(grid.width, ColLeft(2) + kColWidths[2]);
+  ASSERT_GT(grid.height, 4 * kRowPitch);
+
+  const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  const COLORREF back = GetSysColor(COLOR_WINDOW);
+  const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+  const COLORREF line = GetSysColor(COLOR_WINDOWFRAME);
+  struct Cell {
+    int col, row;
+    const char* text;
+    COLORREF background, ink;
+  };
+  // The current cell, column 1 of row 1, is drawn like the selection; its row's other cells
+  // are not selected.
+  const Cell cells[] = {
+      {0, 0, "Name", face, text},
+      {1, 0, "Company", face, text},
+      {2, 0, "Fax No", face, text},
+      {0, 1, "Sales Desk", back, text},
+      {1, 1, "Example Trading", highlight, GetSysColor(COLOR_HIGHLIGHTTEXT)},
+      {2, 1, "555-01-23", back, text},
+      {0, 2, "", back, text},
+      {1, 2, "", back, text},
+      {2, 2, "555-04-56", back, text},
+      {0, 3, "", back, text},
+      {1, 3, "", back, text},
+      {2, 3, "555-07-89", back, text},
+      {0, 4, "", back, text},
+      {2, 4, "", back, text},
+  };
+  for (const Cell& c : cells) {
+    SCOPED_TRACE(std::string("cell ") + std::to_string(c.col) + "," + std::to_string(c.row));
+    const int right = ColLeft(c.col) + kColWidths[c.col];
+    EXPECT_EQ(grid.At(right - 3, c.row * kRowPitch + 9), c.background);
+    const Ink ink = InkIn(grid, c.col, c.row, c.ink);
+    if (*c.text == '\0') {
+      EXPECT_EQ(ink.pixels, 0);
+      continue;
+    }
+    EXPECT_NEAR(ink.left, ColLeft(c.col) + 2, 2) << "the text starts 2 pixels into its cell";
+    EXPECT_NEAR(ink.Width(), TextWidth(c.text), 3) << c.text;
+  }
+  // Lines along the title cells only: under them and between them, none between the records.
+  for (int col = 0; col < 3; ++col) EXPECT_EQ(grid.At(ColLeft(col) + 20, 18), line);
+  EXPECT_EQ(grid.At(ColLeft(1) - 1, 9), line);
+  EXPECT_EQ(grid.At(ColLeft(2) - 1, kRowPitch + 9), back);
+  EXPECT_EQ(grid.At(ColLeft(2) + 20, 2 * kRowPitch - 1), back);
+}
+
+// The data cells of rows 1 to 4, a word per row: S where the selection's colour fills the
+// cell, . where it does not.
+std::string SelectedCells(HWND box) {
+  const Capture grid = testing_support::CaptureClient(Grid(box));
+  std::string cells;
+  for (int row = 1; row <= 4; ++row) {
+    if (row > 1) cells += ' ';
+    for (int col = 0; col < 3; ++col)
+      cells += grid.At(ColLeft(col) + kColWidths[col] - 3, row * kRowPitch + 9) ==
+                       GetSysColor(COLOR_HIGHLIGHT)
+                   ? 'S'
+                   : '.';
+  }
+  return cells;
+}
+
+struct DeleteCase {
+  const char* what;
+  int records;
+  std::function<void(HWND box)> input;
+  std::vector<int> survivors;  // indexes into the queue
+};
+
+std::ostream& operator<<(std::ostream& out, const DeleteCase& c) { return out << c.what; }
+
+class DeletingFromTheWindow : public RecipientListWindow,
+                              public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(DeletingFromTheWindow, DeletesTheRecordOfTheCurrentRowOnly) {
+  const DeleteCase& c = GetParam();
+  for (int i = 1; i <= c.records; ++i) testing_support::Queue(fax_, {std::to_string(i).c_str()});
+  const std::vector<std::string> queued = Lines(fax_.Recipients());
+  ShowAnswering(Do(c.input).Then(ClickClose()));
+  std::vector<std::string> expected;
+  for (int i : c.survivors) expected.push_back(queued[static_cast<size_t>(i)]);
+  EXPECT_EQ(Lines(fax_.Recipients()), expected);
+  EXPECT_EQ(fax_.RecipientCount(), static_cast<int>(expected.size()));
+}
+
+using testing_support::ClickAt;
+using testing_support::DragFromTo;
+using testing_support::PressKeys;
+
+INSTANTIATE_TEST_SUITE_P(
+    RecipientListWindow, DeletingFromTheWindow,
+    testing::Values(DeleteCase{"a click on row 2, then on Delete",
+                               3,
+                               [](HWND box) {
+                                 ClickAt(CellPoint(box, 1, 2));
+                                 ClickButton(box, "&Delete");
+                               },
+                               {0, 2}},
+                    DeleteCase{"a click on row 3, then Alt+D",
+                               3,
+                               [](HWND box) {
+                                 ClickAt(CellPoint(box, 0, 3));
+                                 PressKeys({VK_MENU, 'D'});
+                               },
+                               {0, 1}},
+                    DeleteCase{"a range dragged from row 2 to row 3, then Delete",
+                               3,
+                               [](HWND box) {
+                                 DragFromTo(CellPoint(box, 0, 2), CellPoint(box, 2, 3));
+                                 EXPECT_EQ(SelectedCells(box), "... SSS SSS ...");
+                                 ClickButton(box, "&Delete");
+                               },
+                               {0, 2}},
+                    DeleteCase{"a range dragged from row 3 up to row 1, then Alt+D",
+                               3,
+                               [](HWND box) {
+                                 DragFromTo(CellPoint(box, 1, 3), CellPoint(box, 0, 1));
+                                 PressKeys({VK_MENU, 'D'});
+                               },
+                               {0, 1}},
+                    DeleteCase{"Down twice, then Alt+D",
+                               3,
+                               [](HWND box) {
+                                 PressKeys({VK_DOWN});
+                                 PressKeys({VK_DOWN});
+                                 PressKeys({VK_MENU, 'D'});
+                                 (void)box;
+                               },
+                               {0, 1}},
+                    DeleteCase{"Shift+Down from row 1, then Delete twice",
+                               3,
+                               [](HWND box) {
+                                 ClickAt(CellPoint(box, 0, 1));
+                                 PressKeys({VK_SHIFT, VK_DOWN});
+                                 ClickButton(box, "&Delete");
+                                 ClickButton(box, "&Delete");
+                               },
+                               {2}},
+                    DeleteCase{"Escape and Enter, which press no button, then row 2 and Delete",
+                               3,
+                               [](HWND box) {
+                                 PressKeys({VK_ESCAPE});
+                                 PressKeys({VK_RETURN});
+                                 ClickAt(CellPoint(box, 0, 2));
+                                 ClickButton(box, "&Delete");
+                               },
+                               {0, 2}},
+                    DeleteCase{"a click on the scroll bar's down arrow, then row 1 and Delete",
+                               30,
+                               [](HWND box) {
+                                 RECT grid{};
+                                 GetWindowRect(Grid(box), &grid);
+                                 ClickAt({grid.right - 2 - GetSystemMetrics(SM_CXVSCROLL) / 2,
+                                          grid.bottom - 2 - GetSystemMetrics(SM_CYVSCROLL) / 2});
+                                 ClickAt(CellPoint(box, 0, 1));
+                                 ClickButton(box, "&Delete");
+                               },
+                               {0,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29}},
+                    DeleteCase{"Ctrl+End past the page, then Alt+D",
+                               30,
+                               [](HWND box) {
+                                 EXPECT_NE(GetWindowLongA(Grid(box), GWL_STYLE) & WS_VSCROLL, 0);
+                                 EXPECT_EQ(GetWindowLongA(Grid(box), GWL_STYLE) & WS_HSCROLL, 0);
+                                 ClickAt(CellPoint(box, 0, 1));
+                                 PressKeys({VK_CONTROL, VK_END});
+                                 PressKeys({VK_MENU, 'D'});
+                               },
+                               {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+                                15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28}}));
+
+struct EndCase {
+  const char* what;
+  std::function<void(HWND box)> close;
+};
+
+std::ostream& operator<<(std::ostream& out, const EndCase& c) { return out << c.what; }
+
+class ClosingTheWindow : public RecipientListWindow,
+                         public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(ClosingTheWindow, EndsTheDisplayAndTheQueueGetsTheSurvivors) {
+  testing_support::Queue(fax_, {"555-1", "555-2", "555-3"});
+  const std::vector<std::string> queued = Lines(fax_.Recipients());
+  ShowAnswering(Do([](HWND box) {
+                  ClickAt(CellPoint(box, 0, 2));
+                  ClickButton(box, "&Delete");
+                }).Then(Do(GetParam().close)));
+  EXPECT_EQ(Lines(fax_.Recipients()), (std::vector<std::string>{queued[0], queued[2]}));
+  EXPECT_EQ(fax_.RecipientCount(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RecipientListWindow, ClosingTheWindow,
+    testing::Values(EndCase{"the close box", [](HWND box) { ClickAt(CloseBoxPoint(box)); }},
+                    EndCase{"the Close button", [](HWND box) { ClickButton(box, "&Close"); }},
+                    EndCase{"Alt+C",
+                            [](HWND) {
+                              PressKeys({VK_MENU, 'C'});
+                            }},
+                    EndCase{"Alt+F4",
+                            [](HWND) {
+                              PressKeys({VK_MENU, VK_F4});
+                            }},
+                    EndCase{"Tab from the clicked Delete to Close, then Enter",
+                            [](HWND) {
+                              PressKeys({VK_TAB});
+                              PressKeys({VK_RETURN});
+                            }},
+                    EndCase{"the system menu's Close",
+                            [](HWND box) { PostMessageA(box, WM_SYSCOMMAND, SC_CLOSE, 0); }}));
+
+TEST_F(RecipientListWindow, DeletingTheLastRecordDisablesDeleteAndTheKeysStillWork) {
+  testing_support::Queue(fax_, {"555-1"});
+  bool deleteEnabled = true;
+  bool focusInside = false;
+  const SeenBox seen =
+      ShowAnswering(Do([](HWND) {
+                      PressKeys({VK_MENU, 'D'});
+                    })
+                        .Then(Do([&](HWND box) {
+                          deleteEnabled = IsWindowEnabled(Find(box, "Button", "&Delete")) != FALSE;
+                          GUITHREADINFO info{};
+                          info.cbSize = sizeof info;
+                          focusInside =
+                              GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &info) &&
+                              IsChild(box, info.hwndFocus);
+                          PressKeys({VK_MENU, 'D'});  // a disabled button: nothing
+                        }))
+                        .Then(Do([](HWND) {
+                          PressKeys({VK_MENU, 'C'});
+                        })));
+  EXPECT_EQ(seen.stepsTaken, 3);
+  EXPECT_FALSE(deleteEnabled);
+  EXPECT_TRUE(focusInside) << "the focus left the dialog with the disabled button";
+  EXPECT_EQ(fax_.Recipients().Count(), 0);
+  EXPECT_EQ(fax_.RecipientCount(), 0);
+}
+
+void FailingClick(vcl::TObject*, const void*) { throw vcl::Exception("the handler failed"); }
+constexpr vcl::TMethodInfo kFailingClick{"FailingClick", &vcl::kNotifyEventSignature, FailingClick};
+
+TEST_F(RecipientListWindow, AFailingHandlerEndsTheDisplayAndReachesTheCaller) {
+  HWND before = CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
+                                100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(before, nullptr);
+  faxbridge::TfrmRecipients dialog(nullptr);
+  dialog.Records->Add(R"(recipient("555-1",,,,,,,,"Fax"))");
+  dialog.btnDelete->SetOnClick(vcl::TNotifyEvent{{&dialog, &kFailingClick}});
+  BoxDriver driver({Do([](HWND box) { ClickButton(box, "&Delete"); })});
+  EXPECT_THROW(dialog.ShowModal(), vcl::Exception);
+  const std::vector<SeenBox> boxes = driver.Finish();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes.front().problem, "") << "the window went with the failure";
+  EXPECT_TRUE(IsWindowEnabled(before));
+  DestroyWindow(before);
+  // The form can be shown again.
+  BoxDriver again({ClickClose()});
+  dialog.btnDelete->SetOnClick({});
+  EXPECT_EQ(dialog.ShowModal(), vcl::mrCancel);
+  EXPECT_EQ(again.Finish().size(), 1u);
+}
+
+BOOL CALLBACK CountShown(HWND window, LPARAM count) {
+  if (IsWindowVisible(window) || ClassOf(window) == "#32770") ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
+TEST(RecipientListWindowNotShown, AModalHandlerMakesNoWindow) {
+  TovWinFax fax(nullptr);
+  testing_support::Queue(fax, {"555-1"});
+  int windows = -1;
+  vcl::TModalHandlerScope handler([&](vcl::TForm&) {
+    windows = 0;
+    EnumThreadWindows(GetCurrentThreadId(), CountShown, reinterpret_cast<LPARAM>(&windows));
+  });
+  fax.ShowRecipientList();
+  EXPECT_EQ(windows, 0);
+}
+
+}  // namespace

@@ -1,0 +1,317 @@
+#include "GridWindow.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+
+#include "GridGeometry.h"
+
+namespace vcl::win32 {
+
+namespace {
+constexpr char kClassName[] = "TStringGrid";
+constexpr int kTextInset = 2;
+
+TStringGrid& GridOf(const ControlWindow& record) {
+  return static_cast<TStringGrid&>(*record.control);
+}
+
+int ClientHeight(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  return client.bottom;
+}
+
+GridGeometry GeometryOf(const ControlWindow& record) {
+  return GridGeometry(GridOf(record), record.topRow, ClientHeight(record.window));
+}
+
+bool HasVerticalBar(const TStringGrid& grid) {
+  return grid.ScrollBars() == TScrollStyle::ssVertical || grid.ScrollBars() == TScrollStyle::ssBoth;
+}
+
+void UpdateScrollBar(ControlWindow& record) {
+  const TStringGrid& grid = GridOf(record);
+  const GridGeometry geometry = GeometryOf(record);
+  record.topRow = std::clamp(record.topRow, grid.FixedRows(), geometry.MaxTopRow());
+  if (!HasVerticalBar(grid)) return;
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  info.nMin = 0;
+  info.nMax = grid.RowCount() - grid.FixedRows() - 1;
+  info.nPage = static_cast<UINT>(geometry.PageRows());
+  info.nPos = record.topRow - grid.FixedRows();
+  SetScrollInfo(record.window, SB_VERT, &info, TRUE);
+}
+
+void ScrollTo(ControlWindow& record, int topRow) {
+  record.topRow = topRow;
+  UpdateScrollBar(record);
+  InvalidateRect(record.window, nullptr, FALSE);
+}
+
+void Fill(HDC dc, const RECT& r, COLORREF color) {
+  SetBkColor(dc, color);
+  ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+}
+
+RECT ToRect(const TRect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
+
+bool Selected(const TStringGrid& grid, int col, int row) {
+  if (col == grid.Col() && row == grid.Row())
+    return grid.Options().Contains(TGridOption::goDrawFocusSelected);
+  const TGridRect s = grid.Selection();
+  return col >= s.Left && col <= s.Right && row >= s.Top && row <= s.Bottom;
+}
+
+void PaintCell(HDC dc, const ControlWindow& record, const GridGeometry& geometry, int col,
+               int row) {
+  const TStringGrid& grid = GridOf(record);
+  const std::optional<TRect> cell = geometry.CellRect(col, row);
+  if (!cell) return;
+  const RECT r = ToRect(*cell);
+  const bool fixed = col < grid.FixedCols() || row < grid.FixedRows();
+  const TGridOptions options = grid.Options();
+  COLORREF back = GetSysColor(COLOR_WINDOW);
+  COLORREF text = ColorRefOf(grid.Font()->Color());
+  if (fixed) {
+    back = GetSysColor(COLOR_BTNFACE);
+  } else if (Selected(grid, col, row)) {
+    back = GetSysColor(COLOR_HIGHLIGHT);
+    text = GetSysColor(COLOR_HIGHLIGHTTEXT);
+  }
+  const AnsiString& value = grid.Cells(col, row);
+  SetTextColor(dc, text);
+  SetBkColor(dc, back);
+  ExtTextOutA(dc, r.left + kTextInset, r.top + kTextInset, ETO_OPAQUE | ETO_CLIPPED, &r,
+              value.data(), static_cast<UINT>(value.size()), nullptr);
+  if (!fixed) return;
+  RECT edge = r;
+  DrawEdge(dc, &edge, BDR_RAISEDINNER, BF_RECT);
+  // The lines along the fixed cells, in the gap after the cell.
+  const COLORREF line = GetSysColor(COLOR_WINDOWFRAME);
+  if (options.Contains(TGridOption::goFixedVertLine))
+    Fill(dc, {r.right, r.top, r.right + 1, r.bottom + 1}, line);
+  if (options.Contains(TGridOption::goFixedHorzLine))
+    Fill(dc, {r.left, r.bottom, r.right + 1, r.bottom + 1}, line);
+}
+
+void Paint(ControlWindow& record) {
+  PAINTSTRUCT ps{};
+  HDC dc = BeginPaint(record.window, &ps);
+  const TStringGrid& grid = GridOf(record);
+  const GridGeometry geometry = GeometryOf(record);
+  RECT client{};
+  GetClientRect(record.window, &client);
+  Fill(dc, client, GetSysColor(COLOR_WINDOW));
+  HGDIOBJ oldFont =
+      SelectObject(dc, record.font != nullptr ? record.font : GetStockObject(DEFAULT_GUI_FONT));
+  const auto paintRow = [&](int row) {
+    const std::optional<int> top = geometry.RowTop(row);
+    if (!top || *top >= ps.rcPaint.bottom || *top + geometry.RowPitch() <= ps.rcPaint.top) return;
+    for (int col = 0; col < grid.ColCount() && geometry.ColLeft(col) < client.right; ++col)
+      PaintCell(dc, record, geometry, col, row);
+  };
+  for (int row = 0; row < grid.FixedRows(); ++row) paintRow(row);
+  // Only the shown rows: the cost does not grow with the number of rows.
+  for (int row = std::max(record.topRow, grid.FixedRows()); row <= geometry.LastShownRow(); ++row)
+    paintRow(row);
+  if (GetFocus() == record.window) {
+    if (const std::optional<TRect> focused = geometry.CellRect(grid.Col(), grid.Row())) {
+      RECT r = ToRect(*focused);
+      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+      SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+      DrawFocusRect(dc, &r);
+    }
+  }
+  SelectObject(dc, oldFont);
+  EndPaint(record.window, &ps);
+}
+
+// Moves the current cell, or with Shift the far corner of the selection, and shows it.
+void MoveTo(ControlWindow& record, GridCell cell, bool stretch) {
+  TStringGrid& grid = GridOf(record);
+  cell.col = std::clamp(cell.col, grid.FixedCols(), grid.ColCount() - 1);
+  cell.row = std::clamp(cell.row, grid.FixedRows(), grid.RowCount() - 1);
+  if (stretch && grid.Options().Contains(TGridOption::goRangeSelect))
+    grid.MoveAnchor(cell.col, cell.row);
+  else
+    grid.FocusCell(cell.col, cell.row);
+  ScrollTo(record, GeometryOf(record).TopRowShowing(cell.row));
+}
+
+bool KeyDown(ControlWindow& record, WPARAM key) {
+  const TStringGrid& grid = GridOf(record);
+  const bool shift = GetKeyState(VK_SHIFT) < 0;
+  const bool control = GetKeyState(VK_CONTROL) < 0;
+  const bool range = shift && grid.Options().Contains(TGridOption::goRangeSelect);
+  GridCell cell =
+      range ? GridCell{grid.AnchorCol(), grid.AnchorRow()} : GridCell{grid.Col(), grid.Row()};
+  const int page = GeometryOf(record).PageRows();
+  switch (key) {
+    case VK_UP:
+      --cell.row;
+      break;
+    case VK_DOWN:
+      ++cell.row;
+      break;
+    case VK_LEFT:
+      --cell.col;
+      break;
+    case VK_RIGHT:
+      ++cell.col;
+      break;
+    case VK_PRIOR:
+      cell.row -= page;
+      break;
+    case VK_NEXT:
+      cell.row += page;
+      break;
+    case VK_HOME:
+      (control ? cell.row : cell.col) = 0;
+      break;
+    case VK_END:
+      (control ? cell.row : cell.col) = control ? grid.RowCount() : grid.ColCount();
+      break;
+    default:
+      return false;
+  }
+  MoveTo(record, cell, range);
+  return true;
+}
+
+void Scroll(ControlWindow& record, WORD request) {
+  const GridGeometry geometry = GeometryOf(record);
+  int top = record.topRow;
+  switch (request) {
+    case SB_LINEUP:
+      --top;
+      break;
+    case SB_LINEDOWN:
+      ++top;
+      break;
+    case SB_PAGEUP:
+      top -= geometry.PageRows();
+      break;
+    case SB_PAGEDOWN:
+      top += geometry.PageRows();
+      break;
+    case SB_TOP:
+      top = 0;
+      break;
+    case SB_BOTTOM:
+      top = geometry.MaxTopRow();
+      break;
+    case SB_THUMBTRACK:
+      if (!GridOf(record).Options().Contains(TGridOption::goThumbTracking)) return;
+      [[fallthrough]];
+    case SB_THUMBPOSITION: {
+      SCROLLINFO info{};
+      info.cbSize = sizeof info;
+      info.fMask = SIF_TRACKPOS;
+      GetScrollInfo(record.window, SB_VERT, &info);
+      top = GridOf(record).FixedRows() + info.nTrackPos;
+      break;
+    }
+    default:
+      return;
+  }
+  ScrollTo(record, top);
+}
+
+LRESULT CALLBACK GridProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  ControlWindow* record = ControlWindowOf(window);
+  if (record == nullptr || record->window != window)
+    return DefWindowProcA(window, message, wParam, lParam);
+  FormWindows& form = *record->form;
+  switch (message) {
+    case WM_PAINT:
+      Paint(*record);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_SETFONT:
+      record->font = reinterpret_cast<HFONT>(wParam);
+      if (LOWORD(lParam) != 0) InvalidateRect(window, nullptr, FALSE);
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(record->font);
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      InvalidateRect(window, nullptr, FALSE);
+      break;
+    case WM_SIZE:
+      form.Run([record] { SyncGridWindow(*record); });
+      return 0;
+    case WM_KEYDOWN: {
+      bool handled = false;
+      form.Run([&] { handled = KeyDown(*record, wParam); });
+      if (handled) return 0;
+      break;
+    }
+    case WM_LBUTTONDOWN: {
+      SetFocus(window);
+      const GridGeometry geometry = GeometryOf(*record);
+      const std::optional<GridCell> cell =
+          geometry.CellAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      const TStringGrid& grid = GridOf(*record);
+      if (!cell || cell->col < grid.FixedCols() || cell->row < grid.FixedRows()) return 0;
+      form.Run([&] { MoveTo(*record, *cell, (wParam & MK_SHIFT) != 0); });
+      record->dragging = true;
+      SetCapture(window);
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (record->dragging && (wParam & MK_LBUTTON) != 0) {
+        const GridCell cell =
+            GeometryOf(*record).ScrollingCellAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        form.Run([&] { MoveTo(*record, cell, true); });
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      if (record->dragging) ReleaseCapture();
+      record->dragging = false;
+      return 0;
+    case WM_CAPTURECHANGED:
+      record->dragging = false;
+      return 0;
+    case WM_VSCROLL:
+      form.Run([&] { Scroll(*record, LOWORD(wParam)); });
+      return 0;
+    case WM_MOUSEWHEEL:
+      form.Run(
+          [&] { Scroll(*record, GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? SB_LINEUP : SB_LINEDOWN); });
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+}  // namespace
+
+const char* GridWindowClass() {
+  static const ATOM atom = [] {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = GridProc;
+    wc.hInstance = ThisModule();
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.lpszClassName = kClassName;
+    return RegisterClassA(&wc);
+  }();
+  if (atom == 0) throw Exception("Could not register the grid's window class");
+  return kClassName;
+}
+
+void SyncGridWindow(ControlWindow& record) {
+  UpdateScrollBar(record);
+  InvalidateRect(record.window, nullptr, FALSE);
+}
+
+}  // namespace vcl::win32
