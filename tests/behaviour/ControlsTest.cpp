@@ -104,6 +104,18 @@ TEST(StringGrid, FixedRowsStayFewerThanTheRows) {
   EXPECT_THROW(grid.SetRowCount(0), vcl::EInvalidGridOperation);
 }
 
+TEST(StringGrid, ChangingTheFixedCellsStartsAgainAtTheFirstCellAfterThem) {
+  vcl::TStringGrid grid(nullptr);
+  grid.FocusCell(3, 4);
+  grid.SetFixedCols(0);
+  EXPECT_EQ(grid.Selection(), (vcl::TGridRect{0, 1, 0, 1}));
+  grid.FocusCell(2, 3);
+  grid.SetFixedRows(1);  // unchanged: the current cell stays
+  EXPECT_EQ(grid.Selection(), (vcl::TGridRect{2, 3, 2, 3}));
+  grid.SetFixedRows(2);
+  EXPECT_EQ(grid.Selection(), (vcl::TGridRect{0, 2, 0, 2}));
+}
+
 TEST(StringGrid, ARangeIsKeptOnlyWithRangeSelect) {
   vcl::TStringGrid grid(nullptr);
   grid.SetSelection({3, 4, 1, 2});

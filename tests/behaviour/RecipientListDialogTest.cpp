@@ -328,6 +328,8 @@ TEST(RecipientListDialog, ItsGridIsTheFormFiles) {
   // The titles are there from creation on.
   EXPECT_EQ(grid.Cells(0, 0) + "|" + grid.Cells(1, 0) + "|" + grid.Cells(2, 0),
             "Name|Company|Fax No");
+  // With no fixed column the current cell starts at the first one.
+  EXPECT_EQ(grid.Selection(), (vcl::TGridRect{0, 1, 0, 1}));
 }
 
 TEST(RecipientListDialog, AlignedPanelsFollowTheClientArea) {

@@ -111,6 +111,7 @@ class TStringGrid : public TWinControl {
 
  private:
   void CheckCell(int col, int row, const char* what) const;
+  void MoveToFirstCell();
   void KeepCurrentInside();
 
   int col_count_ = 5;

@@ -69,15 +69,17 @@ void TStringGrid::SetFixedCols(int v) {
   if (v < 0) throw EInvalidGridOperation("A fixed column count is not negative");
   if (v >= col_count_)
     throw EInvalidGridOperation("Fixed column count must be less than column count");
+  if (v == fixed_cols_) return;
   fixed_cols_ = v;
-  KeepCurrentInside();
+  MoveToFirstCell();
 }
 
 void TStringGrid::SetFixedRows(int v) {
   if (v < 0) throw EInvalidGridOperation("A fixed row count is not negative");
   if (v >= RowCount()) throw EInvalidGridOperation("Fixed row count must be less than row count");
+  if (v == fixed_rows_) return;
   fixed_rows_ = v;
-  KeepCurrentInside();
+  MoveToFirstCell();
 }
 
 void TStringGrid::SetDefaultColWidth(int v) {
@@ -157,6 +159,13 @@ void TStringGrid::CheckCell(int col, int row, const char* what) const {
   if (col < 0 || col >= col_count_ || row < 0 || row >= RowCount())
     throw EInvalidGridOperation(AnsiString("Grid index out of range: no ") + what + " (" +
                                 IntToStr(col) + ", " + IntToStr(row) + ")");
+}
+
+// A change of the fixed cells starts the current cell and the range again at the first cell
+// below and right of them.
+void TStringGrid::MoveToFirstCell() {
+  col_ = anchor_col_ = std::min(fixed_cols_, col_count_ - 1);
+  row_ = anchor_row_ = std::min(fixed_rows_, RowCount() - 1);
 }
 
 void TStringGrid::KeepCurrentInside() {
