@@ -1,0 +1,41 @@
+#include "CheckSupport.h"
+
+#include <exception>
+
+namespace formchecks::detail {
+
+TConverted Convert(void (*convert)(vcl::TStream&, vcl::TStream&), const Bytes& in,
+                   const Bytes& prefix) {
+  vcl::TReadOnlyMemoryStream input(SpanOf(in));
+  vcl::TMemoryStream output;
+  output.WriteBuffer(prefix.data(), prefix.size());
+  TConverted result;
+  result.refusal = Refusal([&] { convert(input, output); });
+  result.out =
+      Bytes(reinterpret_cast<const char*>(output.Memory()), static_cast<size_t>(output.Size()));
+  result.outPosition = output.Position();
+  result.inPosition = input.Position();
+  return result;
+}
+
+std::string Guarded(const std::function<std::string()>& check) {
+  try {
+    return check();
+  } catch (const std::exception& e) {
+    return std::string("an exception that is no read error escaped: ") + e.what();
+  } catch (...) {
+    return "an exception of an unknown type escaped";
+  }
+}
+
+std::string Hex(const Bytes& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char b : bytes) {
+    hex += digits[b >> 4];
+    hex += digits[b & 15];
+  }
+  return hex;
+}
+
+}  // namespace formchecks::detail

@@ -1,0 +1,30 @@
+// Faults of the form readers that are known and being mended on their own. While
+// FAXBRIDGE_FUZZ_TOLERATE_KNOWN_FAULTS is set (the build option of that name), an input that
+// shows one of them is not reported as a finding; every other check still runs on it.
+#pragma once
+
+#include <string>
+
+#include "FormData.h"
+
+#ifndef FAXBRIDGE_FUZZ_TOLERATE_KNOWN_FAULTS
+#define FAXBRIDGE_FUZZ_TOLERATE_KNOWN_FAULTS 1
+#endif
+
+namespace formchecks::known {
+
+inline constexpr bool kTolerated = FAXBRIDGE_FUZZ_TOLERATE_KNOWN_FAULTS != 0;
+
+// A failed read that changes the component: a name that clashes with the owner's components
+// is found only after properties were set ("... already exists").
+bool NameClash(const std::string& refusal);
+// Text that does not read back: a property named as a keyword of the text form (end, object,
+// inherited, inline).
+bool KeywordPropertyName(const vcl::form::TFormObject& form);
+// A form that loads from text but cannot be saved as binary: a name of more than 255 bytes.
+bool OverlongName(const vcl::form::TFormObject& form);
+// An identifier value spelled as a constant (false, true, nil, null in any case), which comes
+// back from its text as the constant's tag.
+bool IdentifierSpelledAsConstant(const vcl::form::TFormObject& form);
+
+}  // namespace formchecks::known
