@@ -21,6 +21,8 @@ TConverted Convert(void (*convert)(vcl::TStream&, vcl::TStream&), const Bytes& i
 std::string Guarded(const std::function<std::string()>& check) {
   try {
     return check();
+  } catch (const vcl::Exception& e) {
+    return std::string("a step that must pass was refused: ") + e.what();
   } catch (const std::exception& e) {
     return std::string("an exception that is no read error escaped: ") + e.what();
   } catch (...) {

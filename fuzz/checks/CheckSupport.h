@@ -42,7 +42,7 @@ struct TConverted {
 TConverted Convert(void (*convert)(vcl::TStream&, vcl::TStream&), const Bytes& in,
                    const Bytes& prefix = "");
 
-// Runs a check, turning any exception that is no read error into a finding.
+// Runs a check, turning any exception that leaves it into a finding.
 std::string Guarded(const std::function<std::string()>& check);
 
 // "what: <the bytes in hex>" for findings that show data.

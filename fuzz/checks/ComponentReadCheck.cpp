@@ -67,10 +67,10 @@ class Host {
   }
 
   // Reads the bytes into the component; the refusal, if any. `where` is where the stream was
-  // left.
-  std::optional<std::string> Read(const Bytes& bytes, std::int64_t& where) {
+  // left, `read` what the read returned.
+  std::optional<std::string> Read(const Bytes& bytes, std::int64_t& where, vcl::TComponent*& read) {
     vcl::TReadOnlyMemoryStream in(detail::SpanOf(bytes));
-    vcl::TComponent* read = nullptr;
+    read = nullptr;
     auto refusal = Refusal([&] {
       switch (FormOf(bytes)) {
         case TForm::Binary:
@@ -85,8 +85,13 @@ class Host {
       }
     });
     where = in.Position();
-    if (!refusal && read != fax_) return "the read gave another component";
     return refusal;
+  }
+  // The same where only the refusal counts.
+  std::optional<std::string> Read(const Bytes& bytes) {
+    std::int64_t where = 0;
+    vcl::TComponent* read = nullptr;
+    return Read(bytes, where, read);
   }
 
  private:
@@ -101,8 +106,8 @@ std::string CheckComponentRead(std::span<const std::uint8_t> input) {
     Host host(true);
     const Bytes before = host.State();
     std::int64_t where = 0;
-    if (auto refused = host.Read(bytes, where)) {
-      if (refused->rfind("the read gave", 0) == 0) return *refused;
+    vcl::TComponent* read = nullptr;
+    if (auto refused = host.Read(bytes, where, read)) {
       if (where != 0) return "a failed read moved the stream: " + *refused;
       if (host.State() != before) {
         if (known::kTolerated && known::NameClash(*refused)) return {};
@@ -110,16 +115,24 @@ std::string CheckComponentRead(std::span<const std::uint8_t> input) {
       }
       return {};
     }
+    if (read != &host.Fax()) return "the read gave another component than its target";
 
     // What was read is written, in both forms, and read again into a fresh component the same.
-    const Bytes binary = host.Binary();
-    const Bytes text = host.Text();
+    Bytes binary;
+    Bytes text;
+    if (auto refused = Refusal([&] {
+          binary = host.Binary();
+          text = host.Text();
+        })) {
+      if (known::kTolerated && known::OverlongNameRefusal(*refused)) return {};
+      return "what was read cannot be written: " + *refused;
+    }
     Host fromBinary(false);
-    if (auto refused = fromBinary.Read(binary, where))
+    if (auto refused = fromBinary.Read(binary))
       return "the binary written does not read back: " + *refused;
     if (fromBinary.Binary() != binary) return "the binary written reads back otherwise";
     Host fromText(false);
-    if (auto refused = fromText.Read(text, where))
+    if (auto refused = fromText.Read(text))
       return "the text written does not read back: " + *refused;
     if (fromText.Text() != text) return "the text written reads back otherwise";
     if (fromText.Binary() != binary) return "the text and the binary written differ";

@@ -5,6 +5,7 @@
 #include "CheckSupport.h"
 #include "FormChecks.h"
 #include "KnownFaults.h"
+#include "TextForm.h"
 
 namespace formchecks {
 
@@ -56,7 +57,11 @@ std::string CheckFromBinary(std::span<const std::uint8_t> input, Conversion toTe
     return "the text written does not convert back: " + *back.refusal;
   }
   const TConverted again = Convert(toText, back.out);
-  if (again.refusal) return "the bytes of its text do not convert: " + *again.refusal;
+  if (again.refusal) {
+    const auto form = FormOf(in, resource);
+    if (known::kTolerated && form && known::ClassNameReadAsPrefix(*form)) return {};
+    return "the bytes of its text do not convert: " + *again.refusal;
+  }
   if (again.out != written) {
     const auto form = FormOf(in, resource);
     if (known::kTolerated && form && known::IdentifierSpelledAsConstant(*form)) return {};
@@ -78,7 +83,12 @@ std::string CheckTextToBinary(std::span<const std::uint8_t> input) {
     const Bytes written = binary.out.substr(kPrefix.size());
 
     const TConverted text = Convert(vcl::ObjectBinaryToText, written);
-    if (text.refusal) return "the binary written does not convert to text: " + *text.refusal;
+    if (text.refusal) {
+      if (known::kTolerated &&
+          known::ClassNameReadAsPrefix(vcl::form::ReadTextForm(std::string_view(in))))
+        return {};
+      return "the binary written does not convert to text: " + *text.refusal;
+    }
     if (text.inPosition != static_cast<std::int64_t>(written.size()))
       return "the binary written is not read to its end";
     const TConverted back = Convert(vcl::ObjectTextToBinary, text.out);

@@ -94,6 +94,14 @@ bool OverlongName(const TFormObject& form) {
          });
 }
 
+bool ClassNameReadAsPrefix(const TFormObject& form) {
+  return AnyObject(form, [](const TFormObject& o) { return o.ClassName.size() >= 240; });
+}
+
+bool OverlongNameRefusal(const std::string& refusal) {
+  return refusal.find("is longer than 255") != std::string::npos;
+}
+
 bool IdentifierSpelledAsConstant(const TFormObject& form) {
   return AnyValue(form, [](const TFormValue& v) {
     return v.Type == vcl::TValueType::vaIdent && IsOneOf(v.Bytes, {"false", "true", "nil", "null"});

@@ -1,4 +1,5 @@
-// Faults of the form readers that are known and being mended on their own. While
+// Faults of the form readers that are known and being mended on their own (the last,
+// ClassNameReadAsPrefix, found by these fuzz targets). While
 // FAXBRIDGE_FUZZ_TOLERATE_KNOWN_FAULTS is set (the build option of that name), an input that
 // shows one of them is not reported as a finding; every other check still runs on it.
 #pragma once
@@ -23,6 +24,11 @@ bool NameClash(const std::string& refusal);
 bool KeywordPropertyName(const vcl::form::TFormObject& form);
 // A form that loads from text but cannot be saved as binary: a name of more than 255 bytes.
 bool OverlongName(const vcl::form::TFormObject& form);
+// The same as the binary writer refuses it.
+bool OverlongNameRefusal(const std::string& refusal);
+// A binary form that does not read back: an object without flags whose class name has 240
+// bytes or more, whose length byte reads as an object prefix.
+bool ClassNameReadAsPrefix(const vcl::form::TFormObject& form);
 // An identifier value spelled as a constant (false, true, nil, null in any case), which comes
 // back from its text as the constant's tag.
 bool IdentifierSpelledAsConstant(const vcl::form::TFormObject& form);

@@ -46,8 +46,10 @@ std::string CheckTextForm(std::span<const std::uint8_t> input) {
       return "accepted text cannot be written as binary: " + *refused;
     }
     TFormObject fromBinary;
-    if (auto refused = Refusal([&] { fromBinary = ReadBinary(binary); }))
+    if (auto refused = Refusal([&] { fromBinary = ReadBinary(binary); })) {
+      if (known::kTolerated && known::ClassNameReadAsPrefix(form)) return {};
       return "the binary written does not read back: " + *refused;
+    }
     if (vcl::form::WriteTextForm(fromBinary) != written)
       return "its binary form gives another text";
     return {};
@@ -67,8 +69,10 @@ std::string CheckBinaryForm(std::span<const std::uint8_t> input) {
     // Encodings the writer never chooses (a flags prefix without flags, say) come back as it
     // writes them; what it wrote comes back byte for byte.
     TFormObject again;
-    if (auto refused = Refusal([&] { again = ReadBinary(written); }))
+    if (auto refused = Refusal([&] { again = ReadBinary(written); })) {
+      if (known::kTolerated && known::ClassNameReadAsPrefix(form)) return {};
       return "the binary written does not read back: " + *refused;
+    }
     if (BinaryOf(again) != written) return "the binary written is no fixed point";
 
     // Its text may be refused, naming why; text that is written must read back to it.
