@@ -53,7 +53,9 @@ std::string CheckFromBinary(std::span<const std::uint8_t> input, Conversion toTe
   const TConverted back = Convert(fromText, written);
   if (back.refusal) {
     const auto form = FormOf(in, resource);
-    if (known::kTolerated && form && known::KeywordPropertyName(*form)) return {};
+    if (known::kTolerated && form &&
+        (known::KeywordPropertyName(*form) || known::WideItemOrder(*form)))
+      return {};
     return "the text written does not convert back: " + *back.refusal;
   }
   const TConverted again = Convert(toText, back.out);

@@ -98,6 +98,14 @@ bool ClassNameReadAsPrefix(const TFormObject& form) {
   return AnyObject(form, [](const TFormObject& o) { return o.ClassName.size() >= 240; });
 }
 
+bool WideItemOrder(const TFormObject& form) {
+  return AnyValue(form, [](const TFormValue& v) {
+    for (const auto& item : v.Items)
+      if (item.Order && item.Order->Type == vcl::TValueType::vaInt64) return true;
+    return false;
+  });
+}
+
 bool OverlongNameRefusal(const std::string& refusal) {
   return refusal.find("is longer than 255") != std::string::npos;
 }

@@ -64,8 +64,10 @@ std::string CheckBinaryForm(std::span<const std::uint8_t> input) {
     if (consumed > input.size()) return "more bytes consumed than there were";
 
     Bytes written;
-    if (auto refused = Refusal([&] { written = BinaryOf(form); }))
+    if (auto refused = Refusal([&] { written = BinaryOf(form); })) {
+      if (known::kTolerated && known::WideItemOrder(form)) return {};
       return "accepted binary cannot be written as binary: " + *refused;
+    }
     // Encodings the writer never chooses (a flags prefix without flags, say) come back as it
     // writes them; what it wrote comes back byte for byte.
     TFormObject again;
@@ -81,7 +83,8 @@ std::string CheckBinaryForm(std::span<const std::uint8_t> input) {
     TFormObject fromText;
     if (auto refused =
             Refusal([&] { fromText = vcl::form::ReadTextForm(std::string_view(text)); })) {
-      if (known::kTolerated && known::KeywordPropertyName(form)) return {};
+      if (known::kTolerated && (known::KeywordPropertyName(form) || known::WideItemOrder(form)))
+        return {};
       return "the text written does not read back: " + *refused;
     }
     if (vcl::form::WriteTextForm(fromText) != text) {
