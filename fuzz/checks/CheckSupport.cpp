@@ -4,15 +4,15 @@
 
 namespace formchecks::detail {
 
-TConverted Convert(void (*convert)(vcl::TStream&, vcl::TStream&), const Bytes& in,
-                   const Bytes& prefix) {
+TConverted Convert(void (*convert)(vcl::TStream&, vcl::TStream&), const TBytes& in,
+                   const TBytes& prefix) {
   vcl::TReadOnlyMemoryStream input(SpanOf(in));
   vcl::TMemoryStream output;
   output.WriteBuffer(prefix.data(), prefix.size());
   TConverted result;
   result.refusal = Refusal([&] { convert(input, output); });
   result.out =
-      Bytes(reinterpret_cast<const char*>(output.Memory()), static_cast<size_t>(output.Size()));
+      TBytes(reinterpret_cast<const char*>(output.Memory()), static_cast<size_t>(output.Size()));
   result.outPosition = output.Position();
   result.inPosition = input.Position();
   return result;
@@ -28,16 +28,6 @@ std::string Guarded(const std::function<std::string()>& check) {
   } catch (...) {
     return "an exception of an unknown type escaped";
   }
-}
-
-std::string Hex(const Bytes& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char b : bytes) {
-    hex += digits[b >> 4];
-    hex += digits[b & 15];
-  }
-  return hex;
 }
 
 }  // namespace formchecks::detail

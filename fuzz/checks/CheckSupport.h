@@ -11,12 +11,12 @@
 
 namespace formchecks::detail {
 
-using Bytes = std::string;
+using TBytes = std::string;
 
-inline Bytes BytesOf(std::span<const std::uint8_t> data) {
-  return Bytes(reinterpret_cast<const char*>(data.data()), data.size());
+inline TBytes BytesOf(std::span<const std::uint8_t> data) {
+  return TBytes(reinterpret_cast<const char*>(data.data()), data.size());
 }
-inline std::span<const std::uint8_t> SpanOf(const Bytes& bytes) {
+inline std::span<const std::uint8_t> SpanOf(const TBytes& bytes) {
   return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
 }
 
@@ -35,17 +35,14 @@ inline std::optional<std::string> Refusal(const std::function<void()>& step) {
 // its end, after converting all of in.
 struct TConverted {
   std::optional<std::string> refusal;
-  Bytes out;                 // everything out holds, the prefix included
+  TBytes out;                // everything out holds, the prefix included
   std::int64_t outPosition;  // where out was left
   std::int64_t inPosition;   // where in was left
 };
-TConverted Convert(void (*convert)(vcl::TStream&, vcl::TStream&), const Bytes& in,
-                   const Bytes& prefix = "");
+TConverted Convert(void (*convert)(vcl::TStream&, vcl::TStream&), const TBytes& in,
+                   const TBytes& prefix = "");
 
 // Runs a check, turning any exception that leaves it into a finding.
 std::string Guarded(const std::function<std::string()>& check);
-
-// "what: <the bytes in hex>" for findings that show data.
-std::string Hex(const Bytes& bytes);
 
 }  // namespace formchecks::detail

@@ -11,23 +11,23 @@
 namespace formchecks {
 
 namespace {
-using detail::Bytes;
 using detail::Refusal;
+using detail::TBytes;
 using faxbridge::TovWinFax;
 
 enum class TForm : std::uint8_t { Binary, Resource, Text };
 
-TForm FormOf(const Bytes& bytes) {
+TForm FormOf(const TBytes& bytes) {
   if (bytes.compare(0, 4, "TPF0") == 0) return TForm::Binary;
   if (!bytes.empty() && static_cast<unsigned char>(bytes[0]) == 0xFF) return TForm::Resource;
   return TForm::Text;
 }
 
 // An owner holding the component read and a neighbour named "Other".
-class Host {
+class THost {
  public:
   // With `configured`, the component holds values of its own before the read.
-  explicit Host(bool configured) {
+  explicit THost(bool configured) {
     static const bool registered = [] {
       vcl::RegisterClass(TovWinFax::StaticClassInfo);
       return true;
@@ -47,28 +47,29 @@ class Host {
   TovWinFax& Fax() { return *fax_; }
 
   // Everything a read may change: the owner's components and the component's stored form.
-  Bytes State() {
-    Bytes state;
+  TBytes State() {
+    TBytes state;
     for (int i = 0; i < owner_.ComponentCount(); ++i) {
       const vcl::TComponent* c = owner_.Components(i);
       state += std::string(c->ClassName()) + " " + c->Name() + "\n";
     }
     return state + Binary();
   }
-  Bytes Binary() {
+  TBytes Binary() {
     vcl::TMemoryStream out;
     out.WriteComponent(fax_);
-    return Bytes(reinterpret_cast<const char*>(out.Memory()), static_cast<size_t>(out.Size()));
+    return TBytes(reinterpret_cast<const char*>(out.Memory()), static_cast<size_t>(out.Size()));
   }
-  Bytes Text() {
+  TBytes Text() {
     vcl::TMemoryStream out;
     out.WriteComponentText(fax_);
-    return Bytes(reinterpret_cast<const char*>(out.Memory()), static_cast<size_t>(out.Size()));
+    return TBytes(reinterpret_cast<const char*>(out.Memory()), static_cast<size_t>(out.Size()));
   }
 
   // Reads the bytes into the component; the refusal, if any. `where` is where the stream was
   // left, `read` what the read returned.
-  std::optional<std::string> Read(const Bytes& bytes, std::int64_t& where, vcl::TComponent*& read) {
+  std::optional<std::string> Read(const TBytes& bytes, std::int64_t& where,
+                                  vcl::TComponent*& read) {
     vcl::TReadOnlyMemoryStream in(detail::SpanOf(bytes));
     read = nullptr;
     auto refusal = Refusal([&] {
@@ -88,7 +89,7 @@ class Host {
     return refusal;
   }
   // The same where only the refusal counts.
-  std::optional<std::string> Read(const Bytes& bytes) {
+  std::optional<std::string> Read(const TBytes& bytes) {
     std::int64_t where = 0;
     vcl::TComponent* read = nullptr;
     return Read(bytes, where, read);
@@ -102,9 +103,9 @@ class Host {
 
 std::string CheckComponentRead(std::span<const std::uint8_t> input) {
   return detail::Guarded([&]() -> std::string {
-    const Bytes bytes = detail::BytesOf(input);
-    Host host(true);
-    const Bytes before = host.State();
+    const TBytes bytes = detail::BytesOf(input);
+    THost host(true);
+    const TBytes before = host.State();
     std::int64_t where = 0;
     vcl::TComponent* read = nullptr;
     if (auto refused = host.Read(bytes, where, read)) {
@@ -118,8 +119,8 @@ std::string CheckComponentRead(std::span<const std::uint8_t> input) {
     if (read != &host.Fax()) return "the read gave another component than its target";
 
     // What was read is written, in both forms, and read again into a fresh component the same.
-    Bytes binary;
-    Bytes text;
+    TBytes binary;
+    TBytes text;
     if (auto refused = Refusal([&] {
           binary = host.Binary();
           text = host.Text();
@@ -127,11 +128,11 @@ std::string CheckComponentRead(std::span<const std::uint8_t> input) {
       if (known::kTolerated && known::OverlongNameRefusal(*refused)) return {};
       return "what was read cannot be written: " + *refused;
     }
-    Host fromBinary(false);
+    THost fromBinary(false);
     if (auto refused = fromBinary.Read(binary))
       return "the binary written does not read back: " + *refused;
     if (fromBinary.Binary() != binary) return "the binary written reads back otherwise";
-    Host fromText(false);
+    THost fromText(false);
     if (auto refused = fromText.Read(text))
       return "the text written does not read back: " + *refused;
     if (fromText.Text() != text) return "the text written reads back otherwise";

@@ -10,13 +10,13 @@
 namespace formchecks {
 
 namespace {
-using detail::Bytes;
 using detail::Convert;
+using detail::TBytes;
 using detail::TConverted;
-using Conversion = void (*)(vcl::TStream&, vcl::TStream&);
+using TConversion = void (*)(vcl::TStream&, vcl::TStream&);
 
 // What a stream held before the conversion; it must hold the same after a refusal.
-const Bytes kPrefix = "held before";
+const TBytes kPrefix = "held before";
 
 // A refused conversion leaves out as it was, and in where it was.
 std::string CheckRefusal(const TConverted& c) {
@@ -29,7 +29,7 @@ std::string CheckRefusal(const TConverted& c) {
 
 // The form a binary (or resource) input holds, to tell the known faults; nothing when it holds
 // none.
-std::optional<vcl::form::TFormObject> FormOf(const Bytes& bytes, bool resource) {
+std::optional<vcl::form::TFormObject> FormOf(const TBytes& bytes, bool resource) {
   std::optional<vcl::form::TFormObject> form;
   detail::Refusal([&] {
     vcl::TReadOnlyMemoryStream in(detail::SpanOf(bytes));
@@ -40,13 +40,13 @@ std::optional<vcl::form::TFormObject> FormOf(const Bytes& bytes, bool resource) 
 
 // Converting from a binary form (or a resource) to text, and back: text that is written reads
 // back, to bytes that give the same text again.
-std::string CheckFromBinary(std::span<const std::uint8_t> input, Conversion toText,
-                            Conversion fromText, bool resource) {
-  const Bytes in = detail::BytesOf(input);
+std::string CheckFromBinary(std::span<const std::uint8_t> input, TConversion toText,
+                            TConversion fromText, bool resource) {
+  const TBytes in = detail::BytesOf(input);
   const TConverted text = Convert(toText, in, kPrefix);
   if (text.refusal) return CheckRefusal(text);
   if (text.out.compare(0, kPrefix.size(), kPrefix) != 0) return "the output's bytes were changed";
-  const Bytes written = text.out.substr(kPrefix.size());
+  const TBytes written = text.out.substr(kPrefix.size());
   if (text.inPosition <= 0 || text.inPosition > static_cast<std::int64_t>(in.size()))
     return "the input was left outside what was read";
 
@@ -77,12 +77,12 @@ std::string CheckFromBinary(std::span<const std::uint8_t> input, Conversion toTe
 
 std::string CheckTextToBinary(std::span<const std::uint8_t> input) {
   return detail::Guarded([&]() -> std::string {
-    const Bytes in = detail::BytesOf(input);
+    const TBytes in = detail::BytesOf(input);
     const TConverted binary = Convert(vcl::ObjectTextToBinary, in, kPrefix);
     if (binary.refusal) return CheckRefusal(binary);
     if (binary.out.compare(0, kPrefix.size(), kPrefix) != 0)
       return "the output's bytes were changed";
-    const Bytes written = binary.out.substr(kPrefix.size());
+    const TBytes written = binary.out.substr(kPrefix.size());
 
     const TConverted text = Convert(vcl::ObjectBinaryToText, written);
     if (text.refusal) {

@@ -14,9 +14,9 @@ using vcl::form::TFormValue;
 
 // Visits every property of the tree, those of collection items at any depth included, and
 // stops at the first that passes the test.
-class PropertySearch {
+class TPropertySearch {
  public:
-  explicit PropertySearch(std::function<bool(const TFormProperty&)> test)
+  explicit TPropertySearch(std::function<bool(const TFormProperty&)> test)
       : test_(std::move(test)) {}
 
   bool In(const TFormObject& o) {
@@ -49,7 +49,7 @@ bool AnyValue(const TFormObject& form, const std::function<bool(const TFormValue
       if (inValue(element)) return true;
     return false;
   };
-  return PropertySearch([&](const TFormProperty& p) { return inValue(p.Value); }).In(form);
+  return TPropertySearch([&](const TFormProperty& p) { return inValue(p.Value); }).In(form);
 }
 
 bool AnyObject(const TFormObject& form, const std::function<bool(const TFormObject&)>& test) {
@@ -74,7 +74,7 @@ bool NameClash(const std::string& refusal) {
 }
 
 bool KeywordPropertyName(const TFormObject& form) {
-  return PropertySearch([](const TFormProperty& p) {
+  return TPropertySearch([](const TFormProperty& p) {
            return IsOneOf(p.Name.substr(0, p.Name.find('.')),
                           {"end", "object", "inherited", "inline"});
          })
@@ -85,7 +85,7 @@ bool OverlongName(const TFormObject& form) {
   return AnyObject(
              form,
              [](const TFormObject& o) { return Overlong(o.Name) || Overlong(o.ClassName); }) ||
-         PropertySearch([](const TFormProperty& p) { return Overlong(p.Name); }).In(form) ||
+         TPropertySearch([](const TFormProperty& p) { return Overlong(p.Name); }).In(form) ||
          AnyValue(form, [](const TFormValue& v) {
            if (v.Type == vcl::TValueType::vaIdent && Overlong(v.Bytes)) return true;
            for (const std::string& element : v.Set)

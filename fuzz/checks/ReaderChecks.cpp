@@ -10,17 +10,17 @@
 namespace formchecks {
 
 namespace {
-using detail::Bytes;
 using detail::Refusal;
+using detail::TBytes;
 using vcl::form::TFormObject;
 
-Bytes BinaryOf(const TFormObject& form) {
+TBytes BinaryOf(const TFormObject& form) {
   vcl::TMemoryStream out;
   vcl::form::WriteBinaryForm(form, out);
-  return Bytes(reinterpret_cast<const char*>(out.Memory()), static_cast<size_t>(out.Size()));
+  return TBytes(reinterpret_cast<const char*>(out.Memory()), static_cast<size_t>(out.Size()));
 }
 
-TFormObject ReadBinary(const Bytes& bytes) {
+TFormObject ReadBinary(const TBytes& bytes) {
   size_t consumed = 0;
   return vcl::form::ReadBinaryForm(detail::SpanOf(bytes), 0, consumed);
 }
@@ -28,11 +28,11 @@ TFormObject ReadBinary(const Bytes& bytes) {
 
 std::string CheckTextForm(std::span<const std::uint8_t> input) {
   return detail::Guarded([&]() -> std::string {
-    const Bytes text = detail::BytesOf(input);
+    const TBytes text = detail::BytesOf(input);
     TFormObject form;
     if (Refusal([&] { form = vcl::form::ReadTextForm(std::string_view(text)); })) return {};
 
-    Bytes written;
+    TBytes written;
     if (auto refused = Refusal([&] { written = vcl::form::WriteTextForm(form); }))
       return "accepted text cannot be written as text: " + *refused;
     TFormObject again;
@@ -40,7 +40,7 @@ std::string CheckTextForm(std::span<const std::uint8_t> input) {
       return "the text written does not read back: " + *refused;
     if (vcl::form::WriteTextForm(again) != written) return "the text written is no fixed point";
 
-    Bytes binary;
+    TBytes binary;
     if (auto refused = Refusal([&] { binary = BinaryOf(form); })) {
       if (known::kTolerated && known::OverlongName(form)) return {};
       return "accepted text cannot be written as binary: " + *refused;
@@ -63,7 +63,7 @@ std::string CheckBinaryForm(std::span<const std::uint8_t> input) {
     if (Refusal([&] { form = vcl::form::ReadBinaryForm(input, 0, consumed); })) return {};
     if (consumed > input.size()) return "more bytes consumed than there were";
 
-    Bytes written;
+    TBytes written;
     if (auto refused = Refusal([&] { written = BinaryOf(form); })) {
       if (known::kTolerated && known::WideItemOrder(form)) return {};
       return "accepted binary cannot be written as binary: " + *refused;
@@ -78,7 +78,7 @@ std::string CheckBinaryForm(std::span<const std::uint8_t> input) {
     if (BinaryOf(again) != written) return "the binary written is no fixed point";
 
     // Its text may be refused, naming why; text that is written must read back to it.
-    Bytes text;
+    TBytes text;
     if (Refusal([&] { text = vcl::form::WriteTextForm(form); })) return {};
     TFormObject fromText;
     if (auto refused =
