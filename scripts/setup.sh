@@ -3,7 +3,9 @@
 # Quick when everything is there already. Pass --native-only to skip the Windows tools.
 set -euo pipefail
 
-native=(cmake ninja-build g++ clang clang-format googletest libgtest-dev libbenchmark-dev locales)
+# libclang-rt-14-dev: the sanitizer and libFuzzer runtimes of Debian 12's clang.
+native=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format googletest libgtest-dev
+  libbenchmark-dev locales)
 win32=(g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth imagemagick)
 
 want=("${native[@]}")

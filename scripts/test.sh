@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, builds the native, native-asan and win32 presets,
-# runs their suites (win32 under Wine, with a private Xvfb and WINEPREFIX), builds and runs the
-# consumer project both ways, and checks that the sources are formatted with clang-format.
+# runs their suites (win32 under Wine, with a private Xvfb and WINEPREFIX), runs the fuzz targets
+# of the form readers for a bounded time (preset fuzz; skipped, saying so, where clang's libFuzzer
+# runtime is missing), builds and runs the consumer project both ways, and checks that the
+# sources are formatted with clang-format.
 # Exits non-zero when anything fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -32,6 +34,20 @@ formatting() {  # our C++ sources as clang-format (.clang-format) lays them out
       -name '*.cpp' -o -name '*.h' | sort)
   fi
   clang-format --dry-run -Werror "${files[@]}"
+}
+
+fuzz() {  # each fuzz target for a bounded time on its seeds; a finding fails the step
+  local probe=build/fuzz-probe
+  mkdir -p "$probe"
+  printf '%s\n' '#include <cstddef>' '#include <cstdint>' \
+    'extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return 0; }' \
+    >"$probe/probe.cpp"
+  if ! clang++ -fsanitize=fuzzer "$probe/probe.cpp" -o "$probe/probe" >"$probe/probe.log" 2>&1; then
+    echo "fuzz: skipped, clang's libFuzzer runtime is missing (Debian: libclang-rt-14-dev)"
+    return 0
+  fi
+  cmake --preset fuzz >build/fuzz-configure.log 2>&1 || { cat build/fuzz-configure.log; return 1; }
+  cmake --build --preset fuzz && ctest --preset fuzz --timeout 600
 }
 
 consumer() {  # the consumer project by add_subdirectory and by find_package
@@ -100,6 +116,7 @@ bash scripts/setup.sh || { echo "setup: FAILED"; exit 1; }
 step formatting formatting
 step native preset native
 step native-asan preset native-asan
+step fuzz fuzz
 step consumer consumer
 if start_wine; then
   step win32 preset win32

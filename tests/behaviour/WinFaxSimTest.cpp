@@ -1,6 +1,7 @@
 // The stand-in's own rules: command syntax, topics and items, the job's structure, the form of
 // data on the wire, and when a job is handed over.
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -275,6 +276,48 @@ TEST(WinFaxSimJobStructure, TheOutboxKeepsTheCommandsInTheOrderReceived) {
     commands += (i ? ",\n    " : "\n    ") + Quote(pokes[i]);
   commands += "\n  ],\n  \"recipients\": [\n    {\"faxNo\": \"2\"";
   EXPECT_EQ(job.winfax_.ReadOutbox("job-0001.json").substr(0, commands.size()), commands);
+}
+
+// A job that cannot be written fails: the transcript gives the reason, standard error says so,
+// and neither the stand-in nor its host ends (the conversation ends in a destructor). What is in
+// the way is left as it was.
+TEST(WinFaxSimOutbox, AJobThatCannotBeWrittenFailsAndTheHostGoesOn) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    bool folderIsAFile;  // else a file has the partial file's name
+  };
+  for (const Case c :
+       {Case{"the outbox is a file", true}, Case{"the partial file exists", false}}) {
+    SCOPED_TRACE(c.name);
+    testing_support::SimulatedWinFax winfax;
+    winfax.Start();
+    const fs::path obstacle =
+        c.folderIsAFile ? winfax.OutboxFolder() : winfax.OutboxFolder() / "job-0001.json.partial";
+    fs::create_directories(obstacle.parent_path());
+    std::ofstream(obstacle, std::ios::binary) << "precious";
+
+    testing::internal::CaptureStderr();
+    testing_support::SendLeastJob();
+    const std::string errors = testing::internal::GetCapturedStderr();
+
+    const std::string failed = winfax.LastJobLine();
+    EXPECT_EQ(failed.substr(0, FailedHead(1).size()), FailedHead(1));
+    const std::string path = Quote(obstacle.string());
+    EXPECT_NE(failed.find(path.substr(1, path.size() - 2)), std::string::npos) << failed;
+    EXPECT_NE(errors.find("winfaxsim: the job of conversation 1 was not written: cannot "),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(testing_support::ReadFileBytes(obstacle), "precious");
+
+    // Once the way is clear, the next job is handed over.
+    fs::remove(obstacle);
+    testing_support::SendLeastJob();
+    const std::string next = winfax.LastJobLine();
+    EXPECT_EQ(next.substr(0, next.find(",\"file\"")),
+              Head(3, "job") + ",\"outcome\":\"handed-over\"");
+    EXPECT_EQ(winfax.OutboxFiles().size(), 1u);
+  }
 }
 
 // Data as DDE carries it: the text, then exactly one zero byte.

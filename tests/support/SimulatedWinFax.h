@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <vcl/DdeMan.h>
 #include <vcl/headless/DdeBroker.h>
 #include <winfaxsim/InProcessWinFax.h>
 #include <winfaxsim/Json.h>
@@ -43,6 +44,14 @@ class SimulatedWinFax {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
+  // The transcript's last job line; empty when there is none.
+  std::string LastJobLine() const {
+    const std::vector<std::string> lines = Transcript();
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+      if (it->find("\"event\":\"job\"") != std::string::npos) return *it;
+    return {};
+  }
+  const std::filesystem::path& OutboxFolder() const { return outbox_; }
   std::vector<std::string> OutboxFiles() const { return FileNamesIn(outbox_); }
   std::string ReadOutbox(const std::string& name) const { return ReadFileBytes(outbox_ / name); }
 
@@ -52,6 +61,18 @@ class SimulatedWinFax {
   std::filesystem::path outbox_;
   std::unique_ptr<winfaxsim::InProcessWinFax> server_;
 };
+
+// Pokes the least job that is handed over on the installed transport; its TRANSMIT conversation
+// ends by its destructor while CONTROL is open.
+inline void SendLeastJob() {
+  vcl::TDdeClientConv control(nullptr);
+  vcl::TDdeClientConv transmit(nullptr);
+  transmit.SetLink("FAXMNG32", "TRANSMIT");
+  control.SetLink("FAXMNG32", "CONTROL");
+  for (const char* text :
+       {"recipient(\"1\",,,,,,,,\"Fax\")", "resolution(\"LOW\")", "showsendscreen(\"0\")"})
+    transmit.PokeData("sendfax", text);
+}
 
 // Expected transcript lines.
 namespace transcript {
@@ -83,6 +104,10 @@ inline std::string HandedOver(int conv, const std::string& file) {
 }
 inline std::string Discarded(int conv, const std::string& reason) {
   return Head(conv, "job") + ",\"outcome\":\"discarded\",\"reason\":" + Quote(reason) + "}";
+}
+// The start of a job line that failed, up to its reason's opening quote.
+inline std::string FailedHead(int conv) {
+  return Head(conv, "job") + ",\"outcome\":\"failed\",\"reason\":\"";
 }
 }  // namespace transcript
 

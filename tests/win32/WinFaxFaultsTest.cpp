@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,37 @@ class WinFaxFaults : public ::testing::Test {
   }
   testing_support::RecordedDialogs dialogs_;
 };
+
+// An outbox that cannot be written fails the job in the transcript, and winfaxsim.exe goes on:
+// once the way is clear it hands the next job over, and it stops cleanly.
+TEST_F(WinFaxFaults, AnOutboxThatCannotBeWrittenFailsTheJobAndTheServerGoesOn) {
+  WinFaxSimProcess sim;
+  ASSERT_TRUE(sim.Started());
+  std::ofstream(sim.OutboxFolder(), std::ios::binary) << "not a folder";
+  const auto jobLines = [&] {
+    std::vector<std::string> jobs;
+    for (const std::string& line : sim.Transcript())
+      if (line.find("\"event\":\"job\"") != std::string::npos) jobs.push_back(line);
+    return jobs;
+  };
+  TovWinFax fax(nullptr);
+  Queue(fax, {"1"});
+  EXPECT_FALSE(fax.SendFax());
+  for (int i = 0; i < 500 && jobLines().empty(); ++i) PumpFor(std::chrono::milliseconds(10));
+  ASSERT_EQ(jobLines().size(), 1u);
+  EXPECT_EQ(jobLines()[0].substr(0, FailedHead(1).size()), FailedHead(1));
+
+  std::filesystem::remove(sim.OutboxFolder());
+  Queue(fax, {"2"});
+  EXPECT_FALSE(fax.SendFax());
+  EXPECT_TRUE(dialogs_->Entries().empty());
+  ExpectClean(fax);
+  EXPECT_TRUE(sim.Stop());
+  const std::vector<std::string> jobs = jobLines();
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_EQ(jobs[1], HandedOver(3, "job-0001.json"));
+  EXPECT_EQ(sim.OutboxFiles(), std::vector<std::string>{"job-0001.json"});
+}
 
 // The server dies in the middle of a job: one box after the timeout, no hang, nothing left open.
 TEST_F(WinFaxFaults, AServerDyingMidJobCostsOneBoxAndLeavesNothingOpen) {

@@ -41,6 +41,10 @@ void Transcript::JobDiscarded(ConvId conv, const std::string& reason) {
   Line(conv, "job", Field("outcome", "discarded") + Field("reason", reason));
 }
 
+void Transcript::JobFailed(ConvId conv, const std::string& reason) {
+  Line(conv, "job", Field("outcome", "failed") + Field("reason", reason));
+}
+
 void Transcript::Line(ConvId conv, const std::string& event, const std::string& rest) {
   out_ << "{\"conv\":" << conv << ",\"event\":" << json::Quote(event) << rest << "}\n";
   out_.flush();

@@ -1,6 +1,8 @@
 #include <winfaxsim/WinFaxSim.h>
 
 #include <algorithm>
+#include <exception>
+#include <iostream>
 
 #include <vcl/SysUtils.h>
 #include <winfaxsim/WireText.h>
@@ -104,7 +106,17 @@ void WinFaxSim::Disconnect(ConvId conv) {
     transcript_.JobDiscarded(conv, reason);
     return;
   }
-  const std::string file = outbox_.Write(ended.job);
+  // Called from a destructor or a DDEML callback: a job that cannot be written is recorded and
+  // reported, never thrown.
+  std::string file;
+  try {
+    file = outbox_.Write(ended.job);
+  } catch (const std::exception& e) {
+    transcript_.JobFailed(conv, e.what());
+    std::cerr << "winfaxsim: the job of conversation " << conv << " was not written: " << e.what()
+              << std::endl;
+    return;
+  }
   ++handed_over_;
   transcript_.JobHandedOver(conv, file);
 }

@@ -1,5 +1,8 @@
 #include "DdemlServer.h"
 
+#include <cstdio>
+#include <exception>
+
 namespace winfaxsim {
 
 namespace {
@@ -28,7 +31,17 @@ void DdemlServer::Stop() {
 
 HDDEDATA CALLBACK DdemlServer::Callback(UINT type, UINT format, HCONV conv, HSZ hsz1, HSZ hsz2,
                                         HDDEDATA data, ULONG_PTR, ULONG_PTR) {
-  return g_server != nullptr ? g_server->Handle(type, format, conv, hsz1, hsz2, data) : nullptr;
+  if (g_server == nullptr) return nullptr;
+  // No exception may unwind through DDEML: what fails is reported, and the transaction refused.
+  try {
+    return g_server->Handle(type, format, conv, hsz1, hsz2, data);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "winfaxsim: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "winfaxsim: an unknown error\n");
+  }
+  std::fflush(stderr);
+  return nullptr;
 }
 
 HDDEDATA DdemlServer::Handle(UINT type, UINT format, HCONV conv, HSZ hsz1, HSZ hsz2,

@@ -2,18 +2,27 @@
 #pragma once
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include <winfaxsim/Job.h>
 
 namespace winfaxsim {
 
+// A job that could not be written; the message names the path and the cause.
+class OutboxError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class Outbox {
  public:
   // The folder is made when the first job arrives.
   explicit Outbox(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
-  // Writes job-NNNN.json under the next free number and returns the file name.
+  // Writes job-NNNN.json under the next free number and returns the file name. The job is
+  // written into a new file job-NNNN.json.partial first (which must not exist, a link there is
+  // not followed), then renamed. OutboxError when it cannot be; nothing is left half-written.
   std::string Write(const FaxJob& job);
   const std::filesystem::path& Folder() const { return folder_; }
 

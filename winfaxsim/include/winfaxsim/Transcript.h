@@ -22,6 +22,8 @@ class Transcript {
   void Disconnect(ConvId conv);
   void JobHandedOver(ConvId conv, const std::string& file);
   void JobDiscarded(ConvId conv, const std::string& reason);
+  // A job to hand over that could not be written to the outbox.
+  void JobFailed(ConvId conv, const std::string& reason);
 
  private:
   void Line(ConvId conv, const std::string& event, const std::string& rest);

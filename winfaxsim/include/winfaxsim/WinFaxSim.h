@@ -46,7 +46,9 @@ class WinFaxSim {
   bool ExecuteWireText(ConvId conv, const std::string& bytes);
   // Ends a conversation. A TRANSMIT conversation hands its job over when every poke on it was
   // accepted, the job has the structure that faxbridge gives it, and a CONTROL conversation of
-  // the same client is open; otherwise the job is discarded with the first reason met.
+  // the same client is open; otherwise the job is discarded with the first reason met. A job
+  // that cannot be written to the outbox fails: it is recorded with the reason and reported on
+  // standard error, and nothing is thrown.
   void Disconnect(ConvId conv);
 
   unsigned JobsHandedOver() const { return handed_over_; }
