@@ -272,14 +272,14 @@ TEST_F(RecipientListWindow, PaintsTheTitlesAndTheRecords) {
     const char* text;
     COLORREF background, ink;
   };
-  // The current cell, column 1 of row 1, is drawn like the selection; its row's other cells
+  // The current cell, column 0 of row 1, is drawn like the selection; its row's other cells
   // are not selected.
   const Cell cells[] = {
       {0, 0, "Name", face, text},
       {1, 0, "Company", face, text},
       {2, 0, "Fax No", face, text},
-      {0, 1, "Sales Desk", back, text},
-      {1, 1, "Example Trading", highlight, GetSysColor(COLOR_HIGHLIGHTTEXT)},
+      {0, 1, "Sales Desk", highlight, GetSysColor(COLOR_HIGHLIGHTTEXT)},
+      {1, 1, "Example Trading", back, text},
       {2, 1, "555-01-23", back, text},
       {0, 2, "", back, text},
       {1, 2, "", back, text},
