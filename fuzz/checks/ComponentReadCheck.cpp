@@ -6,7 +6,6 @@
 
 #include "CheckSupport.h"
 #include "FormChecks.h"
-#include "KnownFaults.h"
 
 namespace formchecks {
 
@@ -111,7 +110,6 @@ std::string CheckComponentRead(std::span<const std::uint8_t> input) {
     if (auto refused = host.Read(bytes, where, read)) {
       if (where != 0) return "a failed read moved the stream: " + *refused;
       if (host.State() != before) {
-        if (known::kTolerated && known::NameClash(*refused)) return {};
         return "a failed read changed the component: " + *refused;
       }
       return {};
@@ -125,7 +123,6 @@ std::string CheckComponentRead(std::span<const std::uint8_t> input) {
           binary = host.Binary();
           text = host.Text();
         })) {
-      if (known::kTolerated && known::OverlongNameRefusal(*refused)) return {};
       return "what was read cannot be written: " + *refused;
     }
     THost fromBinary(false);

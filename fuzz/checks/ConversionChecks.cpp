@@ -4,7 +4,6 @@
 #include "BinaryForm.h"
 #include "CheckSupport.h"
 #include "FormChecks.h"
-#include "KnownFaults.h"
 #include "TextForm.h"
 
 namespace formchecks {
@@ -27,21 +26,10 @@ std::string CheckRefusal(const TConverted& c) {
   return {};
 }
 
-// The form a binary (or resource) input holds, to tell the known faults; nothing when it holds
-// none.
-std::optional<vcl::form::TFormObject> FormOf(const TBytes& bytes, bool resource) {
-  std::optional<vcl::form::TFormObject> form;
-  detail::Refusal([&] {
-    vcl::TReadOnlyMemoryStream in(detail::SpanOf(bytes));
-    form = resource ? vcl::form::ReadResourceForm(in) : vcl::form::ReadBinaryForm(in);
-  });
-  return form;
-}
-
 // Converting from a binary form (or a resource) to text, and back: text that is written reads
 // back, to bytes that give the same text again.
 std::string CheckFromBinary(std::span<const std::uint8_t> input, TConversion toText,
-                            TConversion fromText, bool resource) {
+                            TConversion fromText) {
   const TBytes in = detail::BytesOf(input);
   const TConverted text = Convert(toText, in, kPrefix);
   if (text.refusal) return CheckRefusal(text);
@@ -52,21 +40,13 @@ std::string CheckFromBinary(std::span<const std::uint8_t> input, TConversion toT
 
   const TConverted back = Convert(fromText, written);
   if (back.refusal) {
-    const auto form = FormOf(in, resource);
-    if (known::kTolerated && form &&
-        (known::KeywordPropertyName(*form) || known::WideItemOrder(*form)))
-      return {};
     return "the text written does not convert back: " + *back.refusal;
   }
   const TConverted again = Convert(toText, back.out);
   if (again.refusal) {
-    const auto form = FormOf(in, resource);
-    if (known::kTolerated && form && known::ClassNameReadAsPrefix(*form)) return {};
     return "the bytes of its text do not convert: " + *again.refusal;
   }
   if (again.out != written) {
-    const auto form = FormOf(in, resource);
-    if (known::kTolerated && form && known::IdentifierSpelledAsConstant(*form)) return {};
     return "binary -> text -> binary -> text is no fixed point";
   }
   const TConverted last = Convert(fromText, again.out);
@@ -86,9 +66,6 @@ std::string CheckTextToBinary(std::span<const std::uint8_t> input) {
 
     const TConverted text = Convert(vcl::ObjectBinaryToText, written);
     if (text.refusal) {
-      if (known::kTolerated &&
-          known::ClassNameReadAsPrefix(vcl::form::ReadTextForm(std::string_view(in))))
-        return {};
       return "the binary written does not convert to text: " + *text.refusal;
     }
     if (text.inPosition != static_cast<std::int64_t>(written.size()))
@@ -101,15 +78,13 @@ std::string CheckTextToBinary(std::span<const std::uint8_t> input) {
 }
 
 std::string CheckBinaryToText(std::span<const std::uint8_t> input) {
-  return detail::Guarded([&] {
-    return CheckFromBinary(input, vcl::ObjectBinaryToText, vcl::ObjectTextToBinary, false);
-  });
+  return detail::Guarded(
+      [&] { return CheckFromBinary(input, vcl::ObjectBinaryToText, vcl::ObjectTextToBinary); });
 }
 
 std::string CheckResourceForm(std::span<const std::uint8_t> input) {
-  return detail::Guarded([&] {
-    return CheckFromBinary(input, vcl::ObjectResourceToText, vcl::ObjectTextToResource, true);
-  });
+  return detail::Guarded(
+      [&] { return CheckFromBinary(input, vcl::ObjectResourceToText, vcl::ObjectTextToResource); });
 }
 
 }  // namespace formchecks

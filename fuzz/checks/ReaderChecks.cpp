@@ -4,7 +4,6 @@
 #include "BinaryForm.h"
 #include "CheckSupport.h"
 #include "FormChecks.h"
-#include "KnownFaults.h"
 #include "TextForm.h"
 
 namespace formchecks {
@@ -42,12 +41,10 @@ std::string CheckTextForm(std::span<const std::uint8_t> input) {
 
     TBytes binary;
     if (auto refused = Refusal([&] { binary = BinaryOf(form); })) {
-      if (known::kTolerated && known::OverlongName(form)) return {};
       return "accepted text cannot be written as binary: " + *refused;
     }
     TFormObject fromBinary;
     if (auto refused = Refusal([&] { fromBinary = ReadBinary(binary); })) {
-      if (known::kTolerated && known::ClassNameReadAsPrefix(form)) return {};
       return "the binary written does not read back: " + *refused;
     }
     if (vcl::form::WriteTextForm(fromBinary) != written)
@@ -65,14 +62,12 @@ std::string CheckBinaryForm(std::span<const std::uint8_t> input) {
 
     TBytes written;
     if (auto refused = Refusal([&] { written = BinaryOf(form); })) {
-      if (known::kTolerated && known::WideItemOrder(form)) return {};
       return "accepted binary cannot be written as binary: " + *refused;
     }
     // Encodings the writer never chooses (a flags prefix without flags, say) come back as it
     // writes them; what it wrote comes back byte for byte.
     TFormObject again;
     if (auto refused = Refusal([&] { again = ReadBinary(written); })) {
-      if (known::kTolerated && known::ClassNameReadAsPrefix(form)) return {};
       return "the binary written does not read back: " + *refused;
     }
     if (BinaryOf(again) != written) return "the binary written is no fixed point";
@@ -83,12 +78,9 @@ std::string CheckBinaryForm(std::span<const std::uint8_t> input) {
     TFormObject fromText;
     if (auto refused =
             Refusal([&] { fromText = vcl::form::ReadTextForm(std::string_view(text)); })) {
-      if (known::kTolerated && (known::KeywordPropertyName(form) || known::WideItemOrder(form)))
-        return {};
       return "the text written does not read back: " + *refused;
     }
     if (vcl::form::WriteTextForm(fromText) != text) {
-      if (known::kTolerated && known::IdentifierSpelledAsConstant(form)) return {};
       return "the text written reads back as another form";
     }
     return {};
