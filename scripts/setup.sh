@@ -3,7 +3,8 @@
 # Quick when everything is there already. Pass --native-only to skip the Windows tools.
 set -euo pipefail
 
-native=(cmake ninja-build g++ clang clang-format googletest libgtest-dev libbenchmark-dev locales)
+native=(cmake ninja-build g++ clang clang-format googletest libgtest-dev libbenchmark-dev locales
+  libcli11-dev nlohmann-json3-dev)
 win32=(g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth imagemagick)
 
 want=("${native[@]}")

@@ -1,0 +1,30 @@
+// A progress line on standard error while a large job is poked, when it is a terminal.
+#pragma once
+
+#include <vcl/DdeMan.h>
+
+namespace faxbridge_cli {
+
+// Jobs with at least this many recipients show their progress.
+inline constexpr int kProgressFromRecipients = 50;
+
+bool StandardErrorIsTerminal();
+
+class PokeProgress final : public vcl::TDdeMonitor {
+ public:
+  // Shows nothing unless standard error is a terminal and the job is large.
+  PokeProgress(int recipients, int pokes);
+  ~PokeProgress() override;
+  PokeProgress(const PokeProgress&) = delete;
+  PokeProgress& operator=(const PokeProgress&) = delete;
+
+  void OnCall(const vcl::TDdeClientConv& conv, Call call, const vcl::AnsiString& detail,
+              bool result) override;
+
+ private:
+  bool shown_ = false;
+  int pokes_ = 0;
+  int done_ = 0;
+};
+
+}  // namespace faxbridge_cli
