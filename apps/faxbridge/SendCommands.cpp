@@ -69,9 +69,13 @@ std::string OptionText(const std::string& option, const std::string& value) {
 int RunSend(const std::vector<SendStep>& given, const PeerOptions& peerOptions) {
   // Every value is converted before anything is set.
   std::vector<SendStep> steps = given;
-  for (SendStep& step : steps)
+  for (SendStep& step : steps) {
     if (TextOptions().count(step.option) || step.option == "--cover-text")
       step.value = OptionText(step.option, step.value);
+    if (step.option == "--mode" && vcl::LowerCase(step.value) != "fax" &&
+        vcl::LowerCase(step.value) != "bft")
+      throw UsageError("--mode: expected fax or bft, not \"" + step.value + "\"");
+  }
 
   ConsoleBoxes boxes;
   vcl::TDialogServiceScope boxesScope(boxes);
@@ -88,8 +92,8 @@ int RunSend(const std::vector<SendStep>& given, const PeerOptions& peerOptions) 
     else if (step.option == "--cover-text")
       fax.CoverPageText()->Add(step.value);
     else if (step.option == "--mode")
-      fax.SetMode(step.value == "bft" || step.value == "BFT" ? faxbridge::TfxMode::BFT
-                                                             : faxbridge::TfxMode::Fax);
+      fax.SetMode(vcl::LowerCase(step.value) == "bft" ? faxbridge::TfxMode::BFT
+                                                      : faxbridge::TfxMode::Fax);
     else if (step.option == "--high-resolution")
       fax.SetHighResolution(true);
     else if (step.option == "--show-send-screen")

@@ -77,19 +77,25 @@ int main(int argc, char** argv) {
   CLI::App* send =
       app.add_subcommand("send", "Set the component's properties in the order given, then SendFax");
   for (const SendOptionSpec& spec : kSendValues) {
-    CLI::Option* option = send->add_option(spec.name, sendValues[spec.name], spec.help)
-                              ->type_name(spec.type)
-                              ->allow_extra_args(false);
-    if (std::string(spec.name) == "--mode")
-      option->check(CLI::IsMember({"fax", "bft"}, CLI::ignore_case));
-    propertyOptions.push_back(option);
+    propertyOptions.push_back(send->add_option(spec.name, sendValues[spec.name], spec.help)
+                                  ->type_name(spec.type)
+                                  ->allow_extra_args(false));
   }
   for (const SendOptionSpec& spec : kSendFlags)
     propertyOptions.push_back(send->add_flag(spec.name, spec.help));
-  CLI::Option* job =
-      send->add_option("--job", sendJob, "Send the job of a JSON job file instead (see the README)")
-          ->type_name("FILE");
-  for (CLI::Option* option : propertyOptions) job->excludes(option);
+  CLI::Option* job = send->add_option("--job", sendJob,
+                                      "Send the job of a JSON job file instead (described below)")
+                         ->type_name("FILE");
+  send->footer(
+      "A job file is one JSON object (UTF-8): \"attachment\", \"cover_page\" (strings), "
+      "\"cover_page_text\" (an array of strings), \"high_resolution\", \"show_send_screen\", "
+      "\"cover_page_only\" (true or false) and \"recipients\", an array of objects with "
+      "\"fax_no\", \"time_to_send\", \"date_to_send\", \"attention\", \"company\", "
+      "\"subject\", \"keywords\", \"billing_code\" (strings) and \"mode\" (\"Fax\" or "
+      "\"BFT\"). A missing key is empty, false or Fax. Texts may hold only characters of code page "
+      "1252.\n"
+      "Exit status: 0 sent, 1 a step failed (its box was shown), 2 a usage or job-file error "
+      "(nothing was sent).");
   AddPeerOptions(*send, sendPeer);
 
   // receive
@@ -135,7 +141,13 @@ int main(int argc, char** argv) {
 
   try {
     if (*send) {
-      if (*job) return RunSendJob(sendJob, sendPeer);
+      if (*job) {
+        for (const CLI::Option* option : propertyOptions)
+          if (*option)
+            throw UsageError("--job: a job file sets the whole job; " + option->get_name() +
+                             " cannot be given with it");
+        return RunSendJob(sendJob, sendPeer);
+      }
       std::vector<SendStep> steps;
       std::map<std::string, std::size_t> used;
       for (const CLI::Option* option : send->parse_order()) {

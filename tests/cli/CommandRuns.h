@@ -9,9 +9,13 @@
 
 namespace testing_support {
 
+// Line ends as LF, whatever the platform writes.
 inline ProgramRun Faxbridge(const std::vector<std::string>& args,
                             const std::filesystem::path& folder) {
-  return RunProgram(FAXBRIDGE_EXE, args, folder);
+  ProgramRun run = RunProgram(FAXBRIDGE_EXE, args, folder);
+  std::erase(run.out, '\r');
+  std::erase(run.err, '\r');
+  return run;
 }
 
 }  // namespace testing_support

@@ -30,45 +30,44 @@ std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<st
   return a;
 }
 
-TEST(SendCommand, TheWorkedExampleByOptionsAndByJobFileGivesTheSameTranscript) {
+// The transcript of one run of the command with its own WinFax (one at a time: two would both
+// serve FAXMNG32); empty when the run failed.
+std::vector<std::string> TranscriptOf(const std::vector<std::string>& args) {
   TestFolder folder;
-  CommandPeer byOptions, byJobFile;
-  ASSERT_TRUE(byOptions.Started() && byJobFile.Started());
+  CommandPeer peer;
+  EXPECT_TRUE(peer.Started());
+  const auto run = Faxbridge(Joined(args, peer.Options()), folder.Path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(peer.OutboxFiles().size(), 1u);
+  return peer.Transcript();
+}
 
-  const auto options = Faxbridge(Joined({"send",
-                                         "--to",
-                                         "555-01-23",
-                                         "--time",
-                                         "18:30",
-                                         "--attention",
-                                         "Sales Desk",
-                                         "--company",
-                                         "Example Trading",
-                                         "--subject",
-                                         "Quarterly figures",
-                                         "--billing-code",
-                                         "DEPT-7",
-                                         "--to",
-                                         "555-04-56",
-                                         "--mode",
-                                         "bft",
-                                         "--cover-page",
-                                         "cover.cvp",
-                                         "--cover-text",
-                                         "Quarterly figures attached."},
-                                        byOptions.Options()),
-                                 folder.Path());
-  EXPECT_EQ(options.status, 0) << options.err;
-  const auto jobFile = Faxbridge(
-      Joined({"send", "--job", FAXBRIDGE_EXAMPLE_JOB}, byJobFile.Options()), folder.Path());
-  EXPECT_EQ(jobFile.status, 0) << jobFile.err;
-
-  const std::vector<std::string> transcript = byOptions.Transcript();
-  EXPECT_EQ(transcript, byJobFile.Transcript());
-  EXPECT_TRUE(AnyHolds(transcript, "\"outcome\":\"handed-over\""));
-  EXPECT_TRUE(AnyHolds(transcript, "recipient(\\\"555-04-56\\\",\\\"18:30\\\","));
-  EXPECT_EQ(byOptions.OutboxFiles().size(), 1u);
-  EXPECT_EQ(byJobFile.OutboxFiles().size(), 1u);
+TEST(SendCommand, TheWorkedExampleByOptionsAndByJobFileGivesTheSameTranscript) {
+  const std::vector<std::string> byOptions = TranscriptOf({"send",
+                                                           "--to",
+                                                           "555-01-23",
+                                                           "--time",
+                                                           "18:30",
+                                                           "--attention",
+                                                           "Sales Desk",
+                                                           "--company",
+                                                           "Example Trading",
+                                                           "--subject",
+                                                           "Quarterly figures",
+                                                           "--billing-code",
+                                                           "DEPT-7",
+                                                           "--to",
+                                                           "555-04-56",
+                                                           "--mode",
+                                                           "bft",
+                                                           "--cover-page",
+                                                           "cover.cvp",
+                                                           "--cover-text",
+                                                           "Quarterly figures attached."});
+  const std::vector<std::string> byJobFile = TranscriptOf({"send", "--job", FAXBRIDGE_EXAMPLE_JOB});
+  EXPECT_EQ(byOptions, byJobFile);
+  EXPECT_TRUE(AnyHolds(byOptions, "\"outcome\":\"handed-over\""));
+  EXPECT_TRUE(AnyHolds(byOptions, "recipient(\\\"555-04-56\\\",\\\"18:30\\\","));
 }
 
 struct ErrorCase {
@@ -152,6 +151,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "1252"},
                   true,
                   true},
+        ErrorCase{"an unknown mode",
+                  {"send", "--to", "555-01-23", "--mode", "telex"},
+                  nullptr,
+                  2,
+                  {"faxbridge: --mode: expected fax or bft, not \"telex\"\n"}},
         ErrorCase{"WinFax not running",
                   {"send", "--to", "555-01-23"},
                   nullptr,
