@@ -111,6 +111,8 @@ TEST_P(SendErrors, GiveTheirLinesAndStatusAndSendNothing) {
 }
 
 const char* const kNothingToFax = "Information: Nothing to fax - no recipients found. [Yes]\n";
+const char* const kNotRunning =
+    "Error: Could not open DDE link to WinFax - please make sure program is running [OK]\n";
 const char* const kCompanyQuote =
     "Error: Company contains a double quote (\") character, which cannot be sent to WinFax. [OK]\n";
 
@@ -156,13 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr,
                   2,
                   {"faxbridge: --mode: expected fax or bft, not \"telex\"\n"}},
-        ErrorCase{"WinFax not running",
-                  {"send", "--to", "555-01-23"},
-                  nullptr,
-                  1,
-                  {"Error: Could not open DDE link to WinFax - please make sure program is "
-                   "running [OK]\n"},
-                  false}));
+        ErrorCase{
+            "WinFax not running", {"send", "--to", "555-01-23"}, nullptr, 1, {kNotRunning}, false},
+        ErrorCase{"WinFax not running to receive", {"receive"}, nullptr, 1, {kNotRunning}, false}));
 
 // The worked example's form, edited in each of the two forms a form file has.
 class FormEdit : public testing::TestWithParam<bool> {};
