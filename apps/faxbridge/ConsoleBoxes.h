@@ -3,6 +3,8 @@
 
 #include <vcl/headless/Dialogs.h>
 
+#include "PokeProgress.h"
+
 namespace faxbridge_cli {
 
 class ConsoleBoxes final : public vcl::TConsoleDialogService {
@@ -10,10 +12,12 @@ class ConsoleBoxes final : public vcl::TConsoleDialogService {
   int MessageDlg(const vcl::AnsiString& text, vcl::TMsgDlgType type, vcl::TMsgDlgButtons buttons,
                  int helpContext) override {
     ++shown_;
+    PokeProgress::EndLine();
     return TConsoleDialogService::MessageDlg(text, type, buttons, helpContext);
   }
   void ShowMessage(const vcl::AnsiString& text) override {
     ++shown_;
+    PokeProgress::EndLine();
     TConsoleDialogService::ShowMessage(text);
   }
   int Shown() const { return shown_; }

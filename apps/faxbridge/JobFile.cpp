@@ -22,7 +22,10 @@ class JobReader {
 
   [[noreturn]] void Fail(const JsonPath& path, const std::string& what, bool atKey = false,
                          std::ptrdiff_t character = -1) const {
-    const std::size_t at = ValueOffset(text_, path, atKey, character);
+    FailAt(ValueOffset(text_, path, atKey, character), path, what);
+  }
+
+  [[noreturn]] void FailAt(std::size_t at, const JsonPath& path, const std::string& what) const {
     throw UsageError(source_ + ":" + LineAndColumn(text_, at) + ": " + PathName(path) + ": " +
                      what);
   }
@@ -130,6 +133,8 @@ Job ParseJob(const std::string& text, const std::string& source) {
   }
   const JobReader reader(text, source);
   const JsonPath root;
+  if (const auto repeated = FirstRepeatedKey(text))
+    reader.FailAt(repeated->offset, repeated->path, "a key given twice");
   if (!doc.is_object()) reader.Fail(root, "expected an object");
   reader.OnlyKeys(doc, root,
                   {"attachment", "cover_page", "cover_page_text", "high_resolution",

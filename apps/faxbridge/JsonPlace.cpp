@@ -1,6 +1,7 @@
 #include "JsonPlace.h"
 
 #include <cstdint>
+#include <set>
 
 namespace faxbridge_cli {
 namespace {
@@ -92,6 +93,37 @@ class Scanner {
     return true;
   }
 
+  // Past one value, stopping at the first member whose key its object already had.
+  std::optional<RepeatedKey> RepeatedKeyIn(const JsonPath& path) {
+    SkipSpace();
+    if (at >= text_.size() || (text_[at] != '{' && text_[at] != '[')) {
+      SkipValue();
+      return std::nullopt;
+    }
+    const bool object = text_[at] == '{';
+    const char close = object ? '}' : ']';
+    ++at;
+    std::set<std::string> keys;
+    for (std::size_t index = 0; !Peek(close) && at < text_.size(); ++index) {
+      JsonPath inner = path;
+      if (object) {
+        SkipSpace();
+        const std::size_t keyAt = at;
+        const std::string key = String();
+        inner.emplace_back(key);
+        if (!keys.insert(key).second) return RepeatedKey{inner, keyAt};
+        Peek(':');
+        ++at;
+      } else {
+        inner.emplace_back(index);
+      }
+      if (auto repeated = RepeatedKeyIn(inner)) return repeated;
+      if (Peek(',')) ++at;
+    }
+    ++at;
+    return std::nullopt;
+  }
+
   // From a string's opening quote to its character'th character.
   void IntoString(std::size_t character) {
     ++at;
@@ -115,6 +147,11 @@ class Scanner {
 };
 
 }  // namespace
+
+std::optional<RepeatedKey> FirstRepeatedKey(const std::string& text) {
+  Scanner scan(text);
+  return scan.RepeatedKeyIn({});
+}
 
 std::string PathName(const JsonPath& path) {
   std::string name;

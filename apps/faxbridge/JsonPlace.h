@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -24,5 +25,13 @@ std::string LineAndColumn(const std::string& text, std::size_t offset);
 // text's start when the path leads nowhere.
 std::size_t ValueOffset(const std::string& text, const JsonPath& path, bool atKey = false,
                         std::ptrdiff_t character = -1);
+
+// The first member, in a well-formed JSON text, whose key its object already had: its path and
+// the byte offset of its key; nothing when every key is single.
+struct RepeatedKey {
+  JsonPath path;
+  std::size_t offset;
+};
+std::optional<RepeatedKey> FirstRepeatedKey(const std::string& text);
 
 }  // namespace faxbridge_cli

@@ -27,13 +27,20 @@ PokeProgress::PokeProgress(int recipients, int pokes) : pokes_(pokes) {
 PokeProgress::~PokeProgress() {
   if (!shown_) return;
   vcl::SetDdeMonitor(nullptr);
-  if (done_ > 0) std::fputs("\n", stderr);
+  EndLine();
+}
+
+void PokeProgress::EndLine() {
+  if (shown_line_ == nullptr) return;
+  std::fputs("\n", stderr);
+  shown_line_ = nullptr;
 }
 
 void PokeProgress::OnCall(const vcl::TDdeClientConv&, Call call, const vcl::AnsiString&, bool) {
   if (call != Call::PokeData) return;
   ++done_;
   std::fprintf(stderr, "\rPoking the job: %d of %d commands", done_, pokes_);
+  shown_line_ = this;
   std::fflush(stderr);
 }
 

@@ -21,7 +21,11 @@ class PokeProgress final : public vcl::TDdeMonitor {
   void OnCall(const vcl::TDdeClientConv& conv, Call call, const vcl::AnsiString& detail,
               bool result) override;
 
+  // Ends the progress line on show, so that what comes next starts a line of its own.
+  static void EndLine();
+
  private:
+  static inline PokeProgress* shown_line_ = nullptr;  // the one whose line is open
   bool shown_ = false;
   int pokes_ = 0;
   int done_ = 0;
