@@ -70,6 +70,22 @@ TEST(SendCommand, TheWorkedExampleByOptionsAndByJobFileGivesTheSameTranscript) {
   EXPECT_TRUE(AnyHolds(byOptions, "recipient(\\\"555-04-56\\\",\\\"18:30\\\","));
 }
 
+TEST(SendCommand, AJobFilesTextArrivesInCodePage1252) {
+  TestFolder folder;
+  const auto job = folder.Path() / "job.json";
+  std::ofstream(job, std::ios::binary)
+      << R"({"recipients": [{"fax_no": "555-01-23", "company": "Müller € Žak"}]})";
+  CommandPeer peer;
+  ASSERT_TRUE(peer.Started());
+  const auto run =
+      Faxbridge(Joined({"send", "--job", job.string()}, peer.Options()), folder.Path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  // The transcript writes each byte b as the code point U+00b: 0xFC, 0x80 and 0x8E here.
+  EXPECT_TRUE(AnyHolds(peer.Transcript(),
+                       "\\\"M\xC3\xBCller \xC2\x80 \xC2\x8E"
+                       "ak\\\""));
+}
+
 struct ErrorCase {
   const char* what;
   std::vector<std::string> args;  // "JOB" stands for the case's job file
