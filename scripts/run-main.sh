@@ -1,8 +1,21 @@
 #!/usr/bin/env bash
-# The main job: builds the native preset and runs the example host program.
+# The main job: builds the faxbridge command and sends the example job to the embedded
+# winfaxsim, printing the transcript and the job winfaxsim was handed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh --native-only
 cmake --preset native >/dev/null
-cmake --build --preset native --target faxbridge-example >/dev/null
-exec build/native/apps/faxbridge-example/faxbridge-example "$@"
+cmake --build --preset native --target faxbridge-cli >/dev/null
+outbox=build/native/main-job-outbox
+rm -rf "$outbox"
+echo "$ faxbridge send --job apps/faxbridge/examples/worked-example.json --outbox $outbox"
+status=0
+build/native/apps/faxbridge/faxbridge send --job apps/faxbridge/examples/worked-example.json \
+  --outbox "$outbox" "$@" || status=$?
+for job in "$outbox"/*.json; do
+  [[ -e "$job" ]] || continue
+  echo
+  echo "$job:"
+  cat "$job"
+done
+exit "$status"

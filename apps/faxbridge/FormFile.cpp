@@ -1,0 +1,84 @@
+#include "FormFile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <vcl/Classes.h>
+
+#include "UsageError.h"
+
+namespace faxbridge_cli {
+namespace {
+
+std::string Convert(const std::string& bytes, void (*conversion)(vcl::TStream&, vcl::TStream&),
+                    const std::string& file) {
+  vcl::TReadOnlyMemoryStream in(
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  vcl::TMemoryStream out;
+  try {
+    conversion(in, out);
+  } catch (const vcl::Exception& e) {
+    throw UsageError(file + ": " + e.what());
+  }
+  return std::string(reinterpret_cast<const char*>(out.Memory()),
+                     static_cast<std::size_t>(out.Size()));
+}
+
+}  // namespace
+
+FormKind KindOf(const std::string& bytes) {
+  if (!bytes.empty() && static_cast<unsigned char>(bytes[0]) == 0xFF) return FormKind::Resource;
+  if (bytes.compare(0, 4, "TPF0") == 0) return FormKind::Binary;
+  return FormKind::Text;
+}
+
+std::string ToText(const std::string& bytes, FormKind kind, const std::string& file) {
+  switch (kind) {
+    case FormKind::Resource:
+      return Convert(bytes, vcl::ObjectResourceToText, file);
+    case FormKind::Binary:
+      return Convert(bytes, vcl::ObjectBinaryToText, file);
+    case FormKind::Text:
+      break;
+  }
+  // Read and written again: checked, in the writer's layout.
+  return Convert(Convert(bytes, vcl::ObjectTextToBinary, file), vcl::ObjectBinaryToText, file);
+}
+
+std::string FromText(const std::string& text, FormKind kind, const std::string& file) {
+  switch (kind) {
+    case FormKind::Resource:
+      return Convert(text, vcl::ObjectTextToResource, file);
+    case FormKind::Binary:
+      return Convert(text, vcl::ObjectTextToBinary, file);
+    case FormKind::Text:
+      break;
+  }
+  return text;
+}
+
+std::string ReadWholeFile(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw UsageError(file + ": cannot open the file");
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw UsageError(file + ": cannot read the file");
+  return bytes;
+}
+
+void WriteWholeFile(const std::string& file, const std::string& bytes) {
+  const std::string temporary = file + ".new";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+      throw std::runtime_error(file + ": cannot write the file");
+    }
+  }
+  std::filesystem::rename(temporary, file);
+}
+
+}  // namespace faxbridge_cli

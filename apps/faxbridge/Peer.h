@@ -1,0 +1,54 @@
+// Who answers the command's DDE conversations: the embedded winfaxsim or the platform's DDE.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <streambuf>
+#include <string>
+
+namespace winfaxsim {
+class InProcessWinFax;
+}
+
+namespace faxbridge_cli {
+
+struct PeerOptions {
+  std::optional<bool> embedded;  // unset: the platform's default
+  std::string transcript;        // JSON Lines to this file; empty: readable on standard output
+  std::string outbox;            // empty: a folder in the temporary directory
+};
+
+// Whether the embedded winfaxsim is the default: where the platform has no real DDE.
+bool EmbeddedByDefault();
+
+// The transcript's JSON lines as readable lines on standard output, as they come.
+class ReadableTranscript final : public std::streambuf {
+ public:
+  explicit ReadableTranscript(std::filesystem::path outbox) : outbox_(std::move(outbox)) {}
+
+ protected:
+  int_type overflow(int_type c) override;
+
+ private:
+  std::filesystem::path outbox_;
+  std::string line_;
+};
+
+// Installs the chosen peer for the life of the object.
+class Peer {
+ public:
+  explicit Peer(const PeerOptions& options);
+  ~Peer();
+  Peer(const Peer&) = delete;
+  Peer& operator=(const Peer&) = delete;
+
+ private:
+  std::unique_ptr<ReadableTranscript> readable_;
+  std::unique_ptr<std::ostream> readableStream_;
+  std::ofstream file_;
+  std::unique_ptr<winfaxsim::InProcessWinFax> winfax_;
+};
+
+}  // namespace faxbridge_cli

@@ -1,0 +1,47 @@
+#include "PokeProgress.h"
+
+#include <cstdio>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace faxbridge_cli {
+
+bool StandardErrorIsTerminal() {
+#ifdef _WIN32
+  return _isatty(_fileno(stderr)) != 0;
+#else
+  return isatty(fileno(stderr)) != 0;
+#endif
+}
+
+PokeProgress::PokeProgress(int recipients, int pokes) : pokes_(pokes) {
+  if (recipients < kProgressFromRecipients || !StandardErrorIsTerminal()) return;
+  shown_ = true;
+  vcl::SetDdeMonitor(this);
+}
+
+PokeProgress::~PokeProgress() {
+  if (!shown_) return;
+  vcl::SetDdeMonitor(nullptr);
+  EndLine();
+}
+
+void PokeProgress::EndLine() {
+  if (shown_line_ == nullptr) return;
+  std::fputs("\n", stderr);
+  shown_line_ = nullptr;
+}
+
+void PokeProgress::OnCall(const vcl::TDdeClientConv&, Call call, const vcl::AnsiString&, bool) {
+  if (call != Call::PokeData) return;
+  ++done_;
+  std::fprintf(stderr, "\rPoking the job: %d of %d commands", done_, pokes_);
+  shown_line_ = this;
+  std::fflush(stderr);
+}
+
+}  // namespace faxbridge_cli

@@ -1,0 +1,98 @@
+// The faxbridge command on a terminal: review, where the user deletes a recipient in the console
+// front end of the recipient list dialog and the queue that remains comes out as a job file; and
+// the progress line of a large job.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ChildProcess.h"
+#include "CommandPeer.h"
+
+namespace {
+
+using testing_support::Child;
+
+// Runs the command with standard output into a pipe (input and error stay on the terminal);
+// its output, then its exit status.
+std::string RunWithOutputPiped(std::vector<std::string> args) {
+  int out[2];
+  if (pipe(out) != 0) return "no pipe";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    std::vector<char*> argv{const_cast<char*>(FAXBRIDGE_EXE)};
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(FAXBRIDGE_EXE, argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return text + "status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+}
+
+TEST(ReviewCommand, TheUserDeletesARecipientAndTheRestComesOutAsAJobFile) {
+  Child child = Child::OnTerminal([] {
+    return RunWithOutputPiped({"review", "--job", FAXBRIDGE_EXAMPLE_JOB});
+  });
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.WaitFor("Esc: close the window", 1)) << child.Output();
+  const std::string redraw = "\x1b[H\x1b[2J";
+  child.Send("\x1b[B");  // down to the second recipient
+  ASSERT_TRUE(child.WaitFor(redraw, 2)) << child.Output();
+  child.Send("d");
+  ASSERT_TRUE(child.WaitFor(redraw, 3)) << child.Output();
+  child.Send("c");
+  const std::string result = child.Result();
+  EXPECT_NE(result.find("\"fax_no\": \"555-01-23\""), std::string::npos) << result;
+  EXPECT_EQ(result.find("555-04-56"), std::string::npos) << result;
+  EXPECT_NE(result.find("\"cover_page\": \"cover.cvp\""), std::string::npos) << result;
+  EXPECT_EQ(result.substr(result.size() - 8), "status 0") << result;
+}
+
+// A job of n recipients as a job file.
+std::string LargeJob(int n) {
+  std::string job = "{\"recipients\": [";
+  for (int i = 0; i < n; ++i)
+    job += std::string(i ? "," : "") + "{\"fax_no\": \"555-" + std::to_string(i) + "\"}";
+  return job + "]}";
+}
+
+TEST(SendCommand, ALargeJobShowsItsProgressOnATerminalOnly) {
+  testing_support::TestFolder folder;
+  const std::string job = (folder.Path() / "large.json").string();
+  std::ofstream(job) << LargeJob(60);
+  const std::vector<std::string> args = {"send",
+                                         "--job",
+                                         job,
+                                         "--embedded",
+                                         "--transcript",
+                                         (folder.Path() / "transcript").string(),
+                                         "--outbox",
+                                         (folder.Path() / "outbox").string()};
+
+  Child child = Child::OnTerminal([&args] { return RunWithOutputPiped(args); });
+  ASSERT_TRUE(child.Started());
+  EXPECT_EQ(child.Result(), "status 0");
+  EXPECT_NE(child.Output().find("\rPoking the job: 62 of 62 commands"), std::string::npos)
+      << child.Output();
+
+  const auto plain = testing_support::RunProgram(FAXBRIDGE_EXE, args, folder.Path());
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(plain.err, "");
+}
+
+}  // namespace
