@@ -59,7 +59,7 @@ int RunInspect() {
 
   std::printf("\nIdentity:\n");
   for (const IdentityItem& item : PackageIdentity())
-    std::printf("  %-12s %s\n", (item.name + ":").c_str(), item.value.c_str());
+    std::printf("  %-17s %s\n", (item.name + ":").c_str(), item.value.c_str());
   return kExitDone;
 }
 

@@ -214,3 +214,22 @@ INSTANTIATE_TEST_SUITE_P(FaxbridgeCommand, FormEdit, testing::Values(false, true
                          });
 
 }  // namespace
+
+// What the package registers and what it carries as its identity, as a designer host sees it.
+TEST(FaxbridgeCommand, InspectShowsTheRegistrationsTheEditorsAndTheIdentity) {
+  TestFolder folder;
+  const auto run = Faxbridge({"inspect"}, folder.Path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  for (const char* part : {
+           "  OVLS: TovWinFax\n",
+           "TovWinFax.CoverPage (AnsiString): TCoverPageProperty",
+           "TovWinFax.Attachment (AnsiString): TAttachmentProperty",
+           "  Description:      WinFax Package by Ostrel Solutions\n",
+           "  Requires:         Vclx40, Vcl40\n",
+           "  Contains:         faxbridge, ShowRecu, OvWinFax, SysInit\n",
+           "  Flags:            0x4C000001 (never build, producer 3, a package library)\n",
+           "  File version:     1.0.0.0\n",
+           "  Language:         0x0409, code page 1252\n",
+       })
+    EXPECT_TRUE(Holds(run.out, part)) << part << "\nin:\n" << run.out;
+}
