@@ -1,6 +1,6 @@
 # faxbridge_add_module(<target> FROM <static target> [NAME <module>] [SOURCES <file>...])
 #
-# Windows only: the library module (DLL) <module>.dll (by default <target>.dll), built from the
+# 32-bit Windows only: the library module (DLL) <module>.dll (by default <target>.dll), built from the
 # very sources of the static library <static target>, read from it once the directory's
 # CMakeLists.txt has been processed, so a source added to the static library later in the file
 # reaches the module too. SOURCES adds what only the module has (its DllMain). Forms embedded
@@ -21,10 +21,16 @@
 # them), so an exception thrown in one module is caught in another and memory allocated in one
 # is freed in another. They are written to <build>/package, with the runtime.
 set(FAXBRIDGE_MODULE_DIR "${PROJECT_BINARY_DIR}/package")
+# The package is a 32-bit module: a 64-bit Windows build makes the static libraries only.
+if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(FAXBRIDGE_PACKAGE_MODULES ON)
+else()
+  set(FAXBRIDGE_PACKAGE_MODULES OFF)
+endif()
 
 function(faxbridge_add_module module)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "FROM;NAME" "SOURCES")
-  if(NOT WIN32)
+  if(NOT FAXBRIDGE_PACKAGE_MODULES)
     return()
   endif()
   if(NOT arg_NAME)

@@ -1,5 +1,6 @@
 // A conversation call that throws: the clean-up still runs, and the exception reaches the host.
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <set>
@@ -19,10 +20,10 @@ using testing_support::Queue;
 
 using Log = std::vector<std::string>;
 
-long Starting(const Log& log, const std::string& prefix) {
+std::ptrdiff_t Starting(const Log& log, const std::string& prefix) {
   return std::ranges::count_if(log, [&](const std::string& e) { return e.starts_with(prefix); });
 }
-long Ending(const Log& log, const std::string& suffix) {
+std::ptrdiff_t Ending(const Log& log, const std::string& suffix) {
   return std::ranges::count_if(log, [&](const std::string& e) { return e.ends_with(suffix); });
 }
 

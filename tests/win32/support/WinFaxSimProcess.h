@@ -78,6 +78,7 @@ class WinFaxSimProcess {
   std::vector<std::string> Transcript() const {
     return ReadFileLines(folder_ / "transcript.jsonl");
   }
+  std::string TranscriptBytes() const { return ReadFileBytes(folder_ / "transcript.jsonl"); }
   // The outbox folder it was given; made when the first job arrives.
   std::filesystem::path OutboxFolder() const { return folder_ / "outbox"; }
   std::vector<std::string> OutboxFiles() const { return FileNamesIn(folder_ / "outbox"); }
