@@ -99,8 +99,8 @@ function(_faxbridge_fill_module module from name rank)
   faxbridge_copy_runtime(${module})
 endfunction()
 
-# Copies the shared C++ runtime beside the modules once <target> is built.
-function(faxbridge_copy_runtime target)
+# The paths of the shared C++ runtime the modules use, in <variable>.
+function(faxbridge_module_runtime variable)
   set(runtime "")
   foreach(dll libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
@@ -110,6 +110,12 @@ function(faxbridge_copy_runtime target)
     endif()
     list(APPEND runtime "${path}")
   endforeach()
+  set(${variable} "${runtime}" PARENT_SCOPE)
+endfunction()
+
+# Copies the shared C++ runtime beside the modules once <target> is built.
+function(faxbridge_copy_runtime target)
+  faxbridge_module_runtime(runtime)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${runtime} "${FAXBRIDGE_MODULE_DIR}"
     VERBATIM)
