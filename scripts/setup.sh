@@ -6,10 +6,11 @@ set -euo pipefail
 # libclang-rt-14-dev: the sanitizer and libFuzzer runtimes of Debian 12's clang.
 native=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format googletest libgtest-dev
   libbenchmark-dev locales libcli11-dev nlohmann-json3-dev)
-win32=(g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth imagemagick)
+windows=(g++-mingw-w64-i686 g++-mingw-w64-x86-64-posix wine wine32:i386 wine64 xvfb xauth
+  imagemagick)
 
 want=("${native[@]}")
-if [[ "${1:-}" != "--native-only" ]]; then want+=("${win32[@]}"); fi
+if [[ "${1:-}" != "--native-only" ]]; then want+=("${windows[@]}"); fi
 
 missing=()
 for pkg in "${want[@]}"; do

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Runs every test: installs what is missing, builds the native, native-asan and win32 presets,
-# runs their suites (win32 under Wine, with a private Xvfb and WINEPREFIX), runs the fuzz targets
-# of the form readers for a bounded time (preset fuzz; skipped, saying so, where clang's libFuzzer
-# runtime is missing), builds and runs the consumer project both ways, and checks that the
-# sources are formatted with clang-format.
+# Runs every test: installs what is missing, builds the native, native-asan, win32 and win64
+# presets, runs their suites (win32 and win64 under Wine, each with a private Xvfb and a
+# WINEPREFIX of its own; win64 also sends the worked example from its command to the 32-bit
+# winfaxsim.exe), runs the fuzz targets of the form readers for a bounded time (preset fuzz;
+# skipped, saying so, where clang's libFuzzer runtime is missing), builds and runs the consumer
+# project by add_subdirectory and against each release package (the Linux tarball, and the
+# Windows zips cross-built and run under Wine), and checks that the sources are formatted with
+# clang-format.
 # Exits non-zero when anything fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -20,9 +23,12 @@ step() {  # step NAME COMMAND...: runs one step, remembers a failure and goes on
   fi
 }
 
-preset() {  # configure, build and test one preset
-  cmake --preset "$1" >"build/$1-configure.log" 2>&1 || { cat "build/$1-configure.log"; return 1; }
-  cmake --build --preset "$1" && ctest --preset "$1" --timeout 600
+preset() {  # preset NAME [CACHE SETTING...]: configure, build and test one preset
+  local name=$1
+  shift
+  cmake --preset "$name" "$@" >"build/$name-configure.log" 2>&1 ||
+    { cat "build/$name-configure.log"; return 1; }
+  cmake --build --preset "$name" && ctest --preset "$name" --timeout 600
 }
 
 formatting() {  # our C++ sources as clang-format (.clang-format) lays them out
@@ -50,7 +56,7 @@ fuzz() {  # each fuzz target for a bounded time on its seeds; a finding fails th
   cmake --build --preset fuzz && ctest --preset fuzz --timeout 600
 }
 
-consumer() {  # the consumer project by add_subdirectory and by find_package
+consumer() {  # the consumer project by add_subdirectory and by find_package in the Linux tarball
   local b=build/consumer
   rm -rf "$b" && mkdir -p "$b"
   cmake -S tests/consumer -B "$b/subdirectory" -G Ninja -DFAXBRIDGE_USE=subdirectory \
@@ -60,14 +66,37 @@ consumer() {  # the consumer project by add_subdirectory and by find_package
     { cat "$b/subdirectory.log"; return 1; }
   cmake -S . -B "$b/faxbridge" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFAXBRIDGE_BUILD_TESTS=OFF \
     -DFAXBRIDGE_BUILD_APPS=OFF -DFAXBRIDGE_BUILD_BENCHMARKS=OFF \
-    -DCMAKE_INSTALL_PREFIX="$root/$b/prefix" >"$b/install.log" 2>&1 &&
-    cmake --build "$b/faxbridge" >>"$b/install.log" 2>&1 &&
-    cmake --install "$b/faxbridge" >>"$b/install.log" 2>&1 || { cat "$b/install.log"; return 1; }
+    >"$b/tarball.log" 2>&1 &&
+    cmake --build "$b/faxbridge" >>"$b/tarball.log" 2>&1 &&
+    unpack_package "$b/faxbridge" "$b/unpacked" >>"$b/tarball.log" 2>&1 ||
+    { cat "$b/tarball.log"; return 1; }
+  local unpacked=("$root/$b/unpacked"/faxbridge-*)
   cmake -S tests/consumer -B "$b/package" -G Ninja -DFAXBRIDGE_USE=package \
-    -DCMAKE_PREFIX_PATH="$root/$b/prefix" >"$b/package.log" 2>&1 &&
+    -DCMAKE_PREFIX_PATH="${unpacked[0]}" >"$b/package.log" 2>&1 &&
     cmake --build "$b/package" >>"$b/package.log" 2>&1 &&
     "$b/package/consumer" && "$b/package/consumer_send_test" ||
     { cat "$b/package.log"; return 1; }
+}
+
+unpack_package() {  # unpack_package BUILD DIR: the build's release package (CPack), unpacked in DIR
+  rm -rf "$1/packages" "$2" && mkdir -p "$2" &&
+    (cd "$1" && cpack) &&
+    local package=("$1"/packages/faxbridge-*) &&
+    cmake -E chdir "$2" cmake -E tar xf "$root/${package[0]}"
+}
+
+windows_consumer() {  # windows_consumer PRESET TRIPLE: against the preset's zip, run under Wine
+  local b=build/consumer-$1
+  rm -rf "$b" && mkdir -p "$b"
+  unpack_package "build/$1" "$b/unpacked" >"$b/zip.log" 2>&1 || { cat "$b/zip.log"; return 1; }
+  local unpacked=("$root/$b/unpacked"/faxbridge-*)
+  # The unpacked zip is searched as one more root of the cross build.
+  printf 'include(%s)\nlist(APPEND CMAKE_FIND_ROOT_PATH %s)\n' \
+    "$root/cmake/toolchain-$2.cmake" "${unpacked[0]}" >"$b/toolchain.cmake"
+  cmake -S tests/consumer -B "$b/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/$b/toolchain.cmake" >"$b/build.log" 2>&1 &&
+    cmake --build "$b/build" >>"$b/build.log" 2>&1 || { cat "$b/build.log"; return 1; }
+  (cd "$b/build" && wine ./consumer.exe && wine ./consumer_send_test.exe)
 }
 
 # --- Wine: a private display and prefix, both ended by their process ids.
@@ -88,8 +117,8 @@ stop_wine() {
 }
 trap stop_wine EXIT
 
-start_wine() {
-  local n=90
+start_wine() {  # start_wine win32|win64: the display and the prefix build/<arch>/wineprefix
+  local arch=$1 n=90
   while [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]]; do n=$((n + 1)); done
   Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >build/xvfb.log 2>&1 &
   xvfb_pid=$!
@@ -97,8 +126,8 @@ start_wine() {
   for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X$n ]] && break; sleep 0.1; done
   [[ -e /tmp/.X11-unix/X$n ]] || { echo "Xvfb did not start"; cat build/xvfb.log; return 1; }
 
-  export WINEPREFIX="$root/build/win32/wineprefix"
-  export WINEARCH=win32
+  export WINEPREFIX="$root/build/$arch/wineprefix"
+  export WINEARCH=$arch
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree=d;mshtml=d"
   mkdir -p "$(dirname "$WINEPREFIX")"
@@ -118,10 +147,19 @@ step native preset native
 step native-asan preset native-asan
 step fuzz fuzz
 step consumer consumer
-if start_wine; then
+if start_wine win32; then
   step win32 preset win32
+  step consumer-win32 windows_consumer win32 i686-w64-mingw32
 else
-  failed+=("wine")
+  failed+=("wine-win32")
+fi
+stop_wine
+# A 64-bit prefix, which runs the 32-bit winfaxsim.exe of the win32 build too.
+if start_wine win64; then
+  step win64 preset win64 -DFAXBRIDGE_WIN32_BUILD_DIR="$root/build/win32"
+  step consumer-win64 windows_consumer win64 x86_64-w64-mingw32
+else
+  failed+=("wine-win64")
 fi
 stop_wine
 

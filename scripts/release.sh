@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Makes the release packages in build/release/, each from a Release build of its own
+# (build/release-<system>): faxbridge-<version>-win32.zip and -win64.zip (the command,
+# winfaxsim.exe, the static libraries, headers and CMake package files; the 32-bit zip also the
+# package modules) and faxbridge-<version>-linux-<processor>.tar.gz. Installs what is missing
+# first (scripts/setup.sh). CMAKE_BUILD_PARALLEL_LEVEL limits the build jobs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+bash scripts/setup.sh
+out=build/release
+rm -rf "$out"
+mkdir -p "$out"
+
+release() {  # release SYSTEM [CACHE SETTING...]
+  local b=build/release-$1
+  shift
+  echo "=== $b"
+  cmake -S . -B "$b" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFAXBRIDGE_BUILD_TESTS=OFF \
+    -DFAXBRIDGE_BUILD_BENCHMARKS=OFF -DFAXBRIDGE_BUILD_APPS=ON "$@" >"$b.log" 2>&1 ||
+    { cat "$b.log"; return 1; }
+  cmake --build "$b" >>"$b.log" 2>&1 || { cat "$b.log"; return 1; }
+  rm -rf "$b/packages"
+  (cd "$b" && cpack) >>"$b.log" 2>&1 || { cat "$b.log"; return 1; }
+  cp "$b"/packages/faxbridge-* "$out/"
+}
+
+release linux
+release win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake"
+release win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64-w64-mingw32.cmake"
+ls -l "$out"
