@@ -233,3 +233,15 @@ TEST(FaxbridgeCommand, InspectShowsTheRegistrationsTheEditorsAndTheIdentity) {
        })
     EXPECT_TRUE(Holds(run.out, part)) << part << "\nin:\n" << run.out;
 }
+
+// One version for the project: the command prints it, and the package's version block is made
+// from it.
+TEST(FaxbridgeCommand, VersionIsTheProjectVersion) {
+  TestFolder folder;
+  const auto version = Faxbridge({"--version"}, folder.Path());
+  EXPECT_EQ(version.status, 0) << version.err;
+  EXPECT_EQ(version.out, "faxbridge " FAXBRIDGE_PROJECT_VERSION "\n");
+  const auto inspect = Faxbridge({"inspect"}, folder.Path());
+  EXPECT_TRUE(Holds(inspect.out, "  File version:     " FAXBRIDGE_PROJECT_VERSION ".0\n"))
+      << inspect.out;
+}
