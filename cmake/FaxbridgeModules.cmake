@@ -1,9 +1,9 @@
 # faxbridge_add_module(<target> FROM <static target> [NAME <module>] [SOURCES <file>...])
 #
-# 32-bit Windows only: the library module (DLL) <module>.dll (by default <target>.dll), built from the
-# very sources of the static library <static target>, read from it once the directory's
-# CMakeLists.txt has been processed, so a source added to the static library later in the file
-# reaches the module too. SOURCES adds what only the module has (its DllMain). Forms embedded
+# 32-bit Windows only: the library module (DLL) <module>.dll (by default <target>.dll), built
+# from the very sources of the static library <static target>, read from it once the
+# directory's CMakeLists.txt has been processed, so a source added to the static library later
+# in the file reaches the module too. SOURCES adds what only the module has (its DllMain). Forms embedded
 # in the static library (faxbridge_add_forms) come along as its compiled-in table.
 #
 # The static library's link libraries carry over, a faxbridge static library replaced by its
