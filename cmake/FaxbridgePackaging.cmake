@@ -18,6 +18,14 @@ if(FAXBRIDGE_PACKAGE_MODULES)
     ARCHIVE DESTINATION package/imports)
   faxbridge_module_runtime(runtime)
   install(FILES ${runtime} DESTINATION package)
+  # The packages carry stripped programs and modules (CPACK_STRIP_FILES), the runtime too.
+  foreach(dll IN LISTS runtime)
+    cmake_path(GET dll FILENAME name)
+    install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/package/${name}\" COMMAND_ERROR_IS_FATAL ANY)
+endif()")
+  endforeach()
 endif()
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/CHANGELOG.md"
               "${PROJECT_SOURCE_DIR}/LICENSE"
@@ -41,5 +49,6 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "A component library handing fax jobs to W
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_PACKAGE_FILE_NAME faxbridge-${PROJECT_VERSION}-${system})
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/packages")
+set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_GENERATOR "")
 include(CPack)
