@@ -16,18 +16,27 @@
 #include <winfaxsim/InProcessWinFax.h>
 
 #include "AcknowledgingTransport.h"
+#include "AllocationCount.h"
 #include "SampleRecipients.h"
 #include "ScratchFolder.h"
 
 namespace {
 
+// The allocations of one iteration per record, as a counter.
+void CountAllocationsPerRecord(benchmark::State& state, std::size_t allocations, int n) {
+  state.counters["allocations_per_record"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations()) / n;
+}
+
 void BM_AddRecipient(benchmark::State& state) {
   const auto n = static_cast<int>(state.range(0));
+  const std::size_t before = bench::AllocationCount();
   for (auto _ : state) {
     faxbridge::TovWinFax fax(nullptr);
     bench::QueueRecipients(fax, n);
     benchmark::DoNotOptimize(fax.RecipientCount());
   }
+  CountAllocationsPerRecord(state, bench::AllocationCount() - before, n);
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_AddRecipient)->Arg(10000)->UseRealTime();
@@ -38,11 +47,13 @@ void BM_RecordIntoVector(benchmark::State& state) {
   faxbridge::TovWinFax fax(nullptr);
   bench::QueueRecipients(fax, 1);
   const std::string date = fax.DateToSend();
+  const std::size_t before = bench::AllocationCount();
   for (auto _ : state) {
     std::vector<std::string> records;
     for (int i = 0; i < n; ++i) records.push_back(bench::RecordText(date));
     benchmark::DoNotOptimize(records.data());
   }
+  CountAllocationsPerRecord(state, bench::AllocationCount() - before, n);
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_RecordIntoVector)->Arg(10000)->UseRealTime();
@@ -71,12 +82,15 @@ BENCHMARK(BM_QueueMemory)->Arg(65535)->Iterations(1)->UseRealTime();
 
 // PrepareFax and SendFax of n records through the broker and winfaxsim, as the faxbridge
 // command's embedded winfaxsim runs with --transcript and --outbox.
-void BM_JobInProcess(benchmark::State& state) {
+void JobInProcess(benchmark::State& state, bool keepTranscript) {
   const auto n = static_cast<int>(state.range(0));
   bench::ScratchFolder folder("job");
   vcl::TDdeBroker broker;
-  std::ofstream transcript(folder.Path() / "transcript.jsonl", std::ios::binary);
-  winfaxsim::InProcessWinFax winfax(transcript, folder.Path() / "outbox", {}, broker);
+  std::ofstream file;
+  if (keepTranscript) file.open(folder.Path() / "transcript.jsonl", std::ios::binary);
+  std::ostream discarded(nullptr);  // writes nothing, whatever it is given
+  winfaxsim::InProcessWinFax winfax(keepTranscript ? file : discarded, folder.Path() / "outbox", {},
+                                    broker);
   vcl::SetDdeTransport(&broker.Transport());
   vcl::TRecordingDialogService dialogs;
   vcl::TDialogServiceScope scope(dialogs);
@@ -90,7 +104,17 @@ void BM_JobInProcess(benchmark::State& state) {
   vcl::SetDdeTransport(nullptr);
   state.SetItemsProcessed(state.iterations() * n);
 }
+
+void BM_JobInProcess(benchmark::State& state) { JobInProcess(state, true); }
 BENCHMARK(BM_JobInProcess)->Arg(8192)->Arg(65535)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same with the transcript's stream discarding what it is given: what writing it costs.
+void BM_JobInProcessTranscriptDiscarded(benchmark::State& state) { JobInProcess(state, false); }
+BENCHMARK(BM_JobInProcessTranscriptDiscarded)
+    ->Arg(8192)
+    ->Arg(65535)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The same job with nothing behind the conversation: the component's own cost.
 void BM_JobAcknowledged(benchmark::State& state) {

@@ -23,6 +23,11 @@ ROWS = [
      "BM_JobInProcess/65535", "BM_JobAcknowledged/65535", 3.0),
     ("2", "in-process job, 65,535 records (8 times the work)", "the same, 8,192 records",
      "BM_JobInProcess/65535", "BM_JobInProcess/8192", 8.5),
+    ("2", "in-process job, 65,535 records", "the same with the transcript discarded",
+     "BM_JobInProcess/65535", "BM_JobInProcessTranscriptDiscarded/65535", None),
+    ("2", "in-process job, transcript discarded, 65,535 records (8 times the work)",
+     "the same, 8,192 records", "BM_JobInProcessTranscriptDiscarded/65535",
+     "BM_JobInProcessTranscriptDiscarded/8192", 8.5),
     ("2", "component alone, 65,535 records (8 times the work)", "the same, 8,192 records",
      "BM_JobAcknowledged/65535", "BM_JobAcknowledged/8192", 8.5),
     ("3", "AddRecipient with its three setters, 10,000 records",
@@ -75,7 +80,8 @@ def load(paths):
             r["time"].append(b["real_time"] * UNITS[b.get("time_unit", "ns")])
             if "bytes_per_second" in b:
                 r["rate"].append(b["bytes_per_second"])
-            for key in ("heap_per_record_byte", "heap_bytes", "record_bytes"):
+            for key in ("heap_per_record_byte", "heap_bytes", "record_bytes",
+                        "allocations_per_record"):
                 if key in b:
                     r["counters"].setdefault(key, []).append(b[key])
     return runs
@@ -126,6 +132,10 @@ def main(paths):
             rate = runs[num]["rate"]
             if rate:
                 detail += f" ({statistics.median(rate) / 1e6:.0f} MB/s)"
+            allocs = [runs[n]["counters"].get("allocations_per_record") for n in (num, den)]
+            if all(allocs):
+                detail += (f"; allocations per record {statistics.median(allocs[0]):.2f} / "
+                           f"{statistics.median(allocs[1]):.2f}")
         met = "—" if aim is None else ("yes" if med <= aim else "**no**")
         print(f"| {item} | {what} | {against} | {lo:.2f} | {med:.2f} | {aim_text} | {met} |"
               f" {detail} |")

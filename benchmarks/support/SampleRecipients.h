@@ -24,7 +24,9 @@ inline void QueueRecipients(faxbridge::TovWinFax& fax, int n) {
 
 // The record QueueRecipients queues, for the date the component filled in.
 inline std::string RecordText(const std::string& date) {
-  std::string record = "recipient(";
+  std::string record;
+  record.reserve(128);
+  record += "recipient(";
   for (const char* field : {"555-01-23", "18:30", date.c_str(), "Sales Desk", "Example Trading",
                             "Quarterly figures", "", "DEPT-7", "Fax"}) {
     if (record.size() > 10) record += ',';
