@@ -35,7 +35,8 @@ inline std::string RecordText(const std::string& date) {
     record += field;
     record += '"';
   }
-  return record += ')';
+  record += ')';
+  return record;
 }
 
 }  // namespace bench
