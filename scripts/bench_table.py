@@ -29,7 +29,7 @@ ROWS = [
      "the same, 8,192 records", "BM_JobInProcessTranscriptDiscarded/65535",
      "BM_JobInProcessTranscriptDiscarded/8192", 8.5),
     ("2", "component alone, 65,535 records (8 times the work)", "the same, 8,192 records",
-     "BM_JobAcknowledged/65535", "BM_JobAcknowledged/8192", 8.5),
+     "BM_JobAcknowledged/65535", "BM_JobAcknowledged/8192", None),
     ("3", "AddRecipient with its three setters, 10,000 records",
      "the same records built into a vector of strings", "BM_AddRecipient/10000",
      "BM_RecordIntoVector/10000", 2.0),
