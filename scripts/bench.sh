@@ -104,6 +104,7 @@ cpu=$(grep -m1 '^model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
   echo "Command: \`bash scripts/bench.sh --repetitions $repetitions$([[ $native_only -eq 1 ]] && echo ' --native-only')\`" \
     "($(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown))."
   echo
-  python3 scripts/bench_table.py "$results"/*.json
+  python3 scripts/bench_table.py "$results"/*.json || echo "(a benchmark failed: see above)"
 } | tee "$results/table.md"
+grep -q '^(a benchmark failed' "$results/table.md" && failed=1
 exit "$failed"

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Prints the benchmark set's table: each figure as a ratio against its baseline from the same
 run, over the repetitions (the ratio of the minima and of the medians), and whether its aim is
-met (by the median). Reads the JSON files Google Benchmark and the win32 runner write.
+met (by the median). Exits with 1 when a benchmark reported a failure. Reads the JSON files Google Benchmark and the win32 runner write.
 
 usage: bench_table.py RESULTS.json...
 """
@@ -141,10 +141,14 @@ def main(paths):
               f" {detail} |")
     reps = max((len(r["time"]) for r in runs.values()), default=0)
     print(f"\nRepetitions per benchmark: {reps}; times are wall-clock medians.")
+    failed = sorted(name for name, r in runs.items() if r["error"])
+    for name in failed:
+        print(f"{name} failed: {runs[name]['error']}", file=sys.stderr)
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":
     if len(sys.argv) < 2:
         print(__doc__, file=sys.stderr)
         sys.exit(2)
-    main(sys.argv[1:])
+    sys.exit(main(sys.argv[1:]))

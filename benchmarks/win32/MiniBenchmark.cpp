@@ -17,6 +17,7 @@ struct Case {
   TimedCase run;
   int iterations = 0;
   bool failed = false;
+  std::string error;
 };
 
 std::vector<Case>& Cases() {
@@ -59,7 +60,7 @@ int CalibratedIterations(Case& c, double minTime) {
 }  // namespace
 
 void RegisterCase(std::string name, TimedCase run) {
-  Cases().push_back({std::move(name), std::move(run)});
+  Cases().push_back({std::move(name), std::move(run), 0, false, {}});
 }
 
 void Fail(const std::string& message) { throw CaseFailure(message); }
@@ -101,6 +102,7 @@ int RunCases(int argc, char** argv) {
       step();
     } catch (const std::exception& e) {
       c.failed = true;
+      c.error = e.what();
       std::cerr << c.name << ": " << e.what() << "\n";
     }
   };
@@ -119,6 +121,15 @@ int RunCases(int argc, char** argv) {
         first = false;
         std::cerr << c->name << " rep " << rep << ": " << ns / 1e6 << " ms\n";
       });
+  }
+
+  for (Case* c : chosen) {
+    if (!c->failed) continue;
+    runs << (first ? "" : ",\n") << "    {\"name\": " << JsonString(c->name)
+         << ", \"run_name\": " << JsonString(c->name)
+         << ", \"run_type\": \"iteration\", \"error_occurred\": true, \"error_message\": "
+         << JsonString(c->error) << "}";
+    first = false;
   }
 
   std::ostringstream json;
