@@ -6,6 +6,7 @@
 # WINEPREFIX, both ended by their process ids.
 #   bash scripts/bench.sh [--repetitions N] [--native-only]
 # The results stay in build/bench-results (the JSON of each part, the table as table.md).
+# Exits non-zero when a build or a benchmark failed; an aim not met is a figure, not a failure.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
