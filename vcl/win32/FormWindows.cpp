@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "GridWindow.h"
 #include "PanelWindow.h"
@@ -159,6 +160,17 @@ HINSTANCE ThisModule() {
     return m != nullptr ? m : GetModuleHandleA(nullptr);
   }();
   return module;
+}
+
+const char* RegisterControlClass(const char* name, WNDPROC proc, const char* what) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = proc;
+  wc.hInstance = ThisModule();
+  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  wc.lpszClassName = name;
+  if (RegisterClassA(&wc) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+    throw Exception(std::string("Could not register the ") + what + "'s window class");
+  return name;
 }
 
 COLORREF ColorRefOf(TColor color) {

@@ -32,6 +32,10 @@ ControlWindow* ControlWindowOf(HWND window);
 // The module our window classes are registered in: the one holding this code.
 HINSTANCE ThisModule();
 
+// Registers a window class of ours (arrow cursor, in ThisModule) and gives its name; `what`
+// names it in the error raised when the system refuses.
+const char* RegisterControlClass(const char* name, WNDPROC proc, const char* what);
+
 // An RGB value for a TColor (system colours from the system).
 COLORREF ColorRefOf(TColor color);
 

@@ -297,16 +297,8 @@ LRESULT CALLBACK GridProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }  // namespace
 
 const char* GridWindowClass() {
-  static const ATOM atom = [] {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = GridProc;
-    wc.hInstance = ThisModule();
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.lpszClassName = kClassName;
-    return RegisterClassA(&wc);
-  }();
-  if (atom == 0) throw Exception("Could not register the grid's window class");
-  return kClassName;
+  static const char* const name = RegisterControlClass(kClassName, GridProc, "grid");
+  return name;
 }
 
 void SyncGridWindow(ControlWindow& record) {

@@ -84,16 +84,8 @@ LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }  // namespace
 
 const char* PanelWindowClass() {
-  static const ATOM atom = [] {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = PanelProc;
-    wc.hInstance = ThisModule();
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.lpszClassName = kClassName;
-    return RegisterClassA(&wc);
-  }();
-  if (atom == 0) throw Exception("Could not register the panel's window class");
-  return kClassName;
+  static const char* const name = RegisterControlClass(kClassName, PanelProc, "panel");
+  return name;
 }
 
 }  // namespace vcl::win32

@@ -1,66 +1,14 @@
 #include "ScreenCapture.h"
 
-#include <array>
-#include <cstdio>
 #include <set>
+#include <stdexcept>
+
+#include "PngFile.h"
 
 namespace testing_support {
 
 namespace {
 constexpr UINT kSendTimeoutMs = 5000;
-
-std::uint32_t Crc32(const std::uint8_t* data, size_t size, std::uint32_t crc = 0) {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  crc = ~crc;
-  for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-  return ~crc;
-}
-
-void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-
-void PutChunk(std::vector<std::uint8_t>& out, const char* type,
-              const std::vector<std::uint8_t>& data) {
-  PutBigEndian(out, static_cast<std::uint32_t>(data.size()));
-  const size_t start = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  PutBigEndian(out, Crc32(out.data() + start, out.size() - start));
-}
-
-// A zlib stream of stored blocks.
-std::vector<std::uint8_t> Stored(const std::vector<std::uint8_t>& raw) {
-  std::vector<std::uint8_t> z{0x78, 0x01};
-  constexpr size_t kBlock = 65535;
-  size_t at = 0;
-  do {
-    const size_t n = std::min(kBlock, raw.size() - at);
-    z.push_back(at + n == raw.size() ? 1 : 0);
-    z.push_back(static_cast<std::uint8_t>(n));
-    z.push_back(static_cast<std::uint8_t>(n >> 8));
-    z.push_back(static_cast<std::uint8_t>(~n));
-    z.push_back(static_cast<std::uint8_t>(~n >> 8));
-    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
-             raw.begin() + static_cast<std::ptrdiff_t>(at + n));
-    at += n;
-  } while (at < raw.size());
-  std::uint32_t a = 1, b = 0;
-  for (std::uint8_t byte : raw) {
-    a = (a + byte) % 65521;
-    b = (b + a) % 65521;
-  }
-  PutBigEndian(z, (b << 16) | a);
-  return z;
-}
 }  // namespace
 
 size_t Capture::Colours() const { return std::set<COLORREF>(pixels.begin(), pixels.end()).size(); }
@@ -118,29 +66,17 @@ Capture CaptureClient(HWND window) {
 }
 
 bool WritePng(const Capture& capture, const std::string& path) {
-  std::vector<std::uint8_t> raw;
-  raw.reserve(static_cast<size_t>(capture.height) * (1 + 3 * capture.width));
-  for (int y = 0; y < capture.height; ++y) {
-    raw.push_back(0);  // no filter
-    for (int x = 0; x < capture.width; ++x) {
-      const COLORREF c = capture.At(x, y);
-      raw.push_back(GetRValue(c));
-      raw.push_back(GetGValue(c));
-      raw.push_back(GetBValue(c));
-    }
+  std::vector<std::uint32_t> rgb;
+  rgb.reserve(capture.pixels.size());
+  for (COLORREF c : capture.pixels)
+    rgb.push_back(std::uint32_t(GetRValue(c)) << 16 | std::uint32_t(GetGValue(c)) << 8 |
+                  GetBValue(c));
+  try {
+    WritePng(path, capture.width, capture.height, rgb);
+    return true;
+  } catch (const std::runtime_error&) {
+    return false;
   }
-  std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<std::uint8_t> header;
-  PutBigEndian(header, static_cast<std::uint32_t>(capture.width));
-  PutBigEndian(header, static_cast<std::uint32_t>(capture.height));
-  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB
-  PutChunk(png, "IHDR", header);
-  PutChunk(png, "IDAT", Stored(raw));
-  PutChunk(png, "IEND", {});
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-  return std::fclose(file) == 0 && written;
 }
 
 }  // namespace testing_support

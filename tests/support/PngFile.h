@@ -1,19 +1,23 @@
-#include "PngFile.h"
+// Writes an RGB picture as a PNG file (stored deflate blocks: no library needed).
+#pragma once
 
-#include <array>
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace testing_support {
 
-namespace {
+namespace png_detail {
 using Bytes = std::vector<std::uint8_t>;
 
-void PutBigEndian(Bytes& out, std::uint32_t value) {
+inline void PutBigEndian(Bytes& out, std::uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(value >> shift));
 }
 
-std::uint32_t Crc32(const Bytes& bytes, std::size_t from) {
+inline std::uint32_t Crc32(const Bytes& bytes, std::size_t from) {
   std::uint32_t crc = 0xFFFFFFFFu;
   for (std::size_t i = from; i < bytes.size(); ++i) {
     crc ^= bytes[i];
@@ -22,7 +26,7 @@ std::uint32_t Crc32(const Bytes& bytes, std::size_t from) {
   return ~crc;
 }
 
-void PutChunk(Bytes& out, const char (&type)[5], const Bytes& data) {
+inline void PutChunk(Bytes& out, const char (&type)[5], const Bytes& data) {
   PutBigEndian(out, std::uint32_t(data.size()));
   const std::size_t start = out.size();
   out.insert(out.end(), type, type + 4);
@@ -31,7 +35,7 @@ void PutChunk(Bytes& out, const char (&type)[5], const Bytes& data) {
 }
 
 // A zlib stream of stored deflate blocks.
-Bytes Zlib(const Bytes& raw) {
+inline Bytes Zlib(const Bytes& raw) {
   Bytes out{0x78, 0x01};
   std::size_t at = 0;
   do {
@@ -53,13 +57,16 @@ Bytes Zlib(const Bytes& raw) {
   PutBigEndian(out, (b << 16) | a);
   return out;
 }
-}  // namespace
+}  // namespace png_detail
 
-void WritePng(const std::string& path, int width, int height,
-              const std::vector<std::uint32_t>& pixels) {
+// pixels: 0x00RRGGBB, row by row from the top. Throws std::runtime_error when the file cannot
+// be written.
+inline void WritePng(const std::string& path, int width, int height,
+                     const std::vector<std::uint32_t>& pixels) {
   if (width <= 0 || height <= 0 || pixels.size() != std::size_t(width) * height)
     throw std::runtime_error("WritePng: the pixels do not fill " + std::to_string(width) + "x" +
                              std::to_string(height));
+  using namespace png_detail;
   Bytes header;
   PutBigEndian(header, std::uint32_t(width));
   PutBigEndian(header, std::uint32_t(height));

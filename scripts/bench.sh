@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Runs the benchmark set and prints its table: each figure a ratio against its baseline
+# measured in the same run, over repeated runs (min and median), with whether its aim is met.
+# Builds release builds of its own (build/bench natively, build/bench-win32 with mingw-w64),
+# runs the native benchmarks, then the win32 ones under Wine with a private Xvfb and
+# WINEPREFIX, both ended by their process ids.
+#   bash scripts/bench.sh [--repetitions N] [--native-only]
+# The results stay in build/bench-results (the JSON of each part, the table as table.md).
+# Exits non-zero when a build or a benchmark failed; an aim not met is a figure, not a failure.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+repetitions=5
+native_only=0
+while [[ $# -gt 0 ]]; do
+  case $1 in
+    --repetitions) repetitions=${2:?--repetitions needs a number}; shift 2 ;;
+    --native-only) native_only=1; shift ;;
+    *) echo "usage: bash scripts/bench.sh [--repetitions N] [--native-only]" >&2; exit 2 ;;
+  esac
+done
+results=build/bench-results
+rm -rf "$results" && mkdir -p "$results"
+
+if [[ $native_only -eq 1 ]]; then
+  bash scripts/setup.sh --native-only || { echo "setup: FAILED"; exit 1; }
+else
+  bash scripts/setup.sh || { echo "setup: FAILED"; exit 1; }
+fi
+
+build() {  # build DIR TARGET [CMAKE OPTIONS...]: a release build of one target
+  local dir=$1 target=$2
+  shift 2
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFAXBRIDGE_BUILD_TESTS=OFF "$@" \
+    >"$results/$(basename "$dir")-configure.log" 2>&1 &&
+    cmake --build "$dir" --target "$target" -- -j6 >"$results/$(basename "$dir")-build.log" 2>&1 ||
+    { tail -40 "$results/$(basename "$dir")"-*.log; return 1; }
+}
+
+failed=0
+echo "=== native benchmarks ($repetitions repetitions)"
+if build build/bench faxbridge_benchmarks; then
+  build/bench/benchmarks/faxbridge_benchmarks --benchmark_repetitions="$repetitions" \
+    --benchmark_enable_random_interleaving=true --benchmark_out="$results/native.json" \
+    --benchmark_out_format=json >"$results/native.log" 2>&1 ||
+    { tail -20 "$results/native.log"; failed=1; }
+else
+  failed=1
+fi
+
+# --- Wine: a private display and prefix, both ended by their process ids.
+xvfb_pid=""
+wineserver_pid=""
+stop_wine() {
+  if [[ -n "$wineserver_pid" ]]; then
+    wineserver -k 2>/dev/null || true  # ends this prefix's processes only
+    kill "$wineserver_pid" 2>/dev/null || true
+    wait "$wineserver_pid" 2>/dev/null || true
+    wineserver_pid=""
+  fi
+  if [[ -n "$xvfb_pid" ]]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+  fi
+}
+trap stop_wine EXIT
+
+start_wine() {
+  local displayfd="$results/xvfb.display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfd" >"$results/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [[ -s "$displayfd" ]] && break; sleep 0.1; done
+  [[ -s "$displayfd" ]] || { echo "Xvfb did not start"; cat "$results/xvfb.log"; return 1; }
+  export DISPLAY=":$(head -1 "$displayfd" | tr -d '\n ')"
+  export WINEPREFIX="$root/build/bench-win32/wineprefix"
+  export WINEARCH=win32
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree=d;mshtml=d"
+  mkdir -p "$WINEPREFIX"
+  wineserver -f -p >"$results/wineserver.log" 2>&1 &
+  wineserver_pid=$!
+  wineboot -i >"$results/wineboot.log" 2>&1 || { cat "$results/wineboot.log"; return 1; }
+  # No window manager runs on Xvfb: unmanaged windows spare the wait for one.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >"$results/wine-reg.log" 2>&1 ||
+    { cat "$results/wine-reg.log"; return 1; }
+}
+
+if [[ $native_only -eq 0 ]]; then
+  echo "=== win32 benchmarks under Wine ($repetitions repetitions)"
+  if build build/bench-win32 faxbridge_win32_benchmarks \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake" && start_wine; then
+    wine build/bench-win32/benchmarks/win32/faxbridge_win32_benchmarks.exe \
+      --benchmark_repetitions="$repetitions" --benchmark_out="Z:$root/$results/win32.json" \
+      </dev/null >"$results/win32.log" 2>&1 || { tail -20 "$results/win32.log"; failed=1; }
+  else
+    failed=1
+  fi
+  stop_wine
+fi
+
+cpu=$(grep -m1 '^model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
+{
+  echo "Machine: $(nproc) cores, $cpu; load average $(cut -d' ' -f1-3 /proc/loadavg)."
+  echo "Command: \`bash scripts/bench.sh --repetitions $repetitions$([[ $native_only -eq 1 ]] && echo ' --native-only')\`" \
+    "($(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown))."
+  echo
+  python3 scripts/bench_table.py "$results"/*.json || echo "(a benchmark failed: see above)"
+} | tee "$results/table.md"
+grep -q '^(a benchmark failed' "$results/table.md" && failed=1
+exit "$failed"
