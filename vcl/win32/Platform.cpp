@@ -24,11 +24,67 @@ const TClock& SystemClock() {
   return *clock;
 }
 
-AnsiString LocaleDateSeparator() {
+namespace {
+AnsiString ReadLocaleDateSeparator() {
   char buffer[16] = {};
   const int n = GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDATE, buffer, sizeof buffer);
   if (n <= 1) return "/";
   return AnsiString(buffer, static_cast<size_t>(n - 1));
+}
+
+// Signalled when the user's regional settings change (the key the user locale's overrides are
+// kept in); without it every question goes to the locale.
+class RegionalSettingsWatch {
+ public:
+  RegionalSettingsWatch() {
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\International", 0, KEY_NOTIFY, &key_) !=
+        ERROR_SUCCESS)
+      return;
+    event_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    if (event_ == nullptr || !Arm()) {
+      Close();
+      return;
+    }
+  }
+  ~RegionalSettingsWatch() { Close(); }
+  RegionalSettingsWatch(const RegionalSettingsWatch&) = delete;
+  RegionalSettingsWatch& operator=(const RegionalSettingsWatch&) = delete;
+
+  // Whether the settings may have changed since the last call (always, without a watch).
+  bool Changed() {
+    if (event_ == nullptr) return true;
+    if (WaitForSingleObject(event_, 0) != WAIT_OBJECT_0) return false;
+    if (!Arm()) Close();
+    return true;
+  }
+
+ private:
+  bool Arm() {
+    return RegNotifyChangeKeyValue(key_, TRUE, REG_NOTIFY_CHANGE_LAST_SET, event_, TRUE) ==
+           ERROR_SUCCESS;
+  }
+  void Close() {
+    if (event_ != nullptr) CloseHandle(event_);
+    if (key_ != nullptr) RegCloseKey(key_);
+    event_ = nullptr;
+    key_ = nullptr;
+  }
+
+  HKEY key_ = nullptr;
+  HANDLE event_ = nullptr;
+};
+}  // namespace
+
+// Read once, and again after the regional settings change.
+AnsiString LocaleDateSeparator() {
+  static RegionalSettingsWatch* watch = new RegionalSettingsWatch;
+  static AnsiString* separator = nullptr;
+  if (separator == nullptr) {
+    separator = new AnsiString(ReadLocaleDateSeparator());
+  } else if (watch->Changed()) {
+    *separator = ReadLocaleDateSeparator();
+  }
+  return *separator;
 }
 
 TDialogService& DefaultDialogService() {
