@@ -278,4 +278,30 @@ TEST_F(WinFaxFaults, AThousandCyclesLeaveNoHandlesAtomsOrMemoryBehind) {
   EXPECT_TRUE(WinFaxSimProcess::OpenConversations(sim.Transcript()).empty());
 }
 
+// Whether the process holds an atom of that name, local or global (DDEML keeps its string
+// handles as one or the other).
+bool AtomHeld(const char* name) { return FindAtomA(name) != 0 || GlobalFindAtomA(name) != 0; }
+
+// The item's string handle is made once for a conversation and lives no longer than it, nor
+// than its item's turn.
+TEST_F(WinFaxFaults, TheItemsStringHandleGoesWithItsConversation) {
+  WinFaxSimProcess sim;
+  ASSERT_TRUE(sim.Started());
+  const char* kItem = "faxbridge-item-probe";
+  const char* kText = "resolution(\"LOW\")";
+  vcl::TDdeClientConv conv(nullptr);
+  conv.SetConnectMode(vcl::TDataMode::ddeManual);
+  conv.SetLink("FAXMNG32", "TRANSMIT");
+  ASSERT_TRUE(conv.OpenLink());
+  EXPECT_FALSE(conv.PokeData(kItem, kText));  // refused: not the item WinFax takes
+  EXPECT_FALSE(conv.PokeData(kItem, kText));
+  EXPECT_TRUE(AtomHeld(kItem));
+  EXPECT_TRUE(conv.PokeData("sendfax", kText));
+  EXPECT_FALSE(AtomHeld(kItem));
+  EXPECT_FALSE(conv.PokeData(kItem, kText));
+  conv.CloseLink();
+  EXPECT_FALSE(AtomHeld(kItem));
+  EXPECT_TRUE(sim.Stop());
+}
+
 }  // namespace

@@ -213,10 +213,7 @@ AnsiString TTextFormLexer::ReadBinary() {
     while (HexDigit(At(end)) >= 0) ++end;
     const size_t digits = end - pos_;
     if (digits == 0) Fail(run, "expected hexadecimal digits or }");
-    if (digits % 2 == 1) {
-      pos_ = end;
-      Fail(run, "an odd number of hexadecimal digits");
-    }
+    if (digits % 2 == 1) Fail(run, "an odd number of hexadecimal digits");
     for (; pos_ < end; pos_ += 2)
       bytes[size++] = static_cast<char>((HexDigit(text_[pos_]) << 4) | HexDigit(text_[pos_ + 1]));
   }
