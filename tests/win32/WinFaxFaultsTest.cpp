@@ -278,30 +278,35 @@ TEST_F(WinFaxFaults, AThousandCyclesLeaveNoHandlesAtomsOrMemoryBehind) {
   EXPECT_TRUE(WinFaxSimProcess::OpenConversations(sim.Transcript()).empty());
 }
 
-// Whether the process holds an atom of that name, local or global (DDEML keeps its string
-// handles as one or the other).
-bool AtomHeld(const char* name) { return FindAtomA(name) != 0 || GlobalFindAtomA(name) != 0; }
-
-// The item's string handle is made once for a conversation and lives no longer than it, nor
-// than its item's turn.
+// A conversation makes its item's string handle once, again only for another item, and frees
+// it when it ends, whichever way: closed, or lost with its server.
 TEST_F(WinFaxFaults, TheItemsStringHandleGoesWithItsConversation) {
-  WinFaxSimProcess sim;
-  ASSERT_TRUE(sim.Started());
-  const char* kItem = "faxbridge-item-probe";
   const char* kText = "resolution(\"LOW\")";
-  vcl::TDdeClientConv conv(nullptr);
-  conv.SetConnectMode(vcl::TDataMode::ddeManual);
-  conv.SetLink("FAXMNG32", "TRANSMIT");
-  ASSERT_TRUE(conv.OpenLink());
-  EXPECT_FALSE(conv.PokeData(kItem, kText));  // refused: not the item WinFax takes
-  EXPECT_FALSE(conv.PokeData(kItem, kText));
-  EXPECT_TRUE(AtomHeld(kItem));
-  EXPECT_TRUE(conv.PokeData("sendfax", kText));
-  EXPECT_FALSE(AtomHeld(kItem));
-  EXPECT_FALSE(conv.PokeData(kItem, kText));
-  conv.CloseLink();
-  EXPECT_FALSE(AtomHeld(kItem));
-  EXPECT_TRUE(sim.Stop());
+  for (const bool serverDies : {false, true}) {
+    SCOPED_TRACE(serverDies ? "the server dies" : "closed");
+    WinFaxSimProcess sim;
+    ASSERT_TRUE(sim.Started());
+    vcl::TDdeClientConv conv(nullptr);
+    conv.SetConnectMode(vcl::TDataMode::ddeManual);
+    conv.SetLink("FAXMNG32", "TRANSMIT");
+    ASSERT_TRUE(conv.OpenLink());
+    EXPECT_TRUE(conv.PokeData("sendfax", kText));
+    EXPECT_TRUE(conv.PokeData("sendfax", kText));
+    EXPECT_EQ(vcl::win32::DdemlItemStringHandles(), 1);
+    EXPECT_FALSE(conv.PokeData("other", kText));  // refused: not the item WinFax takes
+    EXPECT_EQ(vcl::win32::DdemlItemStringHandles(), 1);
+    if (serverDies) {
+      sim.Kill();
+      EXPECT_FALSE(conv.PokeData("sendfax", kText));
+    } else {
+      conv.CloseLink();
+    }
+    EXPECT_EQ(vcl::win32::DdemlItemStringHandles(), 0);
+    EXPECT_EQ(vcl::win32::DdemlOpenConversations(), 0);
+    if (!serverDies) {
+      EXPECT_TRUE(sim.Stop());
+    }
+  }
 }
 
 }  // namespace

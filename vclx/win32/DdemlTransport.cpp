@@ -60,6 +60,7 @@ class StringHandle {
 
 class DdemlChannel;
 thread_local DdemlChannel* t_channels = nullptr;  // the thread's connected conversations
+thread_local int t_item_handles = 0;
 
 class DdemlChannel final : public TDdeChannel {
  public:
@@ -124,12 +125,16 @@ class DdemlChannel final : public TDdeChannel {
     if (item_handle_ != nullptr && item_ == item) return item_handle_;
     FreeItemHandle();
     item_handle_ = DdeCreateStringHandleA(instance_.id, item.c_str(), CP_WINANSI);
-    if (item_handle_ != nullptr) item_ = item;
+    if (item_handle_ == nullptr) return nullptr;
+    ++t_item_handles;
+    item_ = item;
     return item_handle_;
   }
   void FreeItemHandle() {
-    if (item_handle_ != nullptr) DdeFreeStringHandle(instance_.id, item_handle_);
+    if (item_handle_ == nullptr) return;
+    DdeFreeStringHandle(instance_.id, item_handle_);
     item_handle_ = nullptr;
+    --t_item_handles;
   }
 
   void Drop() {
@@ -203,5 +208,7 @@ int DdemlOpenConversations() {
   for (const ClientInstance& slot : t_instances) open += slot.conversations;
   return open;
 }
+
+int DdemlItemStringHandles() { return t_item_handles; }
 
 }  // namespace vcl::win32
