@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 
 #include <vcl/backend/Platform.h>
@@ -80,6 +81,8 @@ AnsiString LocaleDateSeparator() {
     AnsiString separator;
   };
   static Cached* cached = nullptr;
+  static std::mutex* guard = new std::mutex;
+  const std::lock_guard lock(*guard);
   AnsiString environment = LocaleEnvironment();
   if (cached == nullptr || cached->environment != environment) {
     Cached read{std::move(environment), ReadLocaleDateSeparator()};

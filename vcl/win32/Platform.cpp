@@ -1,6 +1,8 @@
 // The win32 back end: Windows clock, user locale and real message boxes.
 #include <windows.h>
 
+#include <mutex>
+
 #include <vcl/backend/Platform.h>
 
 #include "Dialogs.h"
@@ -79,6 +81,8 @@ class RegionalSettingsWatch {
 AnsiString LocaleDateSeparator() {
   static RegionalSettingsWatch* watch = new RegionalSettingsWatch;
   static AnsiString* separator = nullptr;
+  static std::mutex* guard = new std::mutex;
+  const std::lock_guard lock(*guard);
   if (separator == nullptr) {
     separator = new AnsiString(ReadLocaleDateSeparator());
   } else if (watch->Changed()) {
