@@ -1,5 +1,7 @@
 #include <winfaxsim/Job.h>
 
+#include <utility>
+
 #include <winfaxsim/Json.h>
 
 #include "Overload.h"
@@ -33,12 +35,12 @@ const char* OptionalBool(const std::optional<bool>& v) {
 }
 }  // namespace
 
-void FaxJob::Apply(const std::string& text, const Command& command) {
+void FaxJob::Apply(const std::string& text, Command command) {
   commands.push_back(text);
   std::visit(Overload{
-                 [&](const RecipientCommand& c) { recipients.push_back(c); },
-                 [&](const AttachCommand& c) { attachment = c.file; },
-                 [&](const SetCoverPageCommand& c) { coverPage = c.file; },
+                 [&](RecipientCommand& c) { recipients.push_back(std::move(c)); },
+                 [&](AttachCommand& c) { attachment = std::move(c.file); },
+                 [&](SetCoverPageCommand& c) { coverPage = std::move(c.file); },
                  [&](const FillCoverPageCommand& c) { coverText = SplitCoverText(c.text); },
                  [&](const ResolutionCommand& c) { highResolution = c.high; },
                  [&](const ShowSendScreenCommand& c) { showSendScreen = c.show; },
