@@ -93,9 +93,14 @@ ReadableTranscript::int_type ReadableTranscript::overflow(int_type c) {
     line_ += traits_type::to_char_type(c);
     return c;
   }
-  std::cout << Readable(line_, outbox_) << std::endl;
+  std::cout << Readable(line_, outbox_) << '\n';
   line_.clear();
   return c;
+}
+
+int ReadableTranscript::sync() {
+  std::cout.flush();
+  return std::cout ? 0 : -1;
 }
 
 Peer::Peer(const PeerOptions& options) {

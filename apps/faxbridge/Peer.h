@@ -23,13 +23,15 @@ struct PeerOptions {
 // Whether the embedded winfaxsim is the default: where the platform has no real DDE.
 bool EmbeddedByDefault();
 
-// The transcript's JSON lines as readable lines on standard output, as they come.
+// The transcript's JSON lines as readable lines on standard output, as they come; standard
+// output is flushed when the transcript is.
 class ReadableTranscript final : public std::streambuf {
  public:
   explicit ReadableTranscript(std::filesystem::path outbox) : outbox_(std::move(outbox)) {}
 
  protected:
   int_type overflow(int_type c) override;
+  int sync() override;
 
  private:
   std::filesystem::path outbox_;

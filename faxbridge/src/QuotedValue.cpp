@@ -10,9 +10,16 @@ void AppendQuoted(vcl::AnsiString& out, const vcl::AnsiString& value) {
 
 std::optional<vcl::AnsiString> QuotedValueFault(const vcl::AnsiString& propertyName,
                                                 const vcl::AnsiString& value) {
-  const size_t at = value.find_first_of(vcl::AnsiString("\"\0", 2));
-  if (at == vcl::AnsiString::npos) return std::nullopt;
-  const char* what = value[at] == '"' ? "a double quote (\") character" : "a NUL character";
+  // A plain byte loop: find_first_of calls memchr once per character.
+  const char* at = nullptr;
+  for (const char& c : value) {
+    if (c == '"' || c == '\0') {
+      at = &c;
+      break;
+    }
+  }
+  if (at == nullptr) return std::nullopt;
+  const char* what = *at == '"' ? "a double quote (\") character" : "a NUL character";
   return propertyName + " contains " + what + ", which cannot be sent to WinFax.";
 }
 

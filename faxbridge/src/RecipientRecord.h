@@ -5,15 +5,16 @@
 
 namespace faxbridge {
 
+// The fields of one record, referred to where they are held (the builder copies nothing).
 struct RecipientFields {
-  AnsiString FaxNo;
-  AnsiString TimeToSend;
-  AnsiString DateToSend;
-  AnsiString Attention;
-  AnsiString Company;
-  AnsiString Subject;
-  AnsiString Keywords;
-  AnsiString BillingCode;
+  const AnsiString& FaxNo;
+  const AnsiString& TimeToSend;
+  const AnsiString& DateToSend;
+  const AnsiString& Attention;
+  const AnsiString& Company;
+  const AnsiString& Subject;
+  const AnsiString& Keywords;
+  const AnsiString& BillingCode;
   TfxMode Mode = TfxMode::Fax;
 };
 

@@ -38,6 +38,9 @@ TEST(StringList, SetTextSplitsAtEveryKindOfLineEnd) {
   struct Case {
     AnsiString text;
     std::vector<AnsiString> lines;
+
+   private:
+    static size_t At(int index) { return static_cast<size_t>(index); }
   };
   const Case cases[] = {
       {"", {}},
@@ -151,6 +154,35 @@ TEST(StringList, AThrowingChangeEventPassesOnAndLeavesNoBracketOpen) {
     EXPECT_EQ(events.changing, 1);
     EXPECT_EQ(events.changed, 1);
   }
+}
+
+// A list that keeps its lines its own way still gets each line added, copied or moved.
+TEST(StringList, AListOfItsOwnGetsMovedLinesToo) {
+  class OwnLines final : public vcl::TStrings {
+   public:
+    int Count() const override { return static_cast<int>(lines.size()); }
+    const AnsiString& Strings(int index) const override { return lines.at(At(index)); }
+    void SetStrings(int index, const AnsiString& value) override { lines.at(At(index)) = value; }
+    void Insert(int index, const AnsiString& value) override {
+      lines.insert(lines.begin() + index, value);
+    }
+    void Delete(int index) override { lines.erase(lines.begin() + index); }
+    void Clear() override { lines.clear(); }
+    std::vector<AnsiString> lines;
+
+   private:
+    static size_t At(int index) { return static_cast<size_t>(index); }
+  };
+  OwnLines list;
+  const AnsiString kept = "kept";
+  EXPECT_EQ(list.Add(kept), 0);
+  EXPECT_EQ(list.Add(AnsiString("moved, long enough to need its own storage")), 1);
+  EXPECT_EQ(list.lines,
+            (std::vector<AnsiString>{"kept", "moved, long enough to need its own storage"}));
+  TStringList own;
+  own.Add(kept);
+  own.Add(AnsiString("moved"));
+  EXPECT_EQ(Lines(own), (std::vector<AnsiString>{"kept", "moved"}));
 }
 
 TEST(StringList, BadIndexRaises) {

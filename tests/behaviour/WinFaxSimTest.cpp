@@ -2,12 +2,14 @@
 // data on the wire, and when a job is handed over.
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include <vcl/DdeMan.h>
 #include <winfaxsim/Command.h>
+#include <winfaxsim/Json.h>
 #include <winfaxsim/WinFaxSim.h>
 #include <winfaxsim/WireText.h>
 
@@ -318,6 +320,51 @@ TEST(WinFaxSimOutbox, AJobThatCannotBeWrittenFailsAndTheHostGoesOn) {
               Head(3, "job") + ",\"outcome\":\"handed-over\"");
     EXPECT_EQ(winfax.OutboxFiles().size(), 1u);
   }
+}
+
+// Each byte b is the code point U+00b: control characters and DEL escaped, bytes from 0x80 as
+// two UTF-8 bytes, plain runs as they are.
+TEST(WinFaxSimJson, QuotesEveryByte) {
+  using std::string_literals::operator""s;
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "\"\""},
+      {"plain text", "\"plain text\""},
+      {"a\"b\\c", "\"a\\\"b\\\\c\""},
+      {"\r\n\t", "\"\\r\\n\\t\""},
+      {"x\0\x01\x1F\x7F~"s, "\"x\\u0000\\u0001\\u001f\\u007f~\""},
+      {"caf\xE9 \x80\xFF", "\"caf\xC3\xA9 \xC2\x80\xC3\xBF\""},
+  };
+  for (const auto& [bytes, quoted] : cases) {
+    EXPECT_EQ(winfaxsim::json::Quote(bytes), quoted);
+    std::string out = "[";
+    winfaxsim::json::AppendQuoted(out, bytes);
+    EXPECT_EQ(out, "[" + quoted);
+  }
+}
+
+// Pokes may wait in the stream's buffer, but a conversation's lines are all out when it ends,
+// and the rest when the stand-in goes.
+TEST(WinFaxSimTranscript, IsWrittenOutWhenAConversationEndsAndWhenTheStandInGoes) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() /
+                       ("faxbridge-transcript-" + std::to_string(std::random_device()()));
+  fs::create_directories(dir);
+  const fs::path file = dir / "transcript.jsonl";
+  std::ofstream out(file, std::ios::binary);
+  {
+    winfaxsim::WinFaxSim sim(out, dir / "outbox");
+    sim.Connect(1, 1, "FAXMNG32", "TRANSMIT");
+    sim.Connect(2, 1, "FAXMNG32", "CONTROL");
+    for (const std::string& text : {kRecord, kLow, kScreen}) sim.Poke(1, "sendfax", text);
+    sim.Disconnect(1);
+    EXPECT_EQ(testing_support::ReadFileLines(file),
+              (Texts{Connect(1, "TRANSMIT"), Connect(2, "CONTROL"), Poke(1, kRecord), Poke(1, kLow),
+                     Poke(1, kScreen), Disconnect(1), HandedOver(1, "job-0001.json")}));
+    sim.Poke(2, "sendfax", kRecord);  // refused: CONTROL takes no commands
+  }
+  EXPECT_EQ(testing_support::ReadFileLines(file).back(), Poke(2, kRecord, false));
+  out.close();
+  fs::remove_all(dir);
 }
 
 // Data as DDE carries it: the text, then exactly one zero byte.

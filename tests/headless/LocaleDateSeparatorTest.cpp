@@ -1,6 +1,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,8 @@ TEST(LocaleDateSeparator, FromTheTimeLocale) {
   }
 }
 
-// German dates read 14.03.24: the locale is compiled into a folder of the test's own.
+// German dates read 14.03.24: the locale is compiled into a folder of the test's own. The
+// separator is kept between calls, yet a change of the environment naming the locale is seen.
 TEST(LocaleDateSeparator, FromAGermanTimeLocale) {
   char dir[] = "/tmp/faxbridge-locale-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
@@ -42,9 +44,10 @@ TEST(LocaleDateSeparator, FromAGermanTimeLocale) {
       std::string("localedef -i de_DE -f UTF-8 ") + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0) GTEST_SKIP() << "localedef cannot build de_DE";
   setenv("LOCPATH", dir, 1);
-  {
-    LocaleEnv env("de_DE.UTF-8");
-    EXPECT_EQ(vcl::platform::LocaleDateSeparator(), ".");
+  for (const auto& [locale, separator] : {std::pair{"C", "/"}, std::pair{"de_DE.UTF-8", "."},
+                                          std::pair{"de_DE.UTF-8", "."}, std::pair{"C", "/"}}) {
+    LocaleEnv env(locale);
+    EXPECT_EQ(vcl::platform::LocaleDateSeparator(), separator) << locale;
   }
   unsetenv("LOCPATH");
   std::system((std::string("rm -rf ") + dir).c_str());

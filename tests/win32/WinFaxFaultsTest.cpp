@@ -278,4 +278,35 @@ TEST_F(WinFaxFaults, AThousandCyclesLeaveNoHandlesAtomsOrMemoryBehind) {
   EXPECT_TRUE(WinFaxSimProcess::OpenConversations(sim.Transcript()).empty());
 }
 
+// A conversation makes its item's string handle once, again only for another item, and frees
+// it when it ends, whichever way: closed, or lost with its server.
+TEST_F(WinFaxFaults, TheItemsStringHandleGoesWithItsConversation) {
+  const char* kText = "resolution(\"LOW\")";
+  for (const bool serverDies : {false, true}) {
+    SCOPED_TRACE(serverDies ? "the server dies" : "closed");
+    WinFaxSimProcess sim;
+    ASSERT_TRUE(sim.Started());
+    vcl::TDdeClientConv conv(nullptr);
+    conv.SetConnectMode(vcl::TDataMode::ddeManual);
+    conv.SetLink("FAXMNG32", "TRANSMIT");
+    ASSERT_TRUE(conv.OpenLink());
+    EXPECT_TRUE(conv.PokeData("sendfax", kText));
+    EXPECT_TRUE(conv.PokeData("sendfax", kText));
+    EXPECT_EQ(vcl::win32::DdemlItemStringHandles(), 1);
+    EXPECT_FALSE(conv.PokeData("other", kText));  // refused: not the item WinFax takes
+    EXPECT_EQ(vcl::win32::DdemlItemStringHandles(), 1);
+    if (serverDies) {
+      sim.Kill();
+      EXPECT_FALSE(conv.PokeData("sendfax", kText));
+    } else {
+      conv.CloseLink();
+    }
+    EXPECT_EQ(vcl::win32::DdemlItemStringHandles(), 0);
+    EXPECT_EQ(vcl::win32::DdemlOpenConversations(), 0);
+    if (!serverDies) {
+      EXPECT_TRUE(sim.Stop());
+    }
+  }
+}
+
 }  // namespace

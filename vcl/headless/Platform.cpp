@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <utility>
 
 #include <vcl/backend/Platform.h>
 #include <vcl/headless/Dialogs.h>
@@ -49,13 +52,46 @@ const TClock& SystemClock() {
   return *clock;
 }
 
-AnsiString LocaleDateSeparator() {
+namespace {
+AnsiString ReadLocaleDateSeparator() {
   AnsiString separator;
   if (locale_t loc = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0))) {
     separator = SeparatorOfDateFormat(nl_langinfo_l(D_FMT, loc));
     freelocale(loc);
   }
   return separator.empty() ? AnsiString("/") : separator;
+}
+
+// What newlocale(LC_TIME_MASK, "") goes by: the user's time locale is the environment's.
+AnsiString LocaleEnvironment() {
+  AnsiString key;
+  for (const char* name : {"LC_ALL", "LC_TIME", "LANG", "LOCPATH"}) {
+    const char* value = std::getenv(name);
+    key += value != nullptr ? value : "";
+    key += '\0';
+  }
+  return key;
+}
+}  // namespace
+
+// Loading the locale is slow; it is read again only when the environment naming it changes.
+AnsiString LocaleDateSeparator() {
+  struct Cached {
+    AnsiString environment;
+    AnsiString separator;
+  };
+  static Cached* cached = nullptr;
+  static std::mutex* guard = new std::mutex;
+  const std::lock_guard lock(*guard);
+  AnsiString environment = LocaleEnvironment();
+  if (cached == nullptr || cached->environment != environment) {
+    Cached read{std::move(environment), ReadLocaleDateSeparator()};
+    if (cached == nullptr)
+      cached = new Cached(std::move(read));
+    else
+      *cached = std::move(read);
+  }
+  return cached->separator;
 }
 
 TDialogService& DefaultDialogService() {

@@ -1,6 +1,8 @@
 #include <vcl/Classes.h>
 #include <vcl/UpdateBracket.h>
 
+#include <utility>
+
 namespace vcl {
 
 constinit const TClassInfo TStrings::StaticClassInfo{"TStrings", &TPersistent::StaticClassInfo, {}};
@@ -11,6 +13,16 @@ int TStrings::Add(const AnsiString& value) {
   const int index = Count();
   Insert(index, value);
   return index;
+}
+
+int TStrings::Add(AnsiString&& value) {
+  const int index = Count();
+  Insert(index, std::move(value));
+  return index;
+}
+
+void TStrings::Insert(int index, AnsiString&& value) {
+  Insert(index, static_cast<const AnsiString&>(value));
 }
 
 int TStrings::IndexOf(const AnsiString& value) const {
@@ -80,6 +92,13 @@ void TStringList::Insert(int index, const AnsiString& value) {
   CheckIndex(index, Count());
   Changing();
   items_.insert(items_.begin() + index, value);
+  Changed();
+}
+
+void TStringList::Insert(int index, AnsiString&& value) {
+  CheckIndex(index, Count());
+  Changing();
+  items_.insert(items_.begin() + index, std::move(value));
   Changed();
 }
 

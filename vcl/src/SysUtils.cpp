@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include <vcl/SysUtils.h>
 #include <vcl/backend/Platform.h>
@@ -115,6 +116,8 @@ AnsiString FormatDateTime(const AnsiString& pattern, TDateTime value) {
   DecodeDate(value, year, month, day);
   DecodeTime(value, hour, minute, second, ms);
   AnsiString out;
+  // Asked once, at the first "/".
+  std::optional<AnsiString> separator;
   size_t i = 0;
   while (i < pattern.size()) {
     const char c = pattern[i];
@@ -142,7 +145,8 @@ AnsiString FormatDateTime(const AnsiString& pattern, TDateTime value) {
       }
       default:
         if (c == '/') {
-          out += DateSeparator();
+          if (!separator) separator = DateSeparator();
+          out += *separator;
           ++i;
         } else if (c == '\'' || c == '"') {
           const size_t end = pattern.find(c, i + 1);

@@ -7,6 +7,9 @@ namespace {
 constinit TDdeTransport* g_dde_transport = nullptr;
 constinit TDdeMonitor* g_dde_monitor = nullptr;
 constinit unsigned g_dde_timeout_ms = kDefaultDdeTimeoutMs;
+
+// A call's detail is built only when a monitor will see it.
+bool Monitored() { return g_dde_monitor != nullptr; }
 }  // namespace
 
 void SetDdeTimeout(unsigned milliseconds) { g_dde_timeout_ms = milliseconds; }
@@ -42,13 +45,13 @@ TDdeClientConv::~TDdeClientConv() {
 
 void TDdeClientConv::SetConnectMode(TDataMode mode) {
   connect_mode_ = mode;
-  Notify(TDdeMonitor::Call::SetConnectMode, IntToStr(static_cast<int>(mode)));
+  if (Monitored()) Notify(TDdeMonitor::Call::SetConnectMode, IntToStr(static_cast<int>(mode)));
 }
 
 bool TDdeClientConv::SetLink(const AnsiString& service, const AnsiString& topic) {
   service_ = service;
   topic_ = topic;
-  Notify(TDdeMonitor::Call::SetLink, service + "|" + topic);
+  if (Monitored()) Notify(TDdeMonitor::Call::SetLink, service + "|" + topic);
   if (connect_mode_ == TDataMode::ddeAutomatic && !Linked()) return OpenLink();
   return Linked();
 }
@@ -62,13 +65,14 @@ bool TDdeClientConv::OpenLink() {
 
 bool TDdeClientConv::PokeData(const AnsiString& item, const AnsiString& data) {
   const bool accepted = Linked() && channel_->Poke(item, data);
-  Notify(TDdeMonitor::Call::PokeData, item + "|" + data, accepted);
+  if (Monitored()) Notify(TDdeMonitor::Call::PokeData, item + "|" + data, accepted);
   return accepted;
 }
 
 bool TDdeClientConv::ExecuteMacro(const AnsiString& command, bool waitFlg) {
   const bool accepted = Linked() && channel_->Execute(command);
-  Notify(TDdeMonitor::Call::ExecuteMacro, command + (waitFlg ? "|1" : "|0"), accepted);
+  if (Monitored())
+    Notify(TDdeMonitor::Call::ExecuteMacro, command + (waitFlg ? "|1" : "|0"), accepted);
   return accepted;
 }
 

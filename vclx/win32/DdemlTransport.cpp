@@ -60,6 +60,7 @@ class StringHandle {
 
 class DdemlChannel;
 thread_local DdemlChannel* t_channels = nullptr;  // the thread's connected conversations
+thread_local int t_item_handles = 0;
 
 class DdemlChannel final : public TDdeChannel {
  public:
@@ -82,9 +83,9 @@ class DdemlChannel final : public TDdeChannel {
 
   bool Poke(const AnsiString& item, const AnsiString& text) override {
     if (conv_ == nullptr) return false;
-    StringHandle hszItem(instance_.id, item);
-    if (hszItem.get() == nullptr) return false;
-    return Transact(text, hszItem.get(), CF_TEXT, XTYP_POKE);
+    const HSZ hszItem = ItemHandle(item);
+    if (hszItem == nullptr) return false;
+    return Transact(text, hszItem, CF_TEXT, XTYP_POKE);
   }
 
   bool Execute(const AnsiString& command) override {
@@ -118,8 +119,27 @@ class DdemlChannel final : public TDdeChannel {
     return false;
   }
 
+  // The handle of the item last poked, made again only for another item; freed with the
+  // conversation.
+  HSZ ItemHandle(const AnsiString& item) {
+    if (item_handle_ != nullptr && item_ == item) return item_handle_;
+    FreeItemHandle();
+    item_handle_ = DdeCreateStringHandleA(instance_.id, item.c_str(), CP_WINANSI);
+    if (item_handle_ == nullptr) return nullptr;
+    ++t_item_handles;
+    item_ = item;
+    return item_handle_;
+  }
+  void FreeItemHandle() {
+    if (item_handle_ == nullptr) return;
+    DdeFreeStringHandle(instance_.id, item_handle_);
+    item_handle_ = nullptr;
+    --t_item_handles;
+  }
+
   void Drop() {
     if (conv_ == nullptr) return;
+    FreeItemHandle();
     // A conversation whose server went away may not let go: renew the instance then.
     if (!DdeDisconnect(conv_)) instance_.stale = true;
     conv_ = nullptr;
@@ -136,6 +156,8 @@ class DdemlChannel final : public TDdeChannel {
   ClientInstance& instance_;
   HCONV conv_;
   AnsiString name_;
+  AnsiString item_;
+  HSZ item_handle_ = nullptr;
   DdemlChannel* next_ = nullptr;
 };
 
@@ -186,5 +208,7 @@ int DdemlOpenConversations() {
   for (const ClientInstance& slot : t_instances) open += slot.conversations;
   return open;
 }
+
+int DdemlItemStringHandles() { return t_item_handles; }
 
 }  // namespace vcl::win32

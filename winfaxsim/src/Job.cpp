@@ -1,5 +1,7 @@
 #include <winfaxsim/Job.h>
 
+#include <utility>
+
 #include <winfaxsim/Json.h>
 
 #include "Overload.h"
@@ -22,20 +24,23 @@ std::vector<std::string> SplitCoverText(const std::string& text) {
   return lines;
 }
 
-std::string OptionalText(const std::optional<std::string>& v) {
-  return v ? json::Quote(*v) : "null";
+void AppendOptionalText(std::string& out, const std::optional<std::string>& v) {
+  if (v)
+    json::AppendQuoted(out, *v);
+  else
+    out += "null";
 }
-std::string OptionalBool(const std::optional<bool>& v) {
+const char* OptionalBool(const std::optional<bool>& v) {
   return v ? (*v ? "true" : "false") : "null";
 }
 }  // namespace
 
-void FaxJob::Apply(const std::string& text, const Command& command) {
+void FaxJob::Apply(const std::string& text, Command command) {
   commands.push_back(text);
   std::visit(Overload{
-                 [&](const RecipientCommand& c) { recipients.push_back(c); },
-                 [&](const AttachCommand& c) { attachment = c.file; },
-                 [&](const SetCoverPageCommand& c) { coverPage = c.file; },
+                 [&](RecipientCommand& c) { recipients.push_back(std::move(c)); },
+                 [&](AttachCommand& c) { attachment = std::move(c.file); },
+                 [&](SetCoverPageCommand& c) { coverPage = std::move(c.file); },
                  [&](const FillCoverPageCommand& c) { coverText = SplitCoverText(c.text); },
                  [&](const ResolutionCommand& c) { highResolution = c.high; },
                  [&](const ShowSendScreenCommand& c) { showSendScreen = c.show; },
@@ -45,31 +50,54 @@ void FaxJob::Apply(const std::string& text, const Command& command) {
 }
 
 std::string FaxJob::ToJson() const {
-  std::string out = "{\n  \"commands\": [";
-  for (size_t i = 0; i < commands.size(); ++i)
-    out += (i ? ",\n    " : "\n    ") + json::Quote(commands[i]);
+  // Sized once: each field of a recipient record comes back with its name.
+  size_t size = 256;
+  for (const std::string& c : commands) size += c.size() + 8;
+  size += recipients.size() * 160;
+  for (const RecipientCommand& r : recipients)
+    for (const auto& field : r.fields) size += field ? field->size() : 0;
+  for (const std::string& line : coverText) size += line.size() + 4;
+  std::string out;
+  out.reserve(size);
+
+  out += "{\n  \"commands\": [";
+  for (size_t i = 0; i < commands.size(); ++i) {
+    out += i ? ",\n    " : "\n    ";
+    json::AppendQuoted(out, commands[i]);
+  }
   out += commands.empty() ? "],\n" : "\n  ],\n";
   out += "  \"recipients\": [";
   for (size_t r = 0; r < recipients.size(); ++r) {
     out += r == 0 ? "\n    {" : ",\n    {";
     for (size_t f = 0; f < 9; ++f) {
       if (f > 0) out += ", ";
-      out += json::Quote(kRecipientFieldNames[f]) + ": " +
-             json::Quote(recipients[r].fields[f].value_or(""));
+      json::AppendQuoted(out, kRecipientFieldNames[f]);
+      out += ": ";
+      const std::optional<std::string>& value = recipients[r].fields[f];
+      json::AppendQuoted(out, value ? std::string_view(*value) : std::string_view());
     }
     out += "}";
   }
   out += recipients.empty() ? "],\n" : "\n  ],\n";
-  out += "  \"attachment\": " + OptionalText(attachment) + ",\n";
-  out += "  \"resolution\": " +
-         (highResolution ? json::Quote(*highResolution ? "HIGH" : "LOW") : std::string("null")) +
-         ",\n";
-  out += "  \"coverPage\": " + OptionalText(coverPage) + ",\n";
-  out += "  \"coverText\": [";
-  for (size_t i = 0; i < coverText.size(); ++i) out += (i ? ", " : "") + json::Quote(coverText[i]);
-  out += "],\n";
-  out += "  \"showSendScreen\": " + OptionalBool(showSendScreen) + ",\n";
-  out += std::string("  \"coverPageOnly\": ") + (coverPageOnly ? "true" : "false") + "\n}\n";
+  out += "  \"attachment\": ";
+  AppendOptionalText(out, attachment);
+  out += ",\n  \"resolution\": ";
+  if (highResolution)
+    json::AppendQuoted(out, *highResolution ? "HIGH" : "LOW");
+  else
+    out += "null";
+  out += ",\n  \"coverPage\": ";
+  AppendOptionalText(out, coverPage);
+  out += ",\n  \"coverText\": [";
+  for (size_t i = 0; i < coverText.size(); ++i) {
+    if (i) out += ", ";
+    json::AppendQuoted(out, coverText[i]);
+  }
+  out += "],\n  \"showSendScreen\": ";
+  out += OptionalBool(showSendScreen);
+  out += ",\n  \"coverPageOnly\": ";
+  out += coverPageOnly ? "true" : "false";
+  out += "\n}\n";
   return out;
 }
 

@@ -1,15 +1,24 @@
 #include <winfaxsim/Json.h>
 
-#include <cstdio>
-
 namespace winfaxsim::json {
 
-std::string Quote(const std::string& bytes) {
-  std::string out;
-  out.reserve(bytes.size() + 2);
+namespace {
+// Whether a byte stands for itself inside a JSON string.
+constexpr bool Plain(unsigned char b) { return b >= 0x20 && b < 0x7F && b != '"' && b != '\\'; }
+constexpr char kHex[] = "0123456789abcdef";
+}  // namespace
+
+void AppendQuoted(std::string& out, std::string_view bytes) {
+  out.reserve(out.size() + bytes.size() + 2);
   out += '"';
-  for (char ch : bytes) {
-    const auto b = static_cast<unsigned char>(ch);
+  size_t i = 0;
+  while (i < bytes.size()) {
+    // A run of plain bytes goes in at once.
+    size_t run = i;
+    while (run < bytes.size() && Plain(static_cast<unsigned char>(bytes[run]))) ++run;
+    out.append(bytes.data() + i, run - i);
+    if (run == bytes.size()) break;
+    const auto b = static_cast<unsigned char>(bytes[run]);
     switch (b) {
       case '"':
         out += "\\\"";
@@ -27,19 +36,22 @@ std::string Quote(const std::string& bytes) {
         out += "\\t";
         break;
       default:
-        if (b < 0x20 || b == 0x7F) {
-          char esc[8];
-          std::snprintf(esc, sizeof esc, "\\u%04x", b);
-          out += esc;
-        } else if (b >= 0x80) {
+        if (b >= 0x80) {
           out += static_cast<char>(0xC0 | (b >> 6));
           out += static_cast<char>(0x80 | (b & 0x3F));
         } else {
-          out += ch;
+          const char escape[] = {'\\', 'u', '0', '0', kHex[b >> 4], kHex[b & 0xF]};
+          out.append(escape, sizeof escape);
         }
     }
+    i = run + 1;
   }
   out += '"';
+}
+
+std::string Quote(std::string_view bytes) {
+  std::string out;
+  AppendQuoted(out, bytes);
   return out;
 }
 

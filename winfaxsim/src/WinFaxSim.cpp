@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <iostream>
+#include <utility>
 
 #include <vcl/SysUtils.h>
 #include <winfaxsim/WireText.h>
@@ -56,7 +57,7 @@ bool WinFaxSim::Poke(ConvId conv, const std::string& item, const std::string& te
     Conversation& c = it->second;
     const std::string fault = c.structure.Admit(*command);
     if (c.fault.empty()) c.fault = fault;
-    c.job.Apply(text, *command);
+    c.job.Apply(text, std::move(*command));
   } else {
     MarkPokeRefused(conv);
   }

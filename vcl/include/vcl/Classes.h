@@ -110,10 +110,13 @@ class TStrings : public TPersistent {
   virtual const AnsiString& Strings(int index) const = 0;
   virtual void SetStrings(int index, const AnsiString& value) = 0;
   virtual void Insert(int index, const AnsiString& value) = 0;
+  // Takes value over where the list keeps its own texts; by default it is copied.
+  virtual void Insert(int index, AnsiString&& value);
   virtual void Delete(int index) = 0;
   virtual void Clear() = 0;
 
   int Add(const AnsiString& value);
+  int Add(AnsiString&& value);
   int IndexOf(const AnsiString& value) const;
   // Replaces the lines with copies of source's lines, in order, inside an update bracket.
   virtual void Assign(const TStrings& source);
@@ -155,6 +158,7 @@ class TStringList : public TStrings {
   const AnsiString& Strings(int index) const override;
   void SetStrings(int index, const AnsiString& value) override;
   void Insert(int index, const AnsiString& value) override;
+  void Insert(int index, AnsiString&& value) override;
   void Delete(int index) override;
   void Clear() override;
   void Assign(const TStrings& source) override;

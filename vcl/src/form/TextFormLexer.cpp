@@ -199,26 +199,25 @@ void TTextFormLexer::LexString() {
 
 AnsiString TTextFormLexer::ReadBinary() {
   const TFormPlace start = token_.Place;
-  AnsiString bytes;
+  // Sized once for every digit up to the next }, then cut to what was read.
+  const size_t close = text_.find('}', pos_);
+  const size_t limit = close == std::string_view::npos ? text_.size() : close;
+  AnsiString bytes((limit - pos_) / 2, '\0');
+  size_t size = 0;
   for (;;) {
     SkipBlanks();
     if (pos_ >= text_.size()) Fail(start, "the binary data does not end with }");
     if (text_[pos_] == '}') break;
     const TFormPlace run = Here();
-    size_t digits = 0;
-    int high = -1;
-    for (; HexDigit(At(pos_)) >= 0; ++pos_, ++digits) {
-      const int d = HexDigit(At(pos_));
-      if (high < 0) {
-        high = d;
-      } else {
-        bytes += static_cast<char>((high << 4) | d);
-        high = -1;
-      }
-    }
+    size_t end = pos_;
+    while (HexDigit(At(end)) >= 0) ++end;
+    const size_t digits = end - pos_;
     if (digits == 0) Fail(run, "expected hexadecimal digits or }");
     if (digits % 2 == 1) Fail(run, "an odd number of hexadecimal digits");
+    for (; pos_ < end; pos_ += 2)
+      bytes[size++] = static_cast<char>((HexDigit(text_[pos_]) << 4) | HexDigit(text_[pos_ + 1]));
   }
+  bytes.resize(size);
   ++pos_;
   Next();
   return bytes;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 
@@ -217,17 +218,29 @@ class TTextFormWriter {
     }
   }
 
+  // Sized once, then filled: "{", each line of up to 32 bytes on a line of its own when there
+  // are 32 or more, two hex digits a byte, "}".
   void WriteBinary(const AnsiString& bytes, int level) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    out_ += "{";
     const bool multiLine = bytes.size() >= kBinaryBytesPerLine;
+    const size_t indent = 2 * static_cast<size_t>(level + 1);
+    const size_t lines =
+        multiLine ? (bytes.size() + kBinaryBytesPerLine - 1) / kBinaryBytesPerLine : 0;
+    const size_t start = out_.size();
+    out_.resize(start + 2 + 2 * bytes.size() + lines * (2 + indent));
+    char* p = out_.data() + start;
+    *p++ = '{';
     for (size_t i = 0; i < bytes.size(); ++i) {
-      if (multiLine && i % kBinaryBytesPerLine == 0) NewLine(level + 1);
+      if (multiLine && i % kBinaryBytesPerLine == 0) {
+        *p++ = '\r';
+        *p++ = '\n';
+        p = std::fill_n(p, indent, ' ');
+      }
       const auto b = static_cast<unsigned char>(bytes[i]);
-      out_ += kHex[b >> 4];
-      out_ += kHex[b & 15];
+      *p++ = kHex[b >> 4];
+      *p++ = kHex[b & 15];
     }
-    out_ += "}";
+    *p = '}';
   }
 
   AnsiString out_;

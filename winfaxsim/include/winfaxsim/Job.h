@@ -20,8 +20,8 @@ struct FaxJob {
   std::optional<bool> showSendScreen;
   bool coverPageOnly = false;
 
-  // Keeps the text of an accepted poke and applies the command it holds.
-  void Apply(const std::string& text, const Command& command);
+  // Keeps the text of an accepted poke and applies the command it holds, taking its values over.
+  void Apply(const std::string& text, Command command);
   // One JSON object: the commands in the order received, recipients with their nine fields,
   // attachment, resolution, cover page, cover text lines, send-screen flag, cover-page-only.
   // Absent settings are null; an empty recipient field is "".

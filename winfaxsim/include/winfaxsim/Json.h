@@ -2,10 +2,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace winfaxsim::json {
 
 // A JSON string of 8-bit text: each byte b becomes the code point U+00b, so nothing is lost.
-std::string Quote(const std::string& bytes);
+std::string Quote(std::string_view bytes);
+// The same, appended to out.
+void AppendQuoted(std::string& out, std::string_view bytes);
 
 }  // namespace winfaxsim::json

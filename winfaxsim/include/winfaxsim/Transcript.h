@@ -1,9 +1,12 @@
-// The transcript: JSON Lines, one event per line, flushed as it happens.
+// The transcript: JSON Lines, one event per line. Pokes, the bulk of a job, are not flushed one
+// by one: every other event flushes the stream, so a conversation's lines are all out by the time
+// it ends.
 #pragma once
 
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace winfaxsim {
 
@@ -12,6 +15,10 @@ using ConvId = std::uint32_t;
 class Transcript {
  public:
   explicit Transcript(std::ostream& out) : out_(out) {}
+  // Flushes what is left (a conversation still open); a failing stream is left as it is.
+  ~Transcript();
+  Transcript(const Transcript&) = delete;
+  Transcript& operator=(const Transcript&) = delete;
 
   void Connect(ConvId conv, const std::string& service, const std::string& topic, bool accepted);
   // `fault` names what was wrong with data refused as it arrived; empty for none.
@@ -26,8 +33,14 @@ class Transcript {
   void JobFailed(ConvId conv, const std::string& reason);
 
  private:
-  void Line(ConvId conv, const std::string& event, const std::string& rest);
+  // A line is built in line_, whose room is kept from line to line.
+  void Begin(ConvId conv, const char* event);
+  void Field(const char* name, std::string_view value);
+  void Accepted(bool accepted);
+  void End(bool flush);
+
   std::ostream& out_;
+  std::string line_;
 };
 
 }  // namespace winfaxsim

@@ -17,7 +17,10 @@ namespace vcl::platform {
 
 // The platform's clock: local time now.
 const TClock& SystemClock();
-// The date separator of the user's regional settings; "/" when the platform gives none.
+// The date separator of the user's regional settings; "/" when the platform gives none. Kept
+// between calls and read again once the settings may have changed: natively when the
+// environment naming the time locale (LC_ALL, LC_TIME, LANG, LOCPATH) changes, on Windows when
+// the user's regional settings in the registry are written.
 AnsiString LocaleDateSeparator();
 // The dialog service used while none is installed.
 TDialogService& DefaultDialogService();

@@ -12,5 +12,8 @@ TDdeTransport& DdemlTransport();
 
 // Conversations of the calling thread that are still connected.
 int DdemlOpenConversations();
+// String handles the calling thread's conversations hold for the items they poke: one at most
+// per conversation, freed when it ends.
+int DdemlItemStringHandles();
 
 }  // namespace vcl::win32
