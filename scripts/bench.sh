@@ -48,48 +48,13 @@ else
   failed=1
 fi
 
-# --- Wine: a private display and prefix, both ended by their process ids.
-xvfb_pid=""
-wineserver_pid=""
-stop_wine() {
-  if [[ -n "$wineserver_pid" ]]; then
-    wineserver -k 2>/dev/null || true  # ends this prefix's processes only
-    kill "$wineserver_pid" 2>/dev/null || true
-    wait "$wineserver_pid" 2>/dev/null || true
-    wineserver_pid=""
-  fi
-  if [[ -n "$xvfb_pid" ]]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=""
-  fi
-}
-trap stop_wine EXIT
-
-start_wine() {
-  local displayfd="$results/xvfb.display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfd" >"$results/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [[ -s "$displayfd" ]] && break; sleep 0.1; done
-  [[ -s "$displayfd" ]] || { echo "Xvfb did not start"; cat "$results/xvfb.log"; return 1; }
-  export DISPLAY=":$(head -1 "$displayfd" | tr -d '\n ')"
-  export WINEPREFIX="$root/build/bench-win32/wineprefix"
-  export WINEARCH=win32
-  export WINEDEBUG=-all
-  export WINEDLLOVERRIDES="mscoree=d;mshtml=d"
-  mkdir -p "$WINEPREFIX"
-  wineserver -f -p >"$results/wineserver.log" 2>&1 &
-  wineserver_pid=$!
-  wineboot -i >"$results/wineboot.log" 2>&1 || { cat "$results/wineboot.log"; return 1; }
-  # No window manager runs on Xvfb: unmanaged windows spare the wait for one.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >"$results/wine-reg.log" 2>&1 ||
-    { cat "$results/wine-reg.log"; return 1; }
-}
+source scripts/wine.sh
 
 if [[ $native_only -eq 0 ]]; then
   echo "=== win32 benchmarks under Wine ($repetitions repetitions)"
   if build build/bench-win32 faxbridge_win32_benchmarks \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake" && start_wine; then
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake" &&
+    start_wine win32 "$root/build/bench-win32/wineprefix" "$results"; then
     wine build/bench-win32/benchmarks/win32/faxbridge_win32_benchmarks.exe \
       --benchmark_repetitions="$repetitions" --benchmark_out="Z:$root/$results/win32.json" \
       </dev/null >"$results/win32.log" 2>&1 || { tail -20 "$results/win32.log"; failed=1; }

@@ -99,46 +99,7 @@ windows_consumer() {  # windows_consumer PRESET TRIPLE: against the preset's zip
   (cd "$b/build" && wine ./consumer.exe && wine ./consumer_send_test.exe)
 }
 
-# --- Wine: a private display and prefix, both ended by their process ids.
-xvfb_pid=""
-wineserver_pid=""
-stop_wine() {
-  if [[ -n "$wineserver_pid" ]]; then
-    wineserver -k 2>/dev/null || true  # ends this prefix's processes only
-    kill "$wineserver_pid" 2>/dev/null || true
-    wait "$wineserver_pid" 2>/dev/null || true
-    wineserver_pid=""
-  fi
-  if [[ -n "$xvfb_pid" ]]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=""
-  fi
-}
-trap stop_wine EXIT
-
-start_wine() {  # start_wine win32|win64: the display and the prefix build/<arch>/wineprefix
-  local arch=$1 n=90
-  while [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >build/xvfb.log 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X$n ]] && break; sleep 0.1; done
-  [[ -e /tmp/.X11-unix/X$n ]] || { echo "Xvfb did not start"; cat build/xvfb.log; return 1; }
-
-  export WINEPREFIX="$root/build/$arch/wineprefix"
-  export WINEARCH=$arch
-  export WINEDEBUG=-all
-  export WINEDLLOVERRIDES="mscoree=d;mshtml=d"
-  mkdir -p "$(dirname "$WINEPREFIX")"
-  wineserver -f -p >build/wineserver.log 2>&1 &
-  wineserver_pid=$!
-  wineboot -i >build/wineboot.log 2>&1 || { cat build/wineboot.log; return 1; }
-  # No window manager runs on Xvfb: unmanaged windows spare the 2 s that Wine waits for one
-  # each time a window with a caption is hidden.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >build/wine-reg.log 2>&1 ||
-    { cat build/wine-reg.log; return 1; }
-}
+source scripts/wine.sh
 
 mkdir -p build
 bash scripts/setup.sh || { echo "setup: FAILED"; exit 1; }
@@ -147,7 +108,7 @@ step native preset native
 step native-asan preset native-asan
 step fuzz fuzz
 step consumer consumer
-if start_wine win32; then
+if start_wine win32 "$root/build/win32/wineprefix" build/wine-win32; then
   step win32 preset win32
   step consumer-win32 windows_consumer win32 i686-w64-mingw32
 else
@@ -155,7 +116,7 @@ else
 fi
 stop_wine
 # A 64-bit prefix, which runs the 32-bit winfaxsim.exe of the win32 build too.
-if start_wine win64; then
+if start_wine win64 "$root/build/win64/wineprefix" build/wine-win64; then
   step win64 preset win64 -DFAXBRIDGE_WIN32_BUILD_DIR="$root/build/win32"
   step consumer-win64 windows_consumer win64 x86_64-w64-mingw32
 else
