@@ -151,6 +151,15 @@ ControlWindow* ControlWindowOf(HWND window) {
   return reinterpret_cast<ControlWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
 }
 
+ControlWindow* ControlWindowFor(HWND window, UINT message, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  ControlWindow* record = ControlWindowOf(window);
+  return record != nullptr && record->window == window ? record : nullptr;
+}
+
 HINSTANCE ThisModule() {
   static const HINSTANCE module = [] {
     HMODULE m = nullptr;

@@ -29,6 +29,10 @@ struct ControlWindow {
 // The record of a window made by FormWindows, or null.
 ControlWindow* ControlWindowOf(HWND window);
 
+// For the window procedures of our classes: keeps the record passed at creation (on
+// WM_NCCREATE) and gives the record of `window` once it is the record's window; null before.
+ControlWindow* ControlWindowFor(HWND window, UINT message, LPARAM lParam);
+
 // The module our window classes are registered in: the one holding this code.
 HINSTANCE ThisModule();
 

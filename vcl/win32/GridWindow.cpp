@@ -221,13 +221,8 @@ void Scroll(ControlWindow& record, WORD request) {
 }
 
 LRESULT CALLBACK GridProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  ControlWindow* record = ControlWindowOf(window);
-  if (record == nullptr || record->window != window)
-    return DefWindowProcA(window, message, wParam, lParam);
+  ControlWindow* record = ControlWindowFor(window, message, lParam);
+  if (record == nullptr) return DefWindowProcA(window, message, wParam, lParam);
   FormWindows& form = *record->form;
   switch (message) {
     case WM_PAINT:

@@ -55,13 +55,8 @@ void Paint(const ControlWindow& record) {
 }
 
 LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  ControlWindow* record = ControlWindowOf(window);
-  if (record == nullptr || record->window != window)
-    return DefWindowProcA(window, message, wParam, lParam);
+  ControlWindow* record = ControlWindowFor(window, message, lParam);
+  if (record == nullptr) return DefWindowProcA(window, message, wParam, lParam);
   switch (message) {
     case WM_PAINT:
       Paint(*record);
