@@ -80,18 +80,10 @@ void BM_QueueMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_QueueMemory)->Arg(65535)->Iterations(1)->UseRealTime();
 
-// PrepareFax and SendFax of n records through the broker and winfaxsim, as the faxbridge
-// command's embedded winfaxsim runs with --transcript and --outbox.
-void JobInProcess(benchmark::State& state, bool keepTranscript) {
-  const auto n = static_cast<int>(state.range(0));
-  bench::ScratchFolder folder("job");
-  vcl::TDdeBroker broker;
-  std::ofstream file;
-  if (keepTranscript) file.open(folder.Path() / "transcript.jsonl", std::ios::binary);
-  std::ostream discarded(nullptr);  // writes nothing, whatever it is given
-  winfaxsim::InProcessWinFax winfax(keepTranscript ? file : discarded, folder.Path() / "outbox", {},
-                                    broker);
-  vcl::SetDdeTransport(&broker.Transport());
+// Times SendFax (which prepares first) of n queued records over `transport`; queueing is not
+// timed.
+void TimeSendFax(benchmark::State& state, int n, vcl::TDdeTransport& transport) {
+  vcl::SetDdeTransport(&transport);
   vcl::TRecordingDialogService dialogs;
   vcl::TDialogServiceScope scope(dialogs);
   for (auto _ : state) {
@@ -103,6 +95,20 @@ void JobInProcess(benchmark::State& state, bool keepTranscript) {
   }
   vcl::SetDdeTransport(nullptr);
   state.SetItemsProcessed(state.iterations() * n);
+}
+
+// PrepareFax and SendFax of n records through the broker and winfaxsim, as the faxbridge
+// command's embedded winfaxsim runs with --transcript and --outbox.
+void JobInProcess(benchmark::State& state, bool keepTranscript) {
+  const auto n = static_cast<int>(state.range(0));
+  bench::ScratchFolder folder("job");
+  vcl::TDdeBroker broker;
+  std::ofstream file;
+  if (keepTranscript) file.open(folder.Path() / "transcript.jsonl", std::ios::binary);
+  std::ostream discarded(nullptr);  // writes nothing, whatever it is given
+  winfaxsim::InProcessWinFax winfax(keepTranscript ? file : discarded, folder.Path() / "outbox", {},
+                                    broker);
+  TimeSendFax(state, n, broker.Transport());
 }
 
 void BM_JobInProcess(benchmark::State& state) { JobInProcess(state, true); }
@@ -120,18 +126,7 @@ BENCHMARK(BM_JobInProcessTranscriptDiscarded)
 void BM_JobAcknowledged(benchmark::State& state) {
   const auto n = static_cast<int>(state.range(0));
   bench::AcknowledgingTransport transport;
-  vcl::SetDdeTransport(&transport);
-  vcl::TRecordingDialogService dialogs;
-  vcl::TDialogServiceScope scope(dialogs);
-  for (auto _ : state) {
-    state.PauseTiming();
-    faxbridge::TovWinFax fax(nullptr);
-    bench::QueueRecipients(fax, n);
-    state.ResumeTiming();
-    if (fax.SendFax()) state.SkipWithError("the job failed");
-  }
-  vcl::SetDdeTransport(nullptr);
-  state.SetItemsProcessed(state.iterations() * n);
+  TimeSendFax(state, n, transport);
 }
 BENCHMARK(BM_JobAcknowledged)->Arg(8192)->Arg(65535)->UseRealTime()->Unit(benchmark::kMillisecond);
 
