@@ -14,7 +14,8 @@ inline constexpr int kExitDone = 0;
 inline constexpr int kExitStepFailed = 1;
 inline constexpr int kExitUsage = 2;
 
-// One option of `send`, as given: its long name ("--to") and its value ("" for a flag).
+// One option of `send`, as given: its long name ("--to") and its value; a flag's is "true" when
+// it is on, "" when off.
 struct SendStep {
   std::string option;
   std::string value;

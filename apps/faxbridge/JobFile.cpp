@@ -1,8 +1,11 @@
 #include "JobFile.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
-#include <iterator>
 #include <optional>
+#include <string_view>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -65,6 +68,15 @@ class JobReader {
     if (converted.fault)
       Fail(at, converted.fault->what, false,
            static_cast<std::ptrdiff_t>(converted.fault->character));
+    // Every text goes between double quotes in a WinFax command; one character (a byte in code
+    // page 1252) is one character of the JSON string.
+    const std::size_t cut = converted.text.find_first_of(std::string_view("\"\0", 2));
+    if (cut != std::string::npos)
+      Fail(at,
+           std::string("contains ") +
+               (converted.text[cut] == '"' ? "a double quote (\") character" : "a NUL character") +
+               ", which cannot be sent to WinFax",
+           false, static_cast<std::ptrdiff_t>(cut));
     return converted.text;
   }
 
@@ -112,25 +124,61 @@ JobRecipient ReadRecipient(const JobReader& reader, const json& value, const Jso
 }
 
 // nlohmann's message without its own prefix and place.
-std::string ParseFault(const json::parse_error& e) {
-  std::string what = e.what();
-  const std::size_t column = what.find("column ");
-  const std::size_t colon = column == std::string::npos ? what.find(": ") : what.find(": ", column);
-  return colon == std::string::npos ? what : what.substr(colon + 2);
+std::string ParseFault(const std::string& message) {
+  const std::size_t column = message.find("column ");
+  const std::size_t colon =
+      column == std::string::npos ? message.find(": ") : message.find(": ", column);
+  if (colon != std::string::npos) return message.substr(colon + 2);
+  const std::size_t prefix = message.find("] ");
+  return prefix == std::string::npos ? message : message.substr(prefix + 2);
 }
+
+// The document of a JSON text, or the first fault and where it is: nlohmann's own parser with
+// the place of every fault kept (a number out of range is reported without one).
+class PlacedDom : public nlohmann::detail::json_sax_dom_parser<json> {
+ public:
+  explicit PlacedDom(json& doc) : json_sax_dom_parser(doc, false) {}
+
+  template <class Exception>
+  bool parse_error(std::size_t position, const std::string& token, const Exception& e) {
+    if constexpr (std::is_same_v<Exception, nlohmann::detail::parse_error>)
+      faultAt = position > 0 ? position - 1 : 0;
+    else  // after the token that failed: point at its start
+      faultAt = position >= token.size() ? position - token.size() : 0;
+    fault = ParseFault(e.what());
+    return false;
+  }
+
+  std::size_t faultAt = 0;
+  std::string fault;
+};
 
 std::string Utf8(const std::string& text) { return Cp1252ToUtf8(text); }
 
 }  // namespace
 
-Job ParseJob(const std::string& text, const std::string& source) {
+std::optional<std::string> UnreadableFile(const std::filesystem::path& file) {
+  std::error_code error;
+  if (std::filesystem::is_directory(file, error)) return "a folder, not a file";
+  errno = 0;
+  const std::ifstream in(file, std::ios::binary);
+  if (in) return std::nullopt;
+  return errno != 0 ? std::strerror(errno) : "cannot open the file";
+}
+
+Job ParseJob(const std::string& text, const std::string& source, bool forSending) {
+  const auto failAt = [&](std::size_t at, const std::string& what) {
+    throw UsageError(source + ":" + LineAndColumn(text, at) + ": " + what);
+  };
+  // Before the parser and the scans of places, which go as deep as the text does.
+  if (const auto deep = FirstTooDeep(text, kMaxJobNesting))
+    failAt(*deep, "nested deeper than " + std::to_string(kMaxJobNesting) + " levels");
   json doc;
-  try {
-    doc = json::parse(text);
-  } catch (const json::parse_error& e) {
-    const std::size_t at = e.byte > 0 ? e.byte - 1 : 0;
-    throw UsageError(source + ":" + LineAndColumn(text, at) + ": " + ParseFault(e));
-  }
+  PlacedDom dom(doc);
+  if (!json::sax_parse(text, &dom)) failAt(dom.faultAt, dom.fault);
+  // The parser ends its input at a NUL byte.
+  if (const std::size_t nul = text.find('\0'); nul != std::string::npos)
+    failAt(nul, "a NUL byte after the job");
   const JobReader reader(text, source);
   const JsonPath root;
   if (const auto repeated = FirstRepeatedKey(text))
@@ -141,6 +189,11 @@ Job ParseJob(const std::string& text, const std::string& source) {
                    "show_send_screen", "cover_page_only", "recipients"});
   Job job;
   job.attachment = reader.Text(doc, root, "attachment");
+  if (forSending && !job.attachment.empty()) {
+    const std::string name = doc["attachment"].get<std::string>();
+    if (const auto fault = UnreadableFile(std::filesystem::u8path(name)))
+      reader.Fail({std::string("attachment")}, "cannot read \"" + name + "\": " + *fault);
+  }
   job.coverPage = reader.Text(doc, root, "cover_page");
   job.highResolution = reader.Boolean(doc, root, "high_resolution");
   job.showSendScreen = reader.Boolean(doc, root, "show_send_screen");
@@ -163,12 +216,25 @@ Job ParseJob(const std::string& text, const std::string& source) {
   return job;
 }
 
-Job ReadJobFile(const std::filesystem::path& path) {
+Job ReadJobFile(const std::filesystem::path& path, bool forSending) {
+  const std::string name = path.string();
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error))
+    throw UsageError(name + ": a folder, not a job file");
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw UsageError(path.string() + ": cannot open the job file");
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw UsageError(path.string() + ": cannot read the job file");
-  return ParseJob(text, path.string());
+  if (!in) throw UsageError(name + ": cannot open the job file");
+  std::string text;
+  std::vector<char> block(1 << 16);
+  while (in) {
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (text.size() + got > kMaxJobFileBytes)
+      throw UsageError(name + ": larger than " + std::to_string(kMaxJobFileBytes >> 20) +
+                       " MiB, the most a job file may hold");
+    text.append(block.data(), got);
+  }
+  if (in.bad()) throw UsageError(name + ": cannot read the job file");
+  return ParseJob(text, name, forSending);
 }
 
 std::string JobText(const Job& job) {

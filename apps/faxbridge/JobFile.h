@@ -1,7 +1,9 @@
 // A fax job as a JSON job file: read and checked whole, and written back.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,11 +25,22 @@ struct Job {
   std::vector<JobRecipient> recipients;
 };
 
+// The most a job file may hold: 65,535 recipients with long values fit in a few tens of MB.
+inline constexpr std::size_t kMaxJobFileBytes = std::size_t{64} << 20;
+// The deepest nesting read; the job itself uses three levels.
+inline constexpr std::size_t kMaxJobNesting = 64;
+
 // The job of a UTF-8 JSON text; a UsageError naming source, line and column for anything
-// wrong: malformed JSON, an unknown key, a value of the wrong type, a character that code page
-// 1252 lacks.
-Job ParseJob(const std::string& text, const std::string& source);
-Job ReadJobFile(const std::filesystem::path& path);
+// wrong: malformed JSON, nesting too deep, bytes after the job, an unknown key, a value of the
+// wrong type, a character that code page 1252 lacks, one that cannot go between the double
+// quotes of a WinFax command. ReadJobFile also refuses a folder and a file over the limit.
+// forSending: the attachment must be a file the command can read, as WinFax will have to.
+Job ParseJob(const std::string& text, const std::string& source, bool forSending = false);
+Job ReadJobFile(const std::filesystem::path& path, bool forSending = false);
+
+// Why file cannot be read ("No such file or directory", "a folder, not a file"); nothing when
+// it can.
+std::optional<std::string> UnreadableFile(const std::filesystem::path& file);
 
 // The job as a JSON job file, in UTF-8, every key written.
 std::string JobText(const Job& job);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <set>
 
+#include <vcl/SysUtils.h>
+
 namespace faxbridge_cli {
 namespace {
 
@@ -23,16 +25,44 @@ class Scanner {
     return at < text_.size() && text_[at] == c;
   }
 
-  // Past a string starting at its quote; its characters decoded (escapes kept as written).
+  // Past a string starting at its quote; its characters with the escapes decoded, as the JSON
+  // reader holds them.
   std::string String() {
-    std::string raw;
+    std::string value;
     ++at;
     while (at < text_.size() && text_[at] != '"') {
-      if (text_[at] == '\\') raw += text_[at++];
-      if (at < text_.size()) raw += text_[at++];
+      if (text_[at] != '\\') {
+        value += text_[at++];
+        continue;
+      }
+      ++at;
+      if (at >= text_.size()) break;
+      const char escape = text_[at++];
+      switch (escape) {
+        case 'b':
+          value += '\b';
+          break;
+        case 'f':
+          value += '\f';
+          break;
+        case 'n':
+          value += '\n';
+          break;
+        case 'r':
+          value += '\r';
+          break;
+        case 't':
+          value += '\t';
+          break;
+        case 'u':
+          vcl::UTF8Encode(Escaped(), value);
+          break;
+        default:  // " \ /
+          value += escape;
+      }
     }
     ++at;
-    return raw;
+    return value;
   }
 
   // Past one value of any kind.
@@ -70,7 +100,7 @@ class Scanner {
     while (!Peek('}') && at < text_.size()) {
       SkipSpace();
       keyAt = at;
-      const bool match = String() == key;  // keys of a job file are plain names
+      const bool match = String() == key;
       Peek(':');
       ++at;
       SkipSpace();
@@ -93,8 +123,9 @@ class Scanner {
     return true;
   }
 
-  // Past one value, stopping at the first member whose key its object already had.
-  std::optional<RepeatedKey> RepeatedKeyIn(const JsonPath& path) {
+  // Past one value, stopping at the first member whose key its object already had. path: the
+  // value's own, restored on return.
+  std::optional<RepeatedKey> RepeatedKeyIn(JsonPath& path) {
     SkipSpace();
     if (at >= text_.size() || (text_[at] != '{' && text_[at] != '[')) {
       SkipValue();
@@ -105,19 +136,20 @@ class Scanner {
     ++at;
     std::set<std::string> keys;
     for (std::size_t index = 0; !Peek(close) && at < text_.size(); ++index) {
-      JsonPath inner = path;
       if (object) {
         SkipSpace();
         const std::size_t keyAt = at;
-        const std::string key = String();
-        inner.emplace_back(key);
-        if (!keys.insert(key).second) return RepeatedKey{inner, keyAt};
+        std::string key = String();
+        const bool repeated = !keys.insert(key).second;
+        path.emplace_back(std::move(key));
+        if (repeated) return RepeatedKey{path, keyAt};
         Peek(':');
         ++at;
       } else {
-        inner.emplace_back(index);
+        path.emplace_back(index);
       }
-      if (auto repeated = RepeatedKeyIn(inner)) return repeated;
+      if (auto repeated = RepeatedKeyIn(path)) return repeated;
+      path.pop_back();
       if (Peek(',')) ++at;
     }
     ++at;
@@ -142,7 +174,35 @@ class Scanner {
     }
   }
 
+  // The code point of a \\u escape whose four digits start at at (a surrogate pair as one),
+  // moving at past it; U+FFFD for a lone surrogate.
+  char32_t Escaped() {
+    char32_t c = Hex4();
+    if (c >= 0xD800 && c <= 0xDBFF && at + 1 < text_.size() && text_[at] == '\\' &&
+        text_[at + 1] == 'u') {
+      const std::size_t pair = at;
+      at += 2;
+      const char32_t low = Hex4();
+      if (low >= 0xDC00 && low <= 0xDFFF) return 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+      at = pair;
+    }
+    return c >= 0xD800 && c <= 0xDFFF ? 0xFFFD : c;
+  }
+
  private:
+  char32_t Hex4() {
+    char32_t c = 0;
+    for (int i = 0; i < 4 && at < text_.size(); ++i, ++at) {
+      const char h = text_[at];
+      const int digit = h >= '0' && h <= '9'   ? h - '0'
+                        : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                        : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                               : 0;
+      c = (c << 4) | static_cast<char32_t>(digit);
+    }
+    return c;
+  }
+
   const std::string& text_;
 };
 
@@ -150,7 +210,24 @@ class Scanner {
 
 std::optional<RepeatedKey> FirstRepeatedKey(const std::string& text) {
   Scanner scan(text);
-  return scan.RepeatedKeyIn({});
+  JsonPath path;
+  return scan.RepeatedKeyIn(path);
+}
+
+std::optional<std::size_t> FirstTooDeep(const std::string& text, std::size_t maxDepth) {
+  std::size_t depth = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '"') {
+      for (++at; at < text.size() && text[at] != '"'; ++at)
+        if (text[at] == '\\') ++at;
+    } else if (c == '{' || c == '[') {
+      if (++depth > maxDepth) return at;
+    } else if ((c == '}' || c == ']') && depth > 0) {
+      --depth;
+    }
+  }
+  return std::nullopt;
 }
 
 std::string PathName(const JsonPath& path) {

@@ -67,8 +67,14 @@ std::string OptionText(const std::string& option, const std::string& value) {
 }
 
 int RunSend(const std::vector<SendStep>& given, const PeerOptions& peerOptions) {
-  // Every value is converted before anything is set.
+  // Every value is converted, and the attachment checked, before anything is set.
   std::vector<SendStep> steps = given;
+  std::string attachment;  // the last one given is sent
+  for (const SendStep& step : given)
+    if (step.option == "--attachment") attachment = step.value;
+  if (!attachment.empty())
+    if (const auto fault = UnreadableFile(attachment))
+      throw UsageError("--attachment: cannot read \"" + attachment + "\": " + *fault);
   for (SendStep& step : steps) {
     if (TextOptions().count(step.option) || step.option == "--cover-text")
       step.value = OptionText(step.option, step.value);
@@ -95,17 +101,17 @@ int RunSend(const std::vector<SendStep>& given, const PeerOptions& peerOptions) 
       fax.SetMode(vcl::LowerCase(step.value) == "bft" ? faxbridge::TfxMode::BFT
                                                       : faxbridge::TfxMode::Fax);
     else if (step.option == "--high-resolution")
-      fax.SetHighResolution(true);
+      fax.SetHighResolution(!step.value.empty());
     else if (step.option == "--show-send-screen")
-      fax.SetShowSendScreen(true);
+      fax.SetShowSendScreen(!step.value.empty());
     else if (step.option == "--cover-page-only")
-      fax.SetCoverPageOnly(true);
+      fax.SetCoverPageOnly(!step.value.empty());
   }
   return Send(fax, boxes);
 }
 
 int RunSendJob(const std::string& jobFile, const PeerOptions& peerOptions) {
-  const Job job = ReadJobFile(jobFile);
+  const Job job = ReadJobFile(jobFile, true);
   ConsoleBoxes boxes;
   vcl::TDialogServiceScope boxesScope(boxes);
   Peer peer(peerOptions);

@@ -1,9 +1,13 @@
 // faxbridge: send a fax job, ask for a fax to be received, review a queue, inspect the package
 // and look at or edit the component stored in a form file.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <iostream>
 #include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -61,6 +65,60 @@ constexpr SendOptionSpec kSendFlags[] = {
     {"--cover-page-only", "", "CoverPageOnly = True"},
 };
 
+// The number of one-letter edits from a to b.
+std::size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// "NAME is not a subcommand of faxbridge; did you mean ...?" with the subcommands there are;
+// without a name, that one is required.
+std::string NoSuchSubcommand(const CLI::App& command, const std::string& name) {
+  std::string list, nearest;
+  std::size_t distance = std::string::npos;
+  for (const CLI::App* sub : command.get_subcommands({})) {
+    const std::string& candidate = sub->get_name();
+    list += (list.empty() ? "" : ", ") + candidate;
+    if (const std::size_t d = EditDistance(name, candidate); d < distance) {
+      distance = d;
+      nearest = candidate;
+    }
+  }
+  const std::string path = command.get_parent() ? "faxbridge " + command.get_name() : "faxbridge";
+  if (name.empty()) return path + " needs a subcommand: " + list;
+  return "\"" + name + "\" is not a subcommand of " + path + "; did you mean \"" + nearest +
+         "\"? The subcommands: " + list;
+}
+
+// The fault of the subcommand names on the command line (each level's first word not an
+// option), before the parser says less.
+std::optional<std::string> SubcommandFault(const CLI::App& app, int argc, char** argv) {
+  const CLI::App* level = &app;
+  for (int i = 1; i < argc && !level->get_subcommands({}).empty(); ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h" || arg == "--version") return std::nullopt;
+    if (arg.starts_with("-")) continue;
+    const CLI::App* sub = nullptr;
+    for (const CLI::App* candidate : level->get_subcommands({}))
+      if (candidate->get_name() == arg) sub = candidate;
+    if (!sub) return NoSuchSubcommand(*level, arg);
+    level = sub;
+  }
+  if (level != &app && level->get_subcommands({}).empty()) return std::nullopt;
+  if (level->get_name() == "help") return std::nullopt;
+  return NoSuchSubcommand(*level, "");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,6 +131,7 @@ int main(int argc, char** argv) {
   PeerOptions sendPeer;
   std::string sendJob;
   std::map<std::string, std::vector<std::string>> sendValues;
+  std::map<std::string, bool> sendFlags;
   std::vector<CLI::Option*> propertyOptions;
   CLI::App* send =
       app.add_subcommand("send", "Set the component's properties in the order given, then SendFax");
@@ -82,7 +141,7 @@ int main(int argc, char** argv) {
                                   ->allow_extra_args(false));
   }
   for (const SendOptionSpec& spec : kSendFlags)
-    propertyOptions.push_back(send->add_flag(spec.name, spec.help));
+    propertyOptions.push_back(send->add_flag(spec.name, sendFlags[spec.name], spec.help));
   CLI::Option* job = send->add_option("--job", sendJob,
                                       "Send the job of a JSON job file instead (described below)")
                          ->type_name("FILE");
@@ -133,10 +192,40 @@ int main(int argc, char** argv) {
   CLI::Option* value = edit->add_option(
       "VALUE", editValue, "The value as typed; without it the editor's dialog (Edit)");
 
+  // help [SUBCOMMAND...]
+  std::vector<std::string> helpTopic;
+  CLI::App* help =
+      app.add_subcommand("help", "Show the help of faxbridge or of a subcommand, as --help does");
+  help->add_option("SUBCOMMAND", helpTopic, "The subcommand, with its own (form edit)");
+
+  if (const auto fault = SubcommandFault(app, argc, argv)) {
+    std::fprintf(stderr, "faxbridge: %s\nRun with --help for more information.\n", fault->c_str());
+    return kExitUsage;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? kExitDone : kExitUsage;
+  }
+
+  if (*help) {
+    const CLI::App* topic = &app;
+    std::string path = app.get_name();
+    for (const std::string& name : helpTopic) {
+      const CLI::App* sub = nullptr;
+      for (const CLI::App* candidate : topic->get_subcommands({}))
+        if (candidate->get_name() == name) sub = candidate;
+      if (!sub) {
+        std::fprintf(stderr, "faxbridge: %s\n", NoSuchSubcommand(*topic, name).c_str());
+        return kExitUsage;
+      }
+      topic = sub;
+      path += " " + topic->get_name();
+    }
+    // The formatter itself: help() of the command would show the help subcommand's.
+    std::cout << topic->get_formatter()->make_help(topic, path, CLI::AppFormatMode::Normal)
+              << std::flush;
+    return std::cout ? kExitDone : kExitStepFailed;
   }
 
   try {
@@ -154,9 +243,8 @@ int main(int argc, char** argv) {
         const std::string name = option->get_name();
         const auto values = sendValues.find(name);
         if (values == sendValues.end()) {
-          const bool isFlag = name == "--high-resolution" || name == "--show-send-screen" ||
-                              name == "--cover-page-only";
-          if (isFlag) steps.push_back({name, ""});
+          if (const auto flag = sendFlags.find(name); flag != sendFlags.end())
+            steps.push_back({name, flag->second ? "true" : ""});
           continue;
         }
         steps.push_back({name, values->second.at(used[name]++)});

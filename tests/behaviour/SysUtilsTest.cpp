@@ -64,3 +64,20 @@ TEST(SysUtils, LowerCaseChangesOnlyAToZ) {
 }
 
 }  // namespace
+
+// Every length of sequence both ways, and what a decoder must refuse.
+TEST(SysUtils, UTF8EncodeAndDecodeAreInverse) {
+  for (const char32_t c : {U'A', U'\u00FC', U'\u20AC', U'\U0001F600', U'\U0010FFFF'}) {
+    vcl::AnsiString text;
+    vcl::UTF8Encode(c, text);
+    std::size_t at = 0;
+    EXPECT_EQ(vcl::UTF8Decode(text, at), c);
+    EXPECT_EQ(at, text.size());
+  }
+  for (const char* bad :
+       {"\x80", "\xC3", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\xFF"}) {
+    std::size_t at = 0;
+    EXPECT_EQ(vcl::UTF8Decode(bad, at), std::nullopt) << bad;
+    EXPECT_EQ(at, 0u);
+  }
+}

@@ -1,5 +1,8 @@
 // The faxbridge command end to end, through the built program: natively against the embedded
 // winfaxsim, on Windows against winfaxsim.exe over real DDE.
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -88,8 +91,10 @@ TEST(SendCommand, AJobFilesTextArrivesInCodePage1252) {
 
 struct ErrorCase {
   const char* what;
-  std::vector<std::string> args;  // "JOB" stands for the case's job file
-  const char* job;                // the job file's text; nullptr: none
+  // "JOB" stands for the case's job file, "FOLDER" for the test's folder, "FILE" for an empty
+  // file in it
+  std::vector<std::string> args;
+  std::string job;  // the job file's text
   int status;
   std::vector<std::string> stderrHolds;
   bool winfaxRunning = true;
@@ -110,13 +115,19 @@ TEST_P(SendErrors, GiveTheirLinesAndStatusAndSendNothing) {
   ASSERT_TRUE(peer.Started());
   std::vector<std::string> args;
   for (const std::string& arg : c.args) {
-    if (arg != "JOB") {
+    if (arg == "JOB") {
+      const auto job = folder.Path() / "job.json";
+      std::ofstream(job, std::ios::binary) << c.job;
+      args.push_back(job.string());
+    } else if (arg == "FOLDER") {
+      args.push_back(folder.Path().string());
+    } else if (arg == "FILE") {
+      const auto file = folder.Path() / "empty.pdf";
+      std::ofstream(file, std::ios::binary).flush();
+      args.push_back(file.string());
+    } else {
       args.push_back(arg);
-      continue;
     }
-    const auto job = folder.Path() / "job.json";
-    std::ofstream(job, std::ios::binary) << c.job;
-    args.push_back(job.string());
   }
   const auto run = Faxbridge(Joined(args, peer.Options()), folder.Path());
   EXPECT_EQ(run.status, c.status) << run.err;
@@ -135,15 +146,10 @@ const char* const kCompanyQuote =
 INSTANTIATE_TEST_SUITE_P(
     FaxbridgeCommand, SendErrors,
     testing::Values(
-        ErrorCase{"no --to", {"send", "--subject", "Figures"}, nullptr, 1, {kNothingToFax}},
+        ErrorCase{"no --to", {"send", "--subject", "Figures"}, "", 1, {kNothingToFax}},
         ErrorCase{"a double quote in an option",
                   {"send", "--to", "555-01-23", "--company", "Smith \"Ltd\""},
-                  nullptr,
-                  1,
-                  {kCompanyQuote}},
-        ErrorCase{"a double quote in a job file",
-                  {"send", "--job", "JOB"},
-                  R"({"recipients": [{"fax_no": "555-01-23", "company": "Smith \"Ltd\""}]})",
+                  "",
                   1,
                   {kCompanyQuote}},
         ErrorCase{"a malformed job file",
@@ -168,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"job.json:2:39: recipients[0].company: U+0141 'Ł' is not in code page 1252"}},
         ErrorCase{"a character outside code page 1252 in an option",
                   {"send", "--to", "555-01-23", "--company", "Łódź"},
-                  nullptr,
+                  "",
                   2,
                   {"--company: character 1 of \"Łódź\": U+0141 'Ł' is not in code page "
                    "1252"},
@@ -176,12 +182,112 @@ INSTANTIATE_TEST_SUITE_P(
                   true},
         ErrorCase{"an unknown mode",
                   {"send", "--to", "555-01-23", "--mode", "telex"},
-                  nullptr,
+                  "",
                   2,
                   {"faxbridge: --mode: expected fax or bft, not \"telex\"\n"}},
-        ErrorCase{
-            "WinFax not running", {"send", "--to", "555-01-23"}, nullptr, 1, {kNotRunning}, false},
-        ErrorCase{"WinFax not running to receive", {"receive"}, nullptr, 1, {kNotRunning}, false}));
+        ErrorCase{"WinFax not running", {"send", "--to", "555-01-23"}, "", 1, {kNotRunning}, false},
+        ErrorCase{"WinFax not running to receive", {"receive"}, "", 1, {kNotRunning}, false}));
+
+// What the job file holds wrong, or where the command cannot read it: a job-file error (exit
+// status 2) naming the file and, where there is one, the line and column.
+INSTANTIATE_TEST_SUITE_P(
+    JobFile, SendErrors,
+    testing::Values(
+        ErrorCase{"a double quote in a recipient's value",
+                  {"send", "--job", "JOB"},
+                  "{\"recipients\": [\n  {\"fax_no\": \"1\"},\n  {\"fax_no\": \"2\", \"company\": "
+                  "\"Smith \\\"Ltd\\\"\"}\n]}",
+                  2,
+                  {"job.json:3:37: recipients[1].company: contains a double quote (\") character, "
+                   "which cannot be sent to WinFax"}},
+        ErrorCase{"a NUL in a setting",
+                  {"send", "--job", "JOB"},
+                  R"({"cover_page": "a\u0000b", "recipients": [{"fax_no": "1"}]})",
+                  2,
+                  {"job.json:1:18: cover_page: contains a NUL character"}},
+        ErrorCase{"a double quote in a line of the cover text",
+                  {"send", "--job", "JOB"},
+                  R"({"cover_page_text": ["ok", "\""], "recipients": [{"fax_no": "1"}]})",
+                  2,
+                  {"job.json:1:29: cover_page_text[1]: contains a double quote"}},
+        ErrorCase{"a key given twice, once with an escape",
+                  {"send", "--job", "JOB"},
+                  R"({"recipients": [{"fax_no": "1", "fax\u005fno": "2"}]})",
+                  2,
+                  {"job.json:1:33: recipients[0].fax_no: a key given twice"}},
+        ErrorCase{"a key given twice, both escaped differently",
+                  {"send", "--job", "JOB"},
+                  R"({"recipients": [{"f\u0061x_no": "1"}], "recipient\u0073": []})",
+                  2,
+                  {"job.json:1:40: recipients: a key given twice"}},
+        ErrorCase{"a NUL and bytes after the job",
+                  {"send", "--job", "JOB"},
+                  std::string("{\"recipients\": [{\"fax_no\": \"1\"}]}\n\0garbage", 41),
+                  2,
+                  {"job.json:2:1: a NUL byte after the job"}},
+        ErrorCase{"a number out of range",
+                  {"send", "--job", "JOB"},
+                  "{\"recipients\": [\n  {\"fax_no\": 1e99999}]}",
+                  2,
+                  {"job.json:2:14: number overflow parsing '1e99999'"}},
+        ErrorCase{"nesting deeper than a job can use",
+                  {"send", "--job", "JOB"},
+                  "{\"recipients\": " + std::string(2000, '[') + std::string(2000, ']') + "}",
+                  2,
+                  {"job.json:1:79: nested deeper than 64 levels"}},
+        ErrorCase{"a folder as the job file",
+                  {"send", "--job", "FOLDER"},
+                  "",
+                  2,
+                  {": a folder, not a job file\n"}},
+
+        ErrorCase{"a job file that does not end",
+                  {"send", "--job", "/dev/zero"},
+                  "",
+                  2,
+                  {"faxbridge: /dev/zero: larger than 64 MiB, the most a job file may hold\n"},
+                  true,
+                  true},
+        ErrorCase{"a missing attachment in a job file",
+                  {"send", "--job", "JOB"},
+                  "{\"recipients\": [{\"fax_no\": \"1\"}],\n \"attachment\": \"no-such.pdf\"}",
+                  2,
+                  {"job.json:2:16: attachment: cannot read \"no-such.pdf\": "}},
+        ErrorCase{"a folder as the attachment of a job file",
+                  {"send", "--job", "JOB"},
+                  R"({"attachment": "/", "recipients": [{"fax_no": "1"}]})",
+                  2,
+                  {"job.json:1:16: attachment: cannot read \"/\": a folder, not a file"}}));
+
+// Options the command can check before it sets anything: a usage error.
+INSTANTIATE_TEST_SUITE_P(
+    Options, SendErrors,
+    testing::Values(ErrorCase{"a missing attachment",
+                              {"send", "--to", "1", "--attachment", "no-such.pdf"},
+                              "",
+                              2,
+                              {"faxbridge: --attachment: cannot read \"no-such.pdf\": "}},
+                    ErrorCase{"a folder as the attachment",
+                              {"send", "--to", "1", "--attachment", "FOLDER"},
+                              "",
+                              2,
+                              {"\": a folder, not a file\n"}},
+                    ErrorCase{"the last of two attachments missing",
+                              {"send", "--to", "1", "--attachment", "FILE", "--attachment",
+                               "no-such.pdf"},
+                              "",
+                              2,
+                              {"--attachment: cannot read \"no-such.pdf\""}},
+                    ErrorCase{"a flag with a value that is no Boolean",
+                              {"send", "--to", "1", "--high-resolution=banana"},
+                              "",
+                              2,
+                              {"--high-resolution"}},
+                    ErrorCase{"a flag's value apart from it",
+                              {"send", "--to", "1", "--cover-page-only", "false"},
+                              "",
+                              2,
+                              {"false"}}));
 
 // The worked example's form, edited in each of the two forms a form file has.
 class FormEdit : public testing::TestWithParam<bool> {};
@@ -244,4 +350,146 @@ TEST(FaxbridgeCommand, VersionIsTheProjectVersion) {
   const auto inspect = Faxbridge({"inspect"}, folder.Path());
   EXPECT_TRUE(Holds(inspect.out, "  File version:     " FAXBRIDGE_PROJECT_VERSION ".0\n"))
       << inspect.out;
+}
+
+namespace {
+
+struct FlagCase {
+  const char* flag;
+  const char* shownWhenOn;   // in the transcript when the flag is on
+  const char* shownWhenOff;  // ... and when it is off; nullptr: nothing shows it
+};
+
+std::ostream& operator<<(std::ostream& out, const FlagCase& c) { return out << c.flag; }
+
+// Every way of writing a flag's value sets what it says, never the opposite.
+class SendFlags : public testing::TestWithParam<FlagCase> {};
+
+TEST_P(SendFlags, TakeTheirValueAsABoolean) {
+  const FlagCase& c = GetParam();
+  const std::pair<const char*, bool> spellings[] = {
+      {"", true},        {"=true", true}, {"=1", true},   {"=yes", true},
+      {"=false", false}, {"=0", false},   {"=no", false}, {"=off", false}};
+  for (const auto& [spelling, on] : spellings) {
+    const std::vector<std::string> transcript = TranscriptOf(
+        {"send", "--to", "555-01-23", "--cover-page", "cover.cvp", std::string(c.flag) + spelling});
+    EXPECT_EQ(AnyHolds(transcript, c.shownWhenOn), on) << c.flag << spelling;
+    if (c.shownWhenOff) {
+      EXPECT_EQ(AnyHolds(transcript, c.shownWhenOff), !on) << c.flag << spelling;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FaxbridgeCommand, SendFlags,
+                         testing::Values(FlagCase{"--high-resolution", "resolution(\\\"HIGH\\\")",
+                                                  "resolution(\\\"LOW\\\")"},
+                                         FlagCase{"--show-send-screen", "showsendscreen(\\\"1\\\")",
+                                                  "showsendscreen(\\\"0\\\")"},
+                                         FlagCase{"--cover-page-only", "SendFaxUI", nullptr}),
+                         [](const testing::TestParamInfo<FlagCase>& p) {
+                           std::string name;
+                           for (const char* c = p.param.flag; *c; ++c)
+                             if (std::isalpha(static_cast<unsigned char>(*c))) name += *c;
+                           return name;
+                         });
+
+}  // namespace
+
+// An attachment the command can read is named to WinFax as it was given.
+TEST(SendCommand, AnAttachmentThatCanBeReadIsSentOn) {
+  TestFolder folder;
+  const auto attachment = folder.Path() / "figures.pdf";
+  std::ofstream(attachment, std::ios::binary) << "%PDF-1.4\n";
+  const auto transcript = TranscriptOf({"send", "--to", "555-01-23", "--attachment", "no-such.pdf",
+                                        "--attachment", attachment.string()});
+  EXPECT_TRUE(AnyHolds(transcript, "figures.pdf")) << testing::PrintToString(transcript);
+}
+
+// The largest job the component queues, with long values, is within the job file's limit.
+TEST(SendCommand, AJobOfTheMostRecipientsWithLongValuesIsReadWhole) {
+  TestFolder folder;
+  const auto job = folder.Path() / "job.json";
+  {
+    std::ofstream out(job, std::ios::binary);
+    const std::string value(64, 'x');
+    out << "{\"recipients\": [\n";
+    for (int i = 0; i < 65535; ++i) {
+      out << (i ? ",\n" : "") << "{\"fax_no\": \"" << value << "\"";
+      for (const char* key : {"time_to_send", "date_to_send", "attention", "company", "subject",
+                              "keywords", "billing_code"})
+        out << ", \"" << key << "\": \"" << value << "\"";
+      out << ", \"mode\": \"BFT\"}";
+    }
+    // A fault after the last recipient shows that everything before it was read.
+    out << "],\n\"cover_page\": \"a\\\"b\"}";
+  }
+  EXPECT_GT(std::filesystem::file_size(job), std::uintmax_t{32} << 20);
+  const auto run = Faxbridge({"review", "--job", job.string()}, folder.Path());
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_TRUE(Holds(run.err, "job.json:65537:17: cover_page: contains a double quote")) << run.err;
+}
+
+// A job file over the limit is refused whole, by its size.
+TEST(SendCommand, AJobFileOverTheLimitIsRefused) {
+  TestFolder folder;
+  const auto job = folder.Path() / "job.json";
+  std::ofstream(job, std::ios::binary) << "{\"recipients\": []}";
+  std::filesystem::resize_file(job, (std::uintmax_t{64} << 20) + 1);
+  const auto run = Faxbridge({"send", "--job", job.string()}, folder.Path());
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_TRUE(Holds(run.err, "job.json: larger than 64 MiB, the most a job file may hold\n"))
+      << run.err;
+}
+
+namespace {
+
+struct SubcommandCase {
+  std::vector<std::string> args;
+  std::vector<std::string> stderrHolds;
+};
+
+std::ostream& operator<<(std::ostream& out, const SubcommandCase& c) {
+  return out << testing::PrintToString(c.args);
+}
+
+// A subcommand that is not there is named, with the ones there are and the nearest of them.
+class UnknownSubcommands : public testing::TestWithParam<SubcommandCase> {};
+
+TEST_P(UnknownSubcommands, NameTheSubcommandsAndTheNearest) {
+  TestFolder folder;
+  const auto run = Faxbridge(GetParam().args, folder.Path());
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_EQ(run.out, "");
+  for (const std::string& part : GetParam().stderrHolds)
+    EXPECT_TRUE(Holds(run.err, part)) << part << "\nin:\n" << run.err;
+}
+
+const char* const kSubcommands = "send, receive, review, inspect, form, help";
+
+INSTANTIATE_TEST_SUITE_P(
+    FaxbridgeCommand, UnknownSubcommands,
+    testing::Values(
+        SubcommandCase{{"sned"}, {"\"sned\" is not a subcommand", "\"send\"?", kSubcommands}},
+        SubcommandCase{{"--version=x", "recieve"}, {"\"receive\"?"}},
+        SubcommandCase{{}, {"faxbridge needs a subcommand: ", kSubcommands}},
+        SubcommandCase{{"form", "shwo", "x"},
+                       {"\"shwo\" is not a subcommand of faxbridge form; did you mean \"show\"?",
+                        "show, convert, edit"}},
+        SubcommandCase{{"form"}, {"faxbridge form needs a subcommand: show, convert, edit"}},
+        SubcommandCase{{"help", "form", "eidt"}, {"did you mean \"edit\"?"}}));
+
+}  // namespace
+
+// help [SUBCOMMAND...] prints what --help prints there.
+TEST(FaxbridgeCommand, HelpIsWhatHelpOptionShows) {
+  TestFolder folder;
+  const std::vector<std::vector<std::string>> topics = {
+      {}, {"send"}, {"review"}, {"form"}, {"form", "edit"}};
+  for (const std::vector<std::string>& topic : topics) {
+    const auto byOption = Faxbridge(Joined(topic, {"--help"}), folder.Path());
+    const auto byHelp = Faxbridge(Joined({"help"}, topic), folder.Path());
+    EXPECT_EQ(byHelp.status, 0) << byHelp.err;
+    EXPECT_EQ(byHelp.out, byOption.out) << testing::PrintToString(topic);
+    EXPECT_FALSE(byHelp.out.empty());
+  }
 }

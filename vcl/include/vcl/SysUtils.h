@@ -1,9 +1,12 @@
 // Text, dates and conversions: the small part of SysUtils that faxbridge uses.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace vcl {
 
@@ -75,5 +78,11 @@ AnsiString IntToStr(std::int64_t value);
 // Converts only the letters A to Z; every other byte is kept.
 AnsiString LowerCase(const AnsiString& text);
 AnsiString UpperCase(const AnsiString& text);
+
+// Appends code point c (at most U+10FFFF, no surrogate) to out as UTF-8.
+void UTF8Encode(char32_t c, AnsiString& out);
+// The code point whose UTF-8 starts at at, moving at past it; nothing for a malformed or
+// overlong sequence, a surrogate or a code point past U+10FFFF (at then stays).
+std::optional<char32_t> UTF8Decode(std::string_view text, std::size_t& at);
 
 }  // namespace vcl
