@@ -263,35 +263,6 @@ std::string JobText(const Job& job) {
   return doc.dump(2) + "\n";
 }
 
-bool RecipientOfRecord(const std::string& record, JobRecipient& recipient) {
-  const std::string head = "recipient(";
-  if (record.compare(0, head.size(), head) != 0 || record.empty() || record.back() != ')')
-    return false;
-  std::vector<std::string> fields;
-  std::size_t at = head.size();
-  const std::size_t end = record.size() - 1;
-  while (fields.size() < 9) {
-    std::string field;
-    if (at < end && record[at] == '"') {
-      const std::size_t close = record.find('"', at + 1);
-      if (close == std::string::npos || close >= end) return false;
-      field = record.substr(at + 1, close - at - 1);
-      at = close + 1;
-    }
-    fields.push_back(field);
-    if (at == end) break;
-    if (record[at] != ',') return false;
-    ++at;
-  }
-  if (fields.size() != 9 || at != end) return false;
-  if (fields[8] != "Fax" && fields[8] != "BFT") return false;
-  recipient = JobRecipient{
-      fields[0], fields[1], fields[2],
-      fields[3], fields[4], fields[5],
-      fields[6], fields[7], fields[8] == "BFT" ? faxbridge::TfxMode::BFT : faxbridge::TfxMode::Fax};
-  return true;
-}
-
 bool QueueJob(faxbridge::TovWinFax& fax, const Job& job) {
   fax.SetAttachment(job.attachment);
   fax.SetCoverPage(job.coverPage);

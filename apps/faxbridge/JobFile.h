@@ -45,9 +45,6 @@ std::optional<std::string> UnreadableFile(const std::filesystem::path& file);
 // The job as a JSON job file, in UTF-8, every key written.
 std::string JobText(const Job& job);
 
-// The recipient a record of the queue holds; false for a text that is not one.
-bool RecipientOfRecord(const std::string& record, JobRecipient& recipient);
-
 // Sets the job's settings on the component and queues its recipients; false when the
 // component refused one (its box was shown).
 bool QueueJob(faxbridge::TovWinFax& fax, const Job& job);

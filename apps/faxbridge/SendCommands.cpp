@@ -4,6 +4,7 @@
 
 #include <faxbridge/OvWinFax.h>
 #include <vcl/Dialogs.h>
+#include <winfaxsim/Command.h>
 
 #include "CodePage1252.h"
 #include "Commands.h"
@@ -138,11 +139,16 @@ int RunReview(const std::string& jobFile) {
   fax.ShowRecipientList();
   job.recipients.clear();
   for (int i = 0; i < fax.Recipients().Count(); ++i) {
-    JobRecipient recipient;
-    if (!RecipientOfRecord(fax.Recipients().Strings(i), recipient))
+    // Read back as WinFax's stand-in reads a poked record.
+    const auto command = winfaxsim::ParseCommand(fax.Recipients().Strings(i));
+    const auto* record = command ? std::get_if<winfaxsim::RecipientCommand>(&*command) : nullptr;
+    if (!record)
       throw std::runtime_error("the queue holds a record that is not a recipient: " +
                                fax.Recipients().Strings(i));
-    job.recipients.push_back(recipient);
+    const auto field = [record](std::size_t n) { return record->fields[n].value_or(""); };
+    job.recipients.push_back(
+        JobRecipient{field(0), field(1), field(2), field(3), field(4), field(5), field(6), field(7),
+                     field(8) == "BFT" ? faxbridge::TfxMode::BFT : faxbridge::TfxMode::Fax});
   }
   std::cout << JobText(job) << std::flush;
   return kExitDone;
