@@ -35,19 +35,10 @@ const std::map<std::string, TextSetter>& TextOptions() {
   return options;
 }
 
-// The commands a send pokes: the records (with the one still pending) and the settings.
-int PokeCount(const TovWinFax& fax) {
-  int pokes = fax.Recipients().Count() + (fax.FaxNo().empty() ? 0 : 1) + 2;  // resolution, screen
-  if (!fax.Attachment().empty()) ++pokes;
-  if (!fax.CoverPage().empty()) pokes += fax.CoverPageText()->Count() > 0 ? 2 : 1;
-  if (fax.CoverPageOnly()) ++pokes;
-  return pokes;
-}
-
 // SendFax with the progress line; the exit status.
 int Send(TovWinFax& fax, const ConsoleBoxes& boxes) {
   const int recipients = fax.Recipients().Count() + (fax.FaxNo().empty() ? 0 : 1);
-  PokeProgress progress(recipients, PokeCount(fax));
+  PokeProgress progress(recipients, fax.PokeCount());
   const bool failed = fax.SendFax();
   return failed || boxes.Shown() > 0 ? kExitStepFailed : kExitDone;
 }

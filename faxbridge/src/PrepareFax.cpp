@@ -46,15 +46,14 @@ bool TovWinFax::PrepareFax() {
 bool TovWinFax::PokeJob() {
   for (int i = 0; i < recipients_->Count(); ++i)
     if (!PokeTheData(recipients_->Strings(i))) return false;
-  if (!attachment_.empty() && !PokeTheData(CommandWithValue("attach", attachment_))) return false;
-  if (!PokeTheData(CommandWithValue("resolution", high_resolution_ ? "HIGH" : "LOW"))) return false;
-  if (!cover_page_.empty()) {
-    if (!PokeTheData(CommandWithValue("setcoverpage", cover_page_))) return false;
-    if (cover_page_text_->Count() > 0 &&
-        !PokeTheData(CommandWithValue("fillcoverpage", CoverText(*cover_page_text_))))
-      return false;
-  }
-  return PokeTheData(CommandWithValue("showsendscreen", show_send_screen_ ? "1" : "0"));
+  for (const AnsiString& command : JobSettingCommands(*this))
+    if (!PokeTheData(command)) return false;
+  return true;
+}
+
+int TovWinFax::PokeCount() const {
+  const int records = recipients_->Count() + (fax_no_.empty() ? 0 : 1);
+  return records + static_cast<int>(JobSettingCommands(*this).size()) + (cover_page_only_ ? 1 : 0);
 }
 
 bool TovWinFax::PokeTheData(const AnsiString& text) {

@@ -65,3 +65,46 @@ TEST(PreparedJob, StaysAsItWas) {
 }
 
 }  // namespace
+
+// PokeCount says beforehand how many commands SendFax pokes, for every shape of job.
+TEST(PreparedJob, PokeCountIsThePokesSendFaxMakes) {
+  struct Case {
+    const char* name;
+    std::function<void(TovWinFax&)> set;
+  };
+  const Case cases[] = {
+      {"one pending FaxNo", [](TovWinFax& f) { f.SetFaxNo("1"); }},
+      {"queued and pending",
+       [](TovWinFax& f) {
+         testing_support::Queue(f, {"1", "2"});
+         f.SetFaxNo("3");
+       }},
+      {"every setting",
+       [](TovWinFax& f) {
+         testing_support::Queue(f, {"1"});
+         f.SetAttachment("a.doc");
+         f.SetCoverPage("c.cvp");
+         f.CoverPageText()->Add("line");
+         f.SetHighResolution(true);
+         f.SetShowSendScreen(true);
+         f.SetCoverPageOnly(true);
+       }},
+      {"a cover page without text",
+       [](TovWinFax& f) {
+         testing_support::Queue(f, {"1"});
+         f.SetCoverPage("c.cvp");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::RecordingTransport transport;
+    testing_support::RecordedDialogs dialogs;
+    TovWinFax fax(nullptr);
+    c.set(fax);
+    const int expected = fax.PokeCount();
+    EXPECT_FALSE(fax.SendFax());
+    int pokes = 0;
+    for (const std::string& line : transport.log) pokes += line.starts_with("poke ") ? 1 : 0;
+    EXPECT_EQ(pokes, expected);
+  }
+}

@@ -73,6 +73,9 @@ class TovWinFax : public vcl::TComponent {
   // settings; true when the link opened and every poke was accepted. A job prepared before
   // is unprepared once its conversation is dropped, also when a conversation throws.
   bool PrepareFax();
+  // The commands SendFax pokes for the job as it stands: the queued records, the one FaxNo
+  // still pending, the job's settings and, with CoverPageOnly, SendFaxUI.
+  int PokeCount() const;
   // Pokes one command into "sendfax" of the TRANSMIT conversation; true when accepted.
   bool PokeTheData(const AnsiString& text);
   // Sends the job, preparing it first when none is prepared, then closes both conversations
