@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <vcl/SysUtils.h>
+
 namespace faxbridge_cli {
 namespace {
 
@@ -20,53 +22,6 @@ std::optional<char> ByteOf(char32_t c) {
   return std::nullopt;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// Decodes the character at at, advancing at; nullopt for a malformed sequence.
-std::optional<char32_t> DecodeAt(const std::string& s, std::size_t& at) {
-  const auto lead = static_cast<std::uint8_t>(s[at]);
-  int extra = 0;
-  char32_t c = 0;
-  if (lead < 0x80) {
-    ++at;
-    return lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    extra = 1, c = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, c = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, c = lead & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  if (at + static_cast<std::size_t>(extra) >= s.size()) return std::nullopt;
-  for (int i = 1; i <= extra; ++i) {
-    const auto b = static_cast<std::uint8_t>(s[at + static_cast<std::size_t>(i)]);
-    if ((b & 0xC0) != 0x80) return std::nullopt;
-    c = (c << 6) | (b & 0x3F);
-  }
-  constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-  if (c < kLeast[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-  at += static_cast<std::size_t>(extra) + 1;
-  return c;
-}
-
 }  // namespace
 
 Converted Utf8ToCp1252(const std::string& utf8) {
@@ -74,7 +29,7 @@ Converted Utf8ToCp1252(const std::string& utf8) {
   std::size_t index = 0;
   for (std::size_t at = 0; at < utf8.size(); ++index) {
     const std::size_t start = at;
-    const std::optional<char32_t> c = DecodeAt(utf8, at);
+    const std::optional<char32_t> c = vcl::UTF8Decode(utf8, at);
     if (!c) {
       result.fault = ConversionFault{index, start, "invalid UTF-8"};
       return result;
@@ -100,7 +55,7 @@ std::string Cp1252ToUtf8(const std::string& bytes) {
     const char32_t c = b >= 0x80 && b < 0xA0 && kHighControls[b - 0x80] != 0
                            ? kHighControls[b - 0x80]
                            : char32_t{b};
-    AppendUtf8(out, c);
+    vcl::UTF8Encode(c, out);
   }
   return out;
 }

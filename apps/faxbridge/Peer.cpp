@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include <vcl/DdeMan.h>
+#include <vcl/SysUtils.h>
 #include <vcl/headless/DdeBroker.h>
 #include <winfaxsim/InProcessWinFax.h>
 #include <nlohmann/json.hpp>
@@ -20,14 +21,9 @@ std::string Shown(const nlohmann::json& value) {
   if (!value.is_string()) return value.dump();
   const std::string utf8 = value.get<std::string>();
   std::string bytes;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    if (b >= 0xC0 && i + 1 < utf8.size()) {
-      bytes +=
-          static_cast<char>(((b & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
-    } else {
-      bytes += static_cast<char>(b);
-    }
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::optional<char32_t> c = vcl::UTF8Decode(utf8, i);
+    bytes += static_cast<char>(c ? *c : utf8[i++]);
   }
   // Control characters as escapes, so that each event stays on its line.
   std::string shown;

@@ -1,5 +1,7 @@
 #include <winfaxsim/Json.h>
 
+#include <vcl/SysUtils.h>
+
 namespace winfaxsim::json {
 
 namespace {
@@ -37,8 +39,7 @@ void AppendQuoted(std::string& out, std::string_view bytes) {
         break;
       default:
         if (b >= 0x80) {
-          out += static_cast<char>(0xC0 | (b >> 6));
-          out += static_cast<char>(0x80 | (b & 0x3F));
+          vcl::UTF8Encode(b, out);
         } else {
           const char escape[] = {'\\', 'u', '0', '0', kHex[b >> 4], kHex[b & 0xF]};
           out.append(escape, sizeof escape);

@@ -58,43 +58,15 @@ TFormValue IdentValue(const AnsiString& value) {
 std::optional<std::u16string> DecodeUtf8(const AnsiString& s) {
   std::u16string units;
   for (size_t i = 0; i < s.size();) {
-    const auto lead = static_cast<unsigned char>(s[i]);
-    size_t n = 0;
-    std::uint32_t cp = 0;
-    std::uint32_t least = 0;
-    if (lead < 0x80) {
-      n = 0;
-      cp = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      n = 1;
-      cp = lead & 0x1Fu;
-      least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      n = 2;
-      cp = lead & 0x0Fu;
-      least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      n = 3;
-      cp = lead & 0x07u;
-      least = 0x10000;
+    std::optional<char32_t> cp = UTF8Decode(s, i);
+    if (!cp) return std::nullopt;
+    if (*cp >= 0x10000) {
+      const char32_t above = *cp - 0x10000;
+      units += static_cast<char16_t>(0xD800 + (above >> 10));
+      units += static_cast<char16_t>(0xDC00 + (above & 0x3FF));
     } else {
-      return std::nullopt;
+      units += static_cast<char16_t>(*cp);
     }
-    if (i + n >= s.size()) return std::nullopt;
-    for (size_t k = 1; k <= n; ++k) {
-      const auto c = static_cast<unsigned char>(s[i + k]);
-      if ((c & 0xC0) != 0x80) return std::nullopt;
-      cp = (cp << 6) | (c & 0x3Fu);
-    }
-    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      units += static_cast<char16_t>(0xD800 + (cp >> 10));
-      units += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      units += static_cast<char16_t>(cp);
-    }
-    i += n + 1;
   }
   return units;
 }
