@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "JobFields.h"
 #include "Peer.h"
 
 namespace faxbridge_cli {
@@ -14,13 +15,7 @@ inline constexpr int kExitDone = 0;
 inline constexpr int kExitStepFailed = 1;
 inline constexpr int kExitUsage = 2;
 
-// One option of `send`, as given: its long name ("--to") and its value; a flag's is "true" when
-// it is on, "" when off.
-struct SendStep {
-  std::string option;
-  std::string value;
-};
-
+// The steps of send's options, as given: values as typed (a flag's "true" or "").
 int RunSend(const std::vector<SendStep>& steps, const PeerOptions& peer);
 int RunSendJob(const std::string& jobFile, const PeerOptions& peer);
 int RunReceive(const PeerOptions& peer);

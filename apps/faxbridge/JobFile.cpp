@@ -1,5 +1,6 @@
 #include "JobFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include <winfaxsim/Command.h>
 #include <nlohmann/json.hpp>
 
 #include "CodePage1252.h"
@@ -35,7 +37,7 @@ class JobReader {
 
   // Fails on any key not among known.
   void OnlyKeys(const json& object, const JsonPath& path,
-                std::initializer_list<const char*> known) const {
+                const std::vector<const char*>& known) const {
     for (const auto& [key, value] : object.items()) {
       bool isKnown = false;
       for (const char* name : known) isKnown = isKnown || key == name;
@@ -99,28 +101,65 @@ class JobReader {
   const std::string& source_;
 };
 
-JobRecipient ReadRecipient(const JobReader& reader, const json& value, const JsonPath& at) {
-  if (!value.is_object()) reader.Fail(at, "expected an object");
-  reader.OnlyKeys(value, at,
-                  {"fax_no", "time_to_send", "date_to_send", "attention", "company", "subject",
-                   "keywords", "billing_code", "mode"});
-  JobRecipient r;
-  r.faxNo = reader.Text(value, at, "fax_no");
-  r.timeToSend = reader.Text(value, at, "time_to_send");
-  r.dateToSend = reader.Text(value, at, "date_to_send");
-  r.attention = reader.Text(value, at, "attention");
-  r.company = reader.Text(value, at, "company");
-  r.subject = reader.Text(value, at, "subject");
-  r.keywords = reader.Text(value, at, "keywords");
-  r.billingCode = reader.Text(value, at, "billing_code");
-  JsonPath modeAt;
-  if (const json* mode = reader.Member(value, at, "mode", modeAt)) {
-    if (*mode == "BFT")
-      r.mode = faxbridge::TfxMode::BFT;
-    else if (*mode != "Fax")
-      reader.Fail(modeAt, "expected \"Fax\" or \"BFT\"");
+// The fields of a job file's level: the job-wide settings in the table's order, or a
+// recipient's fields in the order of its record.
+std::vector<const JobField*> FieldsOf(bool recipient) {
+  std::vector<const JobField*> fields;
+  for (const JobField& field : JobFields())
+    if ((field.record >= 0) == recipient) fields.push_back(&field);
+  if (recipient)
+    std::sort(fields.begin(), fields.end(),
+              [](const JobField* a, const JobField* b) { return a->record < b->record; });
+  return fields;
+}
+
+std::vector<const char*> KeysOf(const std::vector<const JobField*>& fields) {
+  std::vector<const char*> keys;
+  for (const JobField* field : fields) keys.push_back(field->key);
+  return keys;
+}
+
+// The steps that set field as object holds it (missing: empty, false or Fax).
+void ReadField(const JobReader& reader, const json& object, const JsonPath& path,
+               const JobField& field, bool forSending, Job& job) {
+  JsonPath at;
+  switch (field.type) {
+    case FieldType::Text: {
+      const std::string text = reader.Text(object, path, field.key);
+      if (forSending && field.readable && !text.empty()) {
+        const std::string name = object[field.key].get<std::string>();
+        JsonPath fileAt = path;
+        fileAt.emplace_back(std::string(field.key));
+        if (const auto fault = UnreadableFile(std::filesystem::u8path(name)))
+          reader.Fail(fileAt, "cannot read \"" + name + "\": " + *fault);
+      }
+      job.push_back({&field, text});
+      break;
+    }
+    case FieldType::Boolean:
+      job.push_back({&field, reader.Boolean(object, path, field.key) ? "true" : ""});
+      break;
+    case FieldType::Mode: {
+      std::string mode = "Fax";
+      if (const json* value = reader.Member(object, path, field.key, at)) {
+        if (*value == "BFT")
+          mode = "BFT";
+        else if (*value != "Fax")
+          reader.Fail(at, "expected \"Fax\" or \"BFT\"");
+      }
+      job.push_back({&field, mode});
+      break;
+    }
+    case FieldType::Lines:
+      if (const json* lines = reader.Array(object, path, field.key, at)) {
+        for (std::size_t i = 0; i < lines->size(); ++i) {
+          JsonPath lineAt = at;
+          lineAt.emplace_back(i);
+          job.push_back({&field, reader.TextValue((*lines)[i], lineAt)});
+        }
+      }
+      break;
   }
-  return r;
 }
 
 // nlohmann's message without its own prefix and place.
@@ -184,33 +223,24 @@ Job ParseJob(const std::string& text, const std::string& source, bool forSending
   if (const auto repeated = FirstRepeatedKey(text))
     reader.FailAt(repeated->offset, repeated->path, "a key given twice");
   if (!doc.is_object()) reader.Fail(root, "expected an object");
-  reader.OnlyKeys(doc, root,
-                  {"attachment", "cover_page", "cover_page_text", "high_resolution",
-                   "show_send_screen", "cover_page_only", "recipients"});
+  const std::vector<const JobField*> settings = FieldsOf(false);
+  const std::vector<const JobField*> recipientFields = FieldsOf(true);
+  std::vector<const char*> keys = KeysOf(settings);
+  keys.push_back("recipients");
+  reader.OnlyKeys(doc, root, keys);
   Job job;
-  job.attachment = reader.Text(doc, root, "attachment");
-  if (forSending && !job.attachment.empty()) {
-    const std::string name = doc["attachment"].get<std::string>();
-    if (const auto fault = UnreadableFile(std::filesystem::u8path(name)))
-      reader.Fail({std::string("attachment")}, "cannot read \"" + name + "\": " + *fault);
-  }
-  job.coverPage = reader.Text(doc, root, "cover_page");
-  job.highResolution = reader.Boolean(doc, root, "high_resolution");
-  job.showSendScreen = reader.Boolean(doc, root, "show_send_screen");
-  job.coverPageOnly = reader.Boolean(doc, root, "cover_page_only");
+  for (const JobField* field : settings) ReadField(reader, doc, root, *field, forSending, job);
   JsonPath at;
-  if (const json* lines = reader.Array(doc, root, "cover_page_text", at)) {
-    for (std::size_t i = 0; i < lines->size(); ++i) {
-      JsonPath lineAt = at;
-      lineAt.emplace_back(i);
-      job.coverPageText.push_back(reader.TextValue((*lines)[i], lineAt));
-    }
-  }
   if (const json* recipients = reader.Array(doc, root, "recipients", at)) {
+    const std::vector<const char*> recipientKeys = KeysOf(recipientFields);
     for (std::size_t i = 0; i < recipients->size(); ++i) {
       JsonPath recipientAt = at;
       recipientAt.emplace_back(i);
-      job.recipients.push_back(ReadRecipient(reader, (*recipients)[i], recipientAt));
+      const json& recipient = (*recipients)[i];
+      if (!recipient.is_object()) reader.Fail(recipientAt, "expected an object");
+      reader.OnlyKeys(recipient, recipientAt, recipientKeys);
+      for (const JobField* field : recipientFields)
+        ReadField(reader, recipient, recipientAt, *field, false, job);
     }
   }
   return job;
@@ -237,53 +267,47 @@ Job ReadJobFile(const std::filesystem::path& path, bool forSending) {
   return ParseJob(text, name, forSending);
 }
 
-std::string JobText(const Job& job) {
+std::string JobText(const faxbridge::TovWinFax& fax) {
   nlohmann::ordered_json doc;
-  doc["attachment"] = Utf8(job.attachment);
-  doc["cover_page"] = Utf8(job.coverPage);
-  doc["cover_page_text"] = nlohmann::ordered_json::array();
-  for (const std::string& line : job.coverPageText) doc["cover_page_text"].push_back(Utf8(line));
-  doc["high_resolution"] = job.highResolution;
-  doc["show_send_screen"] = job.showSendScreen;
-  doc["cover_page_only"] = job.coverPageOnly;
+  for (const JobField* field : FieldsOf(false)) {
+    if (field->type == FieldType::Lines) {
+      doc[field->key] = nlohmann::ordered_json::array();
+      const vcl::TStrings& lines = *fax.CoverPageText();
+      for (int i = 0; i < lines.Count(); ++i) doc[field->key].push_back(Utf8(lines.Strings(i)));
+    } else if (field->type == FieldType::Boolean) {
+      doc[field->key] = !FieldValue(fax, *field).empty();
+    } else {
+      doc[field->key] = Utf8(FieldValue(fax, *field));
+    }
+  }
   doc["recipients"] = nlohmann::ordered_json::array();
-  for (const JobRecipient& r : job.recipients) {
+  const std::vector<const JobField*> recipientFields = FieldsOf(true);
+  for (int i = 0; i < fax.Recipients().Count(); ++i) {
+    // Read back as WinFax's stand-in reads a poked record.
+    const std::string& text = fax.Recipients().Strings(i);
+    const auto command = winfaxsim::ParseCommand(text);
+    const auto* record = command ? std::get_if<winfaxsim::RecipientCommand>(&*command) : nullptr;
+    if (!record)
+      throw std::runtime_error("the queue holds a record that is not a recipient: " + text);
     nlohmann::ordered_json entry;
-    entry["fax_no"] = Utf8(r.faxNo);
-    entry["time_to_send"] = Utf8(r.timeToSend);
-    entry["date_to_send"] = Utf8(r.dateToSend);
-    entry["attention"] = Utf8(r.attention);
-    entry["company"] = Utf8(r.company);
-    entry["subject"] = Utf8(r.subject);
-    entry["keywords"] = Utf8(r.keywords);
-    entry["billing_code"] = Utf8(r.billingCode);
-    entry["mode"] = r.mode == faxbridge::TfxMode::BFT ? "BFT" : "Fax";
+    for (const JobField* field : recipientFields)
+      entry[field->key] =
+          Utf8(record->fields[static_cast<std::size_t>(field->record)].value_or(""));
     doc["recipients"].push_back(std::move(entry));
   }
   return doc.dump(2) + "\n";
 }
 
-bool QueueJob(faxbridge::TovWinFax& fax, const Job& job) {
-  fax.SetAttachment(job.attachment);
-  fax.SetCoverPage(job.coverPage);
-  fax.CoverPageText()->Clear();
-  for (const std::string& line : job.coverPageText) fax.CoverPageText()->Add(line);
-  fax.SetHighResolution(job.highResolution);
-  fax.SetShowSendScreen(job.showSendScreen);
-  fax.SetCoverPageOnly(job.coverPageOnly);
-  for (const JobRecipient& r : job.recipients) {
-    fax.SetFaxNo(r.faxNo);
-    fax.SetTimeToSend(r.timeToSend);
-    fax.SetDateToSend(r.dateToSend);
-    fax.SetAttention(r.attention);
-    fax.SetCompany(r.company);
-    fax.SetSubject(r.subject);
-    fax.SetKeywords(r.keywords);
-    fax.SetBillingCode(r.billingCode);
-    fax.SetMode(r.mode);
-    if (!fax.AddRecipient()) return false;
+bool QueueJob(faxbridge::TovWinFax& fax, const Job& job, bool queueLast) {
+  bool started = false;
+  for (const SendStep& step : job) {
+    if (step.field->record == 0) {
+      if (started && !fax.AddRecipient()) return false;
+      started = true;
+    }
+    SetField(fax, step);
   }
-  return true;
+  return !queueLast || !started || fax.AddRecipient();
 }
 
 }  // namespace faxbridge_cli

@@ -9,21 +9,13 @@
 
 #include <faxbridge/OvWinFax.h>
 
+#include "JobFields.h"
+
 namespace faxbridge_cli {
 
-// One recipient; texts in code page 1252, as the component holds them.
-struct JobRecipient {
-  std::string faxNo, timeToSend, dateToSend, attention, company, subject, keywords, billingCode;
-  faxbridge::TfxMode mode = faxbridge::TfxMode::Fax;
-  friend bool operator==(const JobRecipient&, const JobRecipient&) = default;
-};
-
-struct Job {
-  std::string attachment, coverPage;
-  std::vector<std::string> coverPageText;
-  bool highResolution = false, showSendScreen = false, coverPageOnly = false;
-  std::vector<JobRecipient> recipients;
-};
+// A job as the steps a host takes: the job-wide settings, then each recipient's fields, its
+// fax number first.
+using Job = std::vector<SendStep>;
 
 // The most a job file may hold: 65,535 recipients with long values fit in a few tens of MB.
 inline constexpr std::size_t kMaxJobFileBytes = std::size_t{64} << 20;
@@ -42,11 +34,13 @@ Job ReadJobFile(const std::filesystem::path& path, bool forSending = false);
 // it can.
 std::optional<std::string> UnreadableFile(const std::filesystem::path& file);
 
-// The job as a JSON job file, in UTF-8, every key written.
-std::string JobText(const Job& job);
+// The component's job as a JSON job file, in UTF-8, every key written: its settings and the
+// records of its queue.
+std::string JobText(const faxbridge::TovWinFax& fax);
 
-// Sets the job's settings on the component and queues its recipients; false when the
-// component refused one (its box was shown).
-bool QueueJob(faxbridge::TovWinFax& fax, const Job& job);
+// Takes the steps in order; a step that starts a recipient (its fax number) first queues the one
+// before, and with queueLast the last one is queued too. False when the component refused one
+// (its box was shown).
+bool QueueJob(faxbridge::TovWinFax& fax, const Job& job, bool queueLast);
 
 }  // namespace faxbridge_cli

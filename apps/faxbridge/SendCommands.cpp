@@ -1,10 +1,8 @@
 // send, send --job, receive and review: thin hosts of the component.
 #include <iostream>
-#include <map>
 
 #include <faxbridge/OvWinFax.h>
 #include <vcl/Dialogs.h>
-#include <winfaxsim/Command.h>
 
 #include "CodePage1252.h"
 #include "Commands.h"
@@ -17,23 +15,6 @@ namespace faxbridge_cli {
 namespace {
 
 using faxbridge::TovWinFax;
-using TextSetter = void (TovWinFax::*)(const vcl::AnsiString&);
-
-const std::map<std::string, TextSetter>& TextOptions() {
-  static const std::map<std::string, TextSetter> options = {
-      {"--to", &TovWinFax::SetFaxNo},
-      {"--attention", &TovWinFax::SetAttention},
-      {"--company", &TovWinFax::SetCompany},
-      {"--time", &TovWinFax::SetTimeToSend},
-      {"--date", &TovWinFax::SetDateToSend},
-      {"--subject", &TovWinFax::SetSubject},
-      {"--keywords", &TovWinFax::SetKeywords},
-      {"--billing-code", &TovWinFax::SetBillingCode},
-      {"--attachment", &TovWinFax::SetAttachment},
-      {"--cover-page", &TovWinFax::SetCoverPage},
-  };
-  return options;
-}
 
 // SendFax with the progress line; the exit status.
 int Send(TovWinFax& fax, const ConsoleBoxes& boxes) {
@@ -61,44 +42,28 @@ std::string OptionText(const std::string& option, const std::string& value) {
 int RunSend(const std::vector<SendStep>& given, const PeerOptions& peerOptions) {
   // Every value is converted, and the attachment checked, before anything is set.
   std::vector<SendStep> steps = given;
-  std::string attachment;  // the last one given is sent
+  const SendStep* file = nullptr;  // the last one given is sent
   for (const SendStep& step : given)
-    if (step.option == "--attachment") attachment = step.value;
-  if (!attachment.empty())
-    if (const auto fault = UnreadableFile(attachment))
-      throw UsageError("--attachment: cannot read \"" + attachment + "\": " + *fault);
+    if (step.field->readable) file = &step;
+  if (file && !file->value.empty())
+    if (const auto fault = UnreadableFile(file->value))
+      throw UsageError(std::string(file->field->option) + ": cannot read \"" + file->value +
+                       "\": " + *fault);
   for (SendStep& step : steps) {
-    if (TextOptions().count(step.option) || step.option == "--cover-text")
-      step.value = OptionText(step.option, step.value);
-    if (step.option == "--mode" && vcl::LowerCase(step.value) != "fax" &&
+    const JobField& field = *step.field;
+    if (field.type == FieldType::Text || field.type == FieldType::Lines)
+      step.value = OptionText(field.option, step.value);
+    if (field.type == FieldType::Mode && vcl::LowerCase(step.value) != "fax" &&
         vcl::LowerCase(step.value) != "bft")
-      throw UsageError("--mode: expected fax or bft, not \"" + step.value + "\"");
+      throw UsageError(std::string(field.option) + ": expected fax or bft, not \"" + step.value +
+                       "\"");
   }
 
   ConsoleBoxes boxes;
   vcl::TDialogServiceScope boxesScope(boxes);
   Peer peer(peerOptions);
   TovWinFax fax(nullptr);
-  bool seenTo = false;
-  for (const SendStep& step : steps) {
-    if (step.option == "--to") {
-      if (seenTo && !fax.AddRecipient()) return kExitStepFailed;
-      seenTo = true;
-    }
-    if (const auto text = TextOptions().find(step.option); text != TextOptions().end())
-      (fax.*(text->second))(step.value);
-    else if (step.option == "--cover-text")
-      fax.CoverPageText()->Add(step.value);
-    else if (step.option == "--mode")
-      fax.SetMode(vcl::LowerCase(step.value) == "bft" ? faxbridge::TfxMode::BFT
-                                                      : faxbridge::TfxMode::Fax);
-    else if (step.option == "--high-resolution")
-      fax.SetHighResolution(!step.value.empty());
-    else if (step.option == "--show-send-screen")
-      fax.SetShowSendScreen(!step.value.empty());
-    else if (step.option == "--cover-page-only")
-      fax.SetCoverPageOnly(!step.value.empty());
-  }
+  if (!QueueJob(fax, steps, false)) return kExitStepFailed;
   return Send(fax, boxes);
 }
 
@@ -108,7 +73,7 @@ int RunSendJob(const std::string& jobFile, const PeerOptions& peerOptions) {
   vcl::TDialogServiceScope boxesScope(boxes);
   Peer peer(peerOptions);
   TovWinFax fax(nullptr);
-  if (!QueueJob(fax, job)) return kExitStepFailed;
+  if (!QueueJob(fax, job, true)) return kExitStepFailed;
   return Send(fax, boxes);
 }
 
@@ -122,26 +87,13 @@ int RunReceive(const PeerOptions& peerOptions) {
 }
 
 int RunReview(const std::string& jobFile) {
-  Job job = ReadJobFile(jobFile);
+  const Job job = ReadJobFile(jobFile);
   ConsoleBoxes boxes;
   vcl::TDialogServiceScope boxesScope(boxes);
   TovWinFax fax(nullptr);
-  if (!QueueJob(fax, job)) return kExitStepFailed;
+  if (!QueueJob(fax, job, true)) return kExitStepFailed;
   fax.ShowRecipientList();
-  job.recipients.clear();
-  for (int i = 0; i < fax.Recipients().Count(); ++i) {
-    // Read back as WinFax's stand-in reads a poked record.
-    const auto command = winfaxsim::ParseCommand(fax.Recipients().Strings(i));
-    const auto* record = command ? std::get_if<winfaxsim::RecipientCommand>(&*command) : nullptr;
-    if (!record)
-      throw std::runtime_error("the queue holds a record that is not a recipient: " +
-                               fax.Recipients().Strings(i));
-    const auto field = [record](std::size_t n) { return record->fields[n].value_or(""); };
-    job.recipients.push_back(
-        JobRecipient{field(0), field(1), field(2), field(3), field(4), field(5), field(6), field(7),
-                     field(8) == "BFT" ? faxbridge::TfxMode::BFT : faxbridge::TfxMode::Fax});
-  }
-  std::cout << JobText(job) << std::flush;
+  std::cout << JobText(fax) << std::flush;
   return kExitDone;
 }
 

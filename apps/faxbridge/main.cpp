@@ -38,32 +38,58 @@ void AddPeerOptions(CLI::App& command, PeerOptions& peer) {
       ->type_name("DIR");
 }
 
-struct SendOptionSpec {
-  const char* name;
-  const char* type;
-  const char* help;
-};
+// "A", "B" and "C": the items joined as a sentence lists them.
+std::string Listed(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+  return text;
+}
 
-// The options of send that set a property, in the order a host sets them.
-constexpr SendOptionSpec kSendValues[] = {
-    {"--to", "NUMBER", "FaxNo; each --to after the first first queues the pending recipient"},
-    {"--attention", "TEXT", "Attention"},
-    {"--company", "TEXT", "Company"},
-    {"--time", "TEXT", "TimeToSend"},
-    {"--date", "TEXT", "DateToSend"},
-    {"--subject", "TEXT", "Subject"},
-    {"--keywords", "TEXT", "Keywords"},
-    {"--billing-code", "TEXT", "BillingCode"},
-    {"--mode", "fax|bft", "Mode"},
-    {"--attachment", "FILE", "Attachment"},
-    {"--cover-page", "FILE", "CoverPage"},
-    {"--cover-text", "LINE", "A line of CoverPageText (repeatable, in order)"},
-};
-constexpr SendOptionSpec kSendFlags[] = {
-    {"--high-resolution", "", "HighResolution = True"},
-    {"--show-send-screen", "", "ShowSendScreen = True"},
-    {"--cover-page-only", "", "CoverPageOnly = True"},
-};
+// The keys of fields, those of one type together: "\"a\", \"b\" (strings)".
+std::vector<std::string> KeysByType(const std::vector<const JobField*>& fields) {
+  std::vector<std::string> groups;
+  for (std::size_t i = 0; i < fields.size();) {
+    std::size_t end = i;
+    std::string keys;
+    for (; end < fields.size() && fields[end]->type == fields[i]->type; ++end)
+      keys += std::string(end > i ? ", " : "") + "\"" + fields[end]->key + "\"";
+    const bool several = end - i > 1;
+    switch (fields[i]->type) {
+      case FieldType::Text:
+        keys += several ? " (strings)" : " (a string)";
+        break;
+      case FieldType::Lines:
+        keys += " (an array of strings)";
+        break;
+      case FieldType::Boolean:
+        keys += " (true or false)";
+        break;
+      case FieldType::Mode:
+        keys += " (\"Fax\" or \"BFT\")";
+        break;
+    }
+    groups.push_back(keys);
+    i = end;
+  }
+  return groups;
+}
+
+// What --help says of a job file.
+std::string JobFileHelp() {
+  std::vector<const JobField*> settings, recipient;
+  for (const JobField& field : JobFields())
+    (field.record < 0 ? settings : recipient).push_back(&field);
+  std::sort(recipient.begin(), recipient.end(),
+            [](const JobField* a, const JobField* b) { return a->record < b->record; });
+  std::vector<std::string> items = KeysByType(settings);
+  items.push_back("\"recipients\", an array of objects with " + Listed(KeysByType(recipient)));
+  return "A job file is one JSON object (UTF-8): " + Listed(items) +
+         ". A missing key is empty, false or Fax. Texts may hold only characters of code page "
+         "1252.\n"
+         "Exit status: 0 sent, 1 a step failed (its box was shown), 2 a usage or job-file error "
+         "(nothing was sent).";
+}
 
 // The number of one-letter edits from a to b.
 std::size_t EditDistance(const std::string& a, const std::string& b) {
@@ -135,26 +161,21 @@ int main(int argc, char** argv) {
   std::vector<CLI::Option*> propertyOptions;
   CLI::App* send =
       app.add_subcommand("send", "Set the component's properties in the order given, then SendFax");
-  for (const SendOptionSpec& spec : kSendValues) {
-    propertyOptions.push_back(send->add_option(spec.name, sendValues[spec.name], spec.help)
-                                  ->type_name(spec.type)
-                                  ->allow_extra_args(false));
+  // The fields' options; the flags after the options with a value.
+  for (const bool flags : {false, true}) {
+    for (const JobField& field : JobFields()) {
+      if ((field.type == FieldType::Boolean) != flags) continue;
+      propertyOptions.push_back(
+          flags ? send->add_flag(field.option, sendFlags[field.option], field.help)
+                : send->add_option(field.option, sendValues[field.option], field.help)
+                      ->type_name(field.valueName)
+                      ->allow_extra_args(false));
+    }
   }
-  for (const SendOptionSpec& spec : kSendFlags)
-    propertyOptions.push_back(send->add_flag(spec.name, sendFlags[spec.name], spec.help));
   CLI::Option* job = send->add_option("--job", sendJob,
                                       "Send the job of a JSON job file instead (described below)")
                          ->type_name("FILE");
-  send->footer(
-      "A job file is one JSON object (UTF-8): \"attachment\", \"cover_page\" (strings), "
-      "\"cover_page_text\" (an array of strings), \"high_resolution\", \"show_send_screen\", "
-      "\"cover_page_only\" (true or false) and \"recipients\", an array of objects with "
-      "\"fax_no\", \"time_to_send\", \"date_to_send\", \"attention\", \"company\", "
-      "\"subject\", \"keywords\", \"billing_code\" (strings) and \"mode\" (\"Fax\" or "
-      "\"BFT\"). A missing key is empty, false or Fax. Texts may hold only characters of code page "
-      "1252.\n"
-      "Exit status: 0 sent, 1 a step failed (its box was shown), 2 a usage or job-file error "
-      "(nothing was sent).");
+  send->footer(JobFileHelp());
   AddPeerOptions(*send, sendPeer);
 
   // receive
@@ -241,13 +262,12 @@ int main(int argc, char** argv) {
       std::map<std::string, std::size_t> used;
       for (const CLI::Option* option : send->parse_order()) {
         const std::string name = option->get_name();
-        const auto values = sendValues.find(name);
-        if (values == sendValues.end()) {
-          if (const auto flag = sendFlags.find(name); flag != sendFlags.end())
-            steps.push_back({name, flag->second ? "true" : ""});
-          continue;
-        }
-        steps.push_back({name, values->second.at(used[name]++)});
+        const JobField* field = FieldOfOption(name);
+        if (!field) continue;
+        if (field->type == FieldType::Boolean)
+          steps.push_back({field, sendFlags.at(name) ? "true" : ""});
+        else
+          steps.push_back({field, sendValues.at(name).at(used[name]++)});
       }
       return RunSend(steps, sendPeer);
     }
