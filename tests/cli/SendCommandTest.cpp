@@ -73,6 +73,64 @@ TEST(SendCommand, TheWorkedExampleByOptionsAndByJobFileGivesTheSameTranscript) {
   EXPECT_TRUE(AnyHolds(byOptions, "recipient(\\\"555-04-56\\\",\\\"18:30\\\","));
 }
 
+// Every field of a job, once by its option and once by its job file's key, in a job that uses
+// them all: the same pokes.
+TEST(SendCommand, EveryFieldByOptionAndByJobKeyGivesTheSameTranscript) {
+  TestFolder folder;
+  const auto attachment = folder.Path() / "figures.pdf";
+  std::ofstream(attachment, std::ios::binary) << "%PDF-1.4\n";
+  const std::string file = attachment.generic_string();
+  const std::vector<std::string> byOptions = TranscriptOf({"send",
+                                                           "--to",
+                                                           "1",
+                                                           "--attention",
+                                                           "A",
+                                                           "--company",
+                                                           "C",
+                                                           "--time",
+                                                           "10:00",
+                                                           "--date",
+                                                           "01/02/03",
+                                                           "--subject",
+                                                           "S",
+                                                           "--keywords",
+                                                           "K",
+                                                           "--billing-code",
+                                                           "B",
+                                                           "--mode",
+                                                           "BFT",
+                                                           "--to",
+                                                           "2",
+                                                           "--attachment",
+                                                           file,
+                                                           "--cover-page",
+                                                           "c.cvp",
+                                                           "--cover-text",
+                                                           "L1",
+                                                           "--cover-text",
+                                                           "L2",
+                                                           "--high-resolution",
+                                                           "--show-send-screen",
+                                                           "--cover-page-only"});
+  const auto job = folder.Path() / "job.json";
+  std::ofstream(job, std::ios::binary)
+      << "{\"attachment\": \"" << file
+      << "\", \"cover_page\": \"c.cvp\", \"cover_page_text\": [\"L1\", \"L2\"], "
+         "\"high_resolution\": true, \"show_send_screen\": true, \"cover_page_only\": true, "
+         "\"recipients\": [{\"fax_no\": \"1\", \"attention\": \"A\", \"company\": \"C\", "
+         "\"time_to_send\": \"10:00\", \"date_to_send\": \"01/02/03\", \"subject\": \"S\", "
+         "\"keywords\": \"K\", \"billing_code\": \"B\", \"mode\": \"BFT\"}, {\"fax_no\": \"2\", "
+         "\"time_to_send\": \"10:00\", \"date_to_send\": \"01/02/03\", \"subject\": \"S\", "
+         "\"keywords\": \"K\", \"billing_code\": \"B\", \"mode\": \"BFT\"}]}";
+  const std::vector<std::string> byJobFile = TranscriptOf({"send", "--job", job.string()});
+  EXPECT_EQ(byOptions, byJobFile);
+  for (const char* part : {"recipient(\\\"1\\\",\\\"10:00\\\",\\\"01/02/03\\\",\\\"A\\\",\\\"C\\\","
+                           "\\\"S\\\",\\\"K\\\",\\\"B\\\",\\\"BFT\\\")",
+                           "figures.pdf", "setcoverpage(\\\"c.cvp\\\")", "L1\\r\\nL2",
+                           "resolution(\\\"HIGH\\\")", "showsendscreen(\\\"1\\\")", "SendFaxUI"})
+    EXPECT_TRUE(AnyHolds(byOptions, part)) << part << "\n" << testing::PrintToString(byOptions);
+}
+
 TEST(SendCommand, AJobFilesTextArrivesInCodePage1252) {
   TestFolder folder;
   const auto job = folder.Path() / "job.json";
