@@ -172,8 +172,8 @@ std::string ParseFault(const std::string& message) {
   return prefix == std::string::npos ? message : message.substr(prefix + 2);
 }
 
-// The document of a JSON text, or the first fault and where it is: nlohmann's own parser with
-// the place of every fault kept (a number out of range is reported without one).
+// The document of a JSON text, or the first fault and where it is: nlohmann's own parser,
+// keeping the place of every fault (its exceptions carry none for a number out of range).
 class PlacedDom : public nlohmann::detail::json_sax_dom_parser<json> {
  public:
   explicit PlacedDom(json& doc) : json_sax_dom_parser(doc, false) {}
