@@ -12,6 +12,7 @@
 #include <CLI/CLI.hpp>
 
 #include "Commands.h"
+#include "JobFile.h"
 #include "UsageError.h"
 
 namespace {
@@ -86,7 +87,9 @@ std::string JobFileHelp() {
   items.push_back("\"recipients\", an array of objects with " + Listed(KeysByType(recipient)));
   return "A job file is one JSON object (UTF-8): " + Listed(items) +
          ". A missing key is empty, false or Fax. Texts may hold only characters of code page "
-         "1252.\n"
+         "1252. A job file holds at most " +
+         std::to_string(kMaxJobFileBytes >> 20) +
+         " MiB.\n"
          "Exit status: 0 sent, 1 a step failed (its box was shown), 2 a usage or job-file error "
          "(nothing was sent).";
 }
