@@ -1,4 +1,6 @@
 // send, send --job, receive and review: thin hosts of the component.
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <map>
 
@@ -51,6 +53,10 @@ int Send(TovWinFax& fax, const ConsoleBoxes& boxes) {
   return failed || boxes.Shown() > 0 ? kExitStepFailed : kExitDone;
 }
 
+// The exit status once the peer has been checked: a transcript not written or a job not stored
+// fails the run.
+int Finished(int status, Peer& peer) { return peer.Finish() ? status : kExitStepFailed; }
+
 }  // namespace
 
 std::string OptionText(const std::string& option, const std::string& value) {
@@ -101,7 +107,7 @@ int RunSend(const std::vector<SendStep>& given, const PeerOptions& peerOptions) 
     else if (step.option == "--cover-page-only")
       fax.SetCoverPageOnly(true);
   }
-  return Send(fax, boxes);
+  return Finished(Send(fax, boxes), peer);
 }
 
 int RunSendJob(const std::string& jobFile, const PeerOptions& peerOptions) {
@@ -111,16 +117,18 @@ int RunSendJob(const std::string& jobFile, const PeerOptions& peerOptions) {
   Peer peer(peerOptions);
   TovWinFax fax(nullptr);
   if (!QueueJob(fax, job)) return kExitStepFailed;
-  return Send(fax, boxes);
+  return Finished(Send(fax, boxes), peer);
 }
 
 int RunReceive(const PeerOptions& peerOptions) {
   ConsoleBoxes boxes;
   vcl::TDialogServiceScope boxesScope(boxes);
   Peer peer(peerOptions);
-  TovWinFax fax(nullptr);
-  fax.ReceiveFaxNow();
-  return boxes.Shown() > 0 ? kExitStepFailed : kExitDone;
+  {
+    TovWinFax fax(nullptr);
+    fax.ReceiveFaxNow();
+  }
+  return Finished(boxes.Shown() > 0 ? kExitStepFailed : kExitDone, peer);
 }
 
 int RunReview(const std::string& jobFile) {
@@ -139,6 +147,9 @@ int RunReview(const std::string& jobFile) {
     job.recipients.push_back(recipient);
   }
   std::cout << JobText(job) << std::flush;
+  if (!std::cout)
+    throw std::runtime_error(std::string("cannot write the job to standard output: ") +
+                             std::strerror(errno));
   return kExitDone;
 }
 

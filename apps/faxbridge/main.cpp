@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "CheckedOutput.h"
 #include "Commands.h"
 #include "UsageError.h"
 
@@ -61,9 +62,8 @@ constexpr SendOptionSpec kSendFlags[] = {
     {"--cover-page-only", "", "CoverPageOnly = True"},
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The command's run; its exit status.
+int RunCommand(int argc, char** argv) {
   CLI::App app{"faxbridge: hands fax jobs to WinFax over DDE (or to the embedded winfaxsim)",
                "faxbridge"};
   app.set_version_flag("--version", std::string("faxbridge ") + FAXBRIDGE_VERSION);
@@ -180,3 +180,7 @@ int main(int argc, char** argv) {
   }
   return kExitUsage;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return StandardOutputChecked(RunCommand(argc, argv)); }
