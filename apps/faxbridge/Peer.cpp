@@ -1,6 +1,8 @@
 #include "Peer.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #include <vcl/DdeMan.h>
@@ -10,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CodePage1252.h"
+#include "PokeProgress.h"
 #include "UsageError.h"
 
 namespace faxbridge_cli {
@@ -89,15 +92,15 @@ ReadableTranscript::int_type ReadableTranscript::overflow(int_type c) {
     line_ += traits_type::to_char_type(c);
     return c;
   }
-  std::cout << Readable(line_, outbox_) << '\n';
+  PokeProgress::ClearLine();
+  out_.Write(Readable(line_, outbox_) + '\n');
   line_.clear();
+  // Out before the progress line is drawn again on standard error.
+  if (PokeProgress::Shown()) out_.pubsync();
   return c;
 }
 
-int ReadableTranscript::sync() {
-  std::cout.flush();
-  return std::cout ? 0 : -1;
-}
+int ReadableTranscript::sync() { return out_.pubsync(); }
 
 Peer::Peer(const PeerOptions& options) {
   if (!options.embedded.value_or(EmbeddedByDefault())) {
@@ -106,19 +109,44 @@ Peer::Peer(const PeerOptions& options) {
     vcl::SetDdeTransport(nullptr);
     return;
   }
-  const std::filesystem::path outbox = OutboxFolder(options);
+  outbox_ = OutboxFolder(options);
   std::ostream* transcript = nullptr;
   if (options.transcript.empty()) {
-    readable_ = std::make_unique<ReadableTranscript>(outbox);
+    readable_ = std::make_unique<ReadableTranscript>(outbox_);
     readableStream_ = std::make_unique<std::ostream>(readable_.get());
     transcript = readableStream_.get();
   } else {
-    file_.open(options.transcript, std::ios::binary | std::ios::trunc);
-    if (!file_) throw UsageError("--transcript: cannot write " + options.transcript);
-    transcript = &file_;
+    transcriptPath_ = options.transcript;
+    std::FILE* file = std::fopen(options.transcript.c_str(), "wb");
+    if (file == nullptr)
+      throw UsageError("--transcript: cannot write " + options.transcript + ": " +
+                       std::strerror(errno));
+    file_ = std::make_unique<CheckedOutput>(file, true);
+    fileStream_ = std::make_unique<std::ostream>(file_.get());
+    transcript = fileStream_.get();
   }
-  winfax_ = std::make_unique<winfaxsim::InProcessWinFax>(*transcript, outbox);
+  winfax_ = std::make_unique<winfaxsim::InProcessWinFax>(*transcript, outbox_);
   vcl::SetDdeTransport(&vcl::DdeBroker().Transport());
+}
+
+bool Peer::Finish() {
+  if (!winfax_) return true;
+  vcl::SetDdeTransport(nullptr);
+  const unsigned failed = winfax_->Sim().JobsFailed();
+  winfax_.reset();  // the transcript's last lines are written now
+  bool ok = true;
+  if (failed > 0) {
+    std::fprintf(stderr, "faxbridge: the job was not stored in the outbox %s\n",
+                 outbox_.string().c_str());
+    ok = false;
+  }
+  const std::string fault = file_ ? file_->Close() : readable_->Fault();
+  if (!fault.empty()) {
+    std::fprintf(stderr, "faxbridge: cannot write the transcript to %s: %s\n",
+                 file_ ? transcriptPath_.c_str() : "standard output", fault.c_str());
+    ok = false;
+  }
+  return ok;
 }
 
 Peer::~Peer() {

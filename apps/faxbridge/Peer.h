@@ -2,11 +2,12 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <streambuf>
 #include <string>
+
+#include "CheckedOutput.h"
 
 namespace winfaxsim {
 class InProcessWinFax;
@@ -24,10 +25,12 @@ struct PeerOptions {
 bool EmbeddedByDefault();
 
 // The transcript's JSON lines as readable lines on standard output, as they come; standard
-// output is flushed when the transcript is.
+// output is flushed when the transcript is. A line clears the progress line first.
 class ReadableTranscript final : public std::streambuf {
  public:
   explicit ReadableTranscript(std::filesystem::path outbox) : outbox_(std::move(outbox)) {}
+  // Why writing to standard output failed; empty when it did not.
+  std::string Fault() { return out_.Fault(); }
 
  protected:
   int_type overflow(int_type c) override;
@@ -36,6 +39,7 @@ class ReadableTranscript final : public std::streambuf {
  private:
   std::filesystem::path outbox_;
   std::string line_;
+  CheckedOutput out_{stdout, false};
 };
 
 // Installs the chosen peer for the life of the object.
@@ -43,13 +47,20 @@ class Peer {
  public:
   explicit Peer(const PeerOptions& options);
   ~Peer();
+  // Ends the embedded winfaxsim once the job's conversations are over and checks what it was
+  // asked to write: false, with a line on standard error for each, when the transcript could not
+  // be written or a job was not stored in the outbox.
+  bool Finish();
   Peer(const Peer&) = delete;
   Peer& operator=(const Peer&) = delete;
 
  private:
   std::unique_ptr<ReadableTranscript> readable_;
   std::unique_ptr<std::ostream> readableStream_;
-  std::ofstream file_;
+  std::unique_ptr<CheckedOutput> file_;
+  std::unique_ptr<std::ostream> fileStream_;
+  std::string transcriptPath_;
+  std::filesystem::path outbox_;
   std::unique_ptr<winfaxsim::InProcessWinFax> winfax_;
 };
 

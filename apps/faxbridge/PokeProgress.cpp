@@ -36,10 +36,18 @@ void PokeProgress::EndLine() {
   shown_line_ = nullptr;
 }
 
+void PokeProgress::ClearLine() {
+  if (shown_line_ == nullptr) return;
+  std::fprintf(stderr, "\r%*s\r", shown_width_, "");
+  std::fflush(stderr);
+  shown_line_ = nullptr;
+}
+
 void PokeProgress::OnCall(const vcl::TDdeClientConv&, Call call, const vcl::AnsiString&, bool) {
   if (call != Call::PokeData) return;
   ++done_;
-  std::fprintf(stderr, "\rPoking the job: %d of %d commands", done_, pokes_);
+  const int width = std::fprintf(stderr, "\rPoking the job: %d of %d commands", done_, pokes_);
+  shown_width_ = width > 1 ? width - 1 : 0;
   shown_line_ = this;
   std::fflush(stderr);
 }

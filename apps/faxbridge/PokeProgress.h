@@ -23,9 +23,15 @@ class PokeProgress final : public vcl::TDdeMonitor {
 
   // Ends the progress line on show, so that what comes next starts a line of its own.
   static void EndLine();
+  // Blanks the progress line on show, so that a line written to the terminal takes its place;
+  // the next poke draws it again.
+  static void ClearLine();
+  // Whether a progress line is shown.
+  static bool Shown() { return shown_line_ != nullptr; }
 
  private:
   static inline PokeProgress* shown_line_ = nullptr;  // the one whose line is open
+  static inline int shown_width_ = 0;                 // the open line's length
   bool shown_ = false;
   int pokes_ = 0;
   int done_ = 0;

@@ -1,4 +1,6 @@
 // send, send --job, receive and review: thin hosts of the component.
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 #include <faxbridge/OvWinFax.h>
@@ -23,6 +25,10 @@ int Send(TovWinFax& fax, const ConsoleBoxes& boxes) {
   const bool failed = fax.SendFax();
   return failed || boxes.Shown() > 0 ? kExitStepFailed : kExitDone;
 }
+
+// The exit status once the peer has been checked: a transcript not written or a job not stored
+// fails the run.
+int Finished(int status, Peer& peer) { return peer.Finish() ? status : kExitStepFailed; }
 
 }  // namespace
 
@@ -64,7 +70,7 @@ int RunSend(const std::vector<SendStep>& given, const PeerOptions& peerOptions) 
   Peer peer(peerOptions);
   TovWinFax fax(nullptr);
   if (!QueueJob(fax, steps, false)) return kExitStepFailed;
-  return Send(fax, boxes);
+  return Finished(Send(fax, boxes), peer);
 }
 
 int RunSendJob(const std::string& jobFile, const PeerOptions& peerOptions) {
@@ -74,16 +80,18 @@ int RunSendJob(const std::string& jobFile, const PeerOptions& peerOptions) {
   Peer peer(peerOptions);
   TovWinFax fax(nullptr);
   if (!QueueJob(fax, job, true)) return kExitStepFailed;
-  return Send(fax, boxes);
+  return Finished(Send(fax, boxes), peer);
 }
 
 int RunReceive(const PeerOptions& peerOptions) {
   ConsoleBoxes boxes;
   vcl::TDialogServiceScope boxesScope(boxes);
   Peer peer(peerOptions);
-  TovWinFax fax(nullptr);
-  fax.ReceiveFaxNow();
-  return boxes.Shown() > 0 ? kExitStepFailed : kExitDone;
+  {
+    TovWinFax fax(nullptr);
+    fax.ReceiveFaxNow();
+  }
+  return Finished(boxes.Shown() > 0 ? kExitStepFailed : kExitDone, peer);
 }
 
 int RunReview(const std::string& jobFile) {
@@ -94,6 +102,9 @@ int RunReview(const std::string& jobFile) {
   if (!QueueJob(fax, job, true)) return kExitStepFailed;
   fax.ShowRecipientList();
   std::cout << JobText(fax) << std::flush;
+  if (!std::cout)
+    throw std::runtime_error(std::string("cannot write the job to standard output: ") +
+                             std::strerror(errno));
   return kExitDone;
 }
 

@@ -11,6 +11,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "CheckedOutput.h"
 #include "Commands.h"
 #include "JobFile.h"
 #include "UsageError.h"
@@ -148,9 +149,8 @@ std::optional<std::string> SubcommandFault(const CLI::App& app, int argc, char**
   return NoSuchSubcommand(*level, "");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The command's run; its exit status.
+int RunCommand(int argc, char** argv) {
   CLI::App app{"faxbridge: hands fax jobs to WinFax over DDE (or to the embedded winfaxsim)",
                "faxbridge"};
   app.set_version_flag("--version", std::string("faxbridge ") + FAXBRIDGE_VERSION);
@@ -291,3 +291,7 @@ int main(int argc, char** argv) {
   }
   return kExitUsage;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return StandardOutputChecked(RunCommand(argc, argv)); }

@@ -1,6 +1,6 @@
 // The faxbridge command on a terminal: review, where the user deletes a recipient in the console
 // front end of the recipient list dialog and the queue that remains comes out as a job file; and
-// the progress line of a large job.
+// the progress line of a large job, kept apart from the transcript shown on the same terminal.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +42,21 @@ std::string RunWithOutputPiped(std::vector<std::string> args) {
   int status = 0;
   waitpid(pid, &status, 0);
   return text + "status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+}
+
+// Runs the command with everything on the terminal; its exit status.
+std::string RunOnTheTerminal(std::vector<std::string> args) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char*> argv{const_cast<char*>(FAXBRIDGE_EXE)};
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(FAXBRIDGE_EXE, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return "status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
 }
 
 TEST(ReviewCommand, TheUserDeletesARecipientAndTheRestComesOutAsAJobFile) {
@@ -93,6 +108,38 @@ TEST(SendCommand, ALargeJobShowsItsProgressOnATerminalOnly) {
   const auto plain = testing_support::RunProgram(FAXBRIDGE_EXE, args, folder.Path());
   EXPECT_EQ(plain.status, 0);
   EXPECT_EQ(plain.err, "");
+}
+
+// The readable transcript on the terminal the progress line is drawn on: the progress line is
+// blanked before each transcript line, so no line holds both.
+TEST(SendCommand, TheProgressLineKeepsApartFromTheTranscriptOnOneTerminal) {
+  testing_support::TestFolder folder;
+  const std::string job = (folder.Path() / "large.json").string();
+  std::ofstream(job) << LargeJob(60);
+  const std::vector<std::string> args = {
+      "send", "--job", job, "--embedded", "--outbox", (folder.Path() / "outbox").string()};
+
+  Child child = Child::OnTerminal([&args] { return RunOnTheTerminal(args); });
+  ASSERT_TRUE(child.Started());
+  EXPECT_EQ(child.Result(), "status 0");
+  const std::string& seen = child.Output();
+  EXPECT_NE(seen.find("\rPoking the job: 62 of 62 commands"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("[1] poke sendfax recipient(\"555-59\""), std::string::npos) << seen;
+  EXPECT_NE(seen.find("[1] job handed over: "), std::string::npos) << seen;
+  // What a terminal shows of each line: the text after its last carriage return.
+  size_t start = 0;
+  for (size_t end; (end = seen.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string line = seen.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string shown =
+        line.substr(line.rfind('\r') == std::string::npos ? 0 : line.rfind('\r') + 1);
+    const bool progress = shown.find("Poking the job") != std::string::npos;
+    const bool transcript = shown.find('[') != std::string::npos;
+    EXPECT_FALSE(progress && transcript) << shown;
+    if (transcript) {
+      EXPECT_EQ(shown[0], '[') << shown;
+    }
+  }
 }
 
 }  // namespace

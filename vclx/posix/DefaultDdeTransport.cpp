@@ -1,4 +1,4 @@
-// The headless back end's DDE: the in-process broker.
+// The POSIX back end's DDE: the in-process broker.
 #include <vcl/backend/DdeTransport.h>
 #include <vcl/headless/DdeBroker.h>
 

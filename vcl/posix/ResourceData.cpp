@@ -1,4 +1,4 @@
-// The headless back end has no resources of its own: forms are compiled-in tables.
+// The POSIX back end has no resources of its own: forms are compiled-in tables.
 #include <vcl/backend/Platform.h>
 
 namespace vcl::platform {

@@ -1,4 +1,4 @@
-// The headless file-open dialog: a question on the terminal, when there is one.
+// The POSIX file-open dialog: a question on the terminal, when there is one.
 #include <unistd.h>
 
 #include <cstdio>

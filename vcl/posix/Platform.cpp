@@ -1,4 +1,4 @@
-// The headless back end: POSIX clock and locale, console dialogs, forms on the console.
+// The POSIX back end: clock and locale, console dialogs, forms on the console.
 #include <langinfo.h>
 #include <locale.h>
 #include <time.h>
