@@ -28,7 +28,8 @@ using testing_support::SeenBox;
 
 constexpr int kColWidths[] = {133, 203, 103};
 constexpr int kRowPitch = 18 + 1;  // a row and the line width after it
-constexpr const char* kScreenshot = "recipient-list.png";
+// Written into this suite's build folder, never the folder the suite is started from.
+constexpr const char* kScreenshot = FAXBRIDGE_TEST_OUTPUT_DIR "/recipient-list.png";
 
 std::vector<std::string> Lines(const vcl::TStrings& list) {
   std::vector<std::string> lines;
