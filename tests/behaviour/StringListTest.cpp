@@ -4,16 +4,14 @@
 
 #include <vcl/Classes.h>
 
+#include "TestSupport.h"
+
 namespace {
 
 using vcl::AnsiString;
 using vcl::TStringList;
 
-std::vector<AnsiString> Lines(const vcl::TStrings& s) {
-  std::vector<AnsiString> out;
-  for (int i = 0; i < s.Count(); ++i) out.push_back(s.Strings(i));
-  return out;
-}
+using testing_support::Lines;
 
 // Counts the change events of a list.
 struct EventCounter {

@@ -5,6 +5,7 @@
 
 #include <faxbridge/OvWinFax.h>
 
+#include "BoxTexts.h"
 #include "SampleJobs.h"
 #include "SimulatedWinFax.h"
 #include "TestSupport.h"
@@ -26,13 +27,11 @@ const std::string kRecord1 =
     "\"Quarterly figures\",,\"DEPT-7\",\"Fax\")";
 const std::string kRecord2 =
     "recipient(\"555-04-56\",\"18:30\",\"03/14/24\",,,\"Quarterly figures\",,\"DEPT-7\",\"BFT\")";
-const char* kLinkError = "Could not open DDE link to WinFax - please make sure program is running";
-const char* kPokeError = "Error in poking data.";
-const char* kNothing = "Nothing to fax - no recipients found.";
-
-std::string Record(const std::string& faxNo) {
-  return "recipient(\"" + faxNo + "\",,,,,,,,\"Fax\")";
-}
+using testing_support::kLinkError;
+using testing_support::kMacroError;
+using testing_support::kNothing;
+using testing_support::kPokeError;
+using testing_support::Record;
 
 struct Box {
   vcl::TRecordingDialogService::Kind kind;
@@ -47,7 +46,7 @@ Box Error(const char* text) {
 const Box kNothingBox{vcl::TRecordingDialogService::Kind::MessageDlg, TMsgDlgType::mtInformation,
                       TMsgDlgBtn::mbYes, kNothing};
 const Box kMacroMessage{vcl::TRecordingDialogService::Kind::ShowMessage, TMsgDlgType::mtCustom,
-                        TMsgDlgBtn::mbOK, "Unable to execute ReceiveFaxNow macro."};
+                        TMsgDlgBtn::mbOK, kMacroError};
 
 struct State {
   int recipients;

@@ -7,12 +7,20 @@
 #include <string>
 #include <vector>
 
+#include <vcl/Classes.h>
 #include <vcl/DdeMan.h>
 #include <vcl/Dialogs.h>
 #include <vcl/SysUtils.h>
 #include <vcl/headless/Dialogs.h>
 
 namespace testing_support {
+
+// The strings of a list, in order.
+inline std::vector<std::string> Lines(const vcl::TStrings& list) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < list.Count(); ++i) lines.push_back(list.Strings(i));
+  return lines;
+}
 
 class FixedClock : public vcl::TClock {
  public:

@@ -11,6 +11,7 @@
 #include <vcl/backend/Platform.h>
 
 #include "BoxDriver.h"
+#include "BoxTexts.h"
 #include "SampleJobs.h"
 #include "SimulatedWinFax.h"
 #include "TestSupport.h"
@@ -24,12 +25,9 @@ using namespace testing_support::transcript;
 using testing_support::Queue;
 using Lines = std::vector<std::string>;
 
-const char* kLinkError = "Could not open DDE link to WinFax - please make sure program is running";
-const char* kPokeError = "Error in poking data.";
-
-std::string Record(const std::string& faxNo) {
-  return "recipient(\"" + faxNo + "\",,,,,,,,\"Fax\")";
-}
+using testing_support::kLinkError;
+using testing_support::kPokeError;
+using testing_support::Record;
 
 using testing_support::BoxAnswer;
 using testing_support::BoxDriver;
