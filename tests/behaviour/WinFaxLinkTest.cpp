@@ -563,9 +563,8 @@ TEST(WinFaxLinkJob, PokeTheDataWithoutAConversation) {
 }
 
 TEST(WinFaxLinkJob, SendFaxCleansUpWhenThePlatformThrows) {
-  testing_support::RecordingTransport transport;
-  testing_support::RecordedDialogs dialogs;
-  transport.throwOn = {"poke"};
+  testing_support::RecordedDde dde;
+  dde.transport.throwOn = {"poke"};
   TovWinFax fax(nullptr);
   Queue(fax, {"1"});
   EXPECT_THROW(fax.SendFax(), vcl::Exception);
@@ -573,7 +572,7 @@ TEST(WinFaxLinkJob, SendFaxCleansUpWhenThePlatformThrows) {
   EXPECT_EQ(fax.ControlConv(), nullptr);
   EXPECT_EQ(fax.RecipientCount(), 0);
   EXPECT_FALSE(fax.Prepared());
-  EXPECT_EQ(transport.log.back(), "disconnect");
+  EXPECT_EQ(dde.transport.log.back(), "disconnect");
 }
 
 TEST(WinFaxLinkJob, ALongCoverTextIsSentWhole) {

@@ -162,4 +162,12 @@ class RecordingTransport : public vcl::TDdeTransport {
   };
 };
 
+// What a test of conversations installs, for the life of its scope: a recording transport,
+// recorded dialogs and a recorder of the conversation calls.
+struct RecordedDde {
+  RecordingTransport transport;
+  RecordedDialogs dialogs;
+  ConversationRecorder recorder;
+};
+
 }  // namespace testing_support
