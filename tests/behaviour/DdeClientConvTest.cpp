@@ -1,3 +1,4 @@
+// TDdeClientConv over a recording transport: when it links, what monitors see, refusals, bytes.
 #include <gtest/gtest.h>
 
 #include <vcl/DdeMan.h>

@@ -1,3 +1,4 @@
+// TStringList: its text and line ends, the update bracket and change events, Assign, bad indexes.
 #include <functional>
 
 #include <gtest/gtest.h>

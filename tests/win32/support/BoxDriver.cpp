@@ -1,3 +1,4 @@
+// The box driver: finds the thread's modal box, reads it and presses its buttons.
 #include "BoxDriver.h"
 
 #include "WindowText.h"
