@@ -1,5 +1,8 @@
-// The component against the in-process winfaxsim, asserting on what the server saw.
+// The component against WinFax's stand-in, asserting on what the server saw: one table of
+// cases against two peers (the in-process winfaxsim, and on Windows winfaxsim.exe over DDEML).
+#include <cctype>
 #include <functional>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +12,10 @@
 #include "SampleJobs.h"
 #include "SimulatedWinFax.h"
 #include "TestSupport.h"
+#include "WinFaxPeer.h"
+#ifdef _WIN32
+#include "WinFaxSimPeer.h"
+#endif
 
 namespace {
 
@@ -427,13 +434,13 @@ std::vector<Case> Cases() {
   };
 }
 
-class WinFaxLink : public ::testing::TestWithParam<Case> {};
-
-TEST_P(WinFaxLink, Operation) {
-  const Case& c = GetParam();
+// One case against one peer: what the operation returns, what the peer saw, the boxes shown and
+// the state the component is left in.
+void ExpectOperation(const Case& c, testing_support::WinFaxPeer& winfax) {
   testing_support::FixedToday today(2024, 3, 14);
-  testing_support::SimulatedWinFax winfax;
-  if (c.serverRunning) winfax.Start(c.faults);
+  if (c.serverRunning) {
+    ASSERT_TRUE(winfax.Start(c.faults));
+  }
   testing_support::RecordedDialogs dialogs;
   TovWinFax fax(nullptr);
   c.setup(fax);
@@ -463,13 +470,37 @@ TEST_P(WinFaxLink, Operation) {
   EXPECT_EQ(winfax.OutboxFiles().size(), c.jobs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WinFaxLink, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<Case>& param) {
-                           std::string name;
-                           for (char ch : std::string(param.param.name))
-                             name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                           return name;
-                         });
+// A case is shown by its name.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
+  std::string name;
+  for (char ch : std::string(param.param.name))
+    name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+  return name;
+}
+
+// The table against the in-process winfaxsim, on every platform.
+class WinFaxLink : public ::testing::TestWithParam<Case> {};
+
+TEST_P(WinFaxLink, Operation) {
+  testing_support::InProcessPeer winfax;
+  ExpectOperation(GetParam(), winfax);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WinFaxLink, ::testing::ValuesIn(Cases()), CaseName);
+
+#ifdef _WIN32
+// The same table against winfaxsim.exe, a process of its own, over the platform's DDEML.
+class WinFaxLinkOverDdeml : public ::testing::TestWithParam<Case> {};
+
+TEST_P(WinFaxLinkOverDdeml, Operation) {
+  testing_support::WinFaxSimPeer winfax;
+  ExpectOperation(GetParam(), winfax);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WinFaxLinkOverDdeml, ::testing::ValuesIn(Cases()), CaseName);
+#endif
 
 TEST(WinFaxLinkJob, TheHandedOverJobHoldsEverySetting) {
   testing_support::FixedToday today(2024, 3, 14);
