@@ -1,4 +1,6 @@
-// The component and winfaxsim.exe in two processes over real DDEML.
+// The component and winfaxsim.exe in two processes over real DDEML, with the platform's real
+// boxes read and pressed: what only real boxes and a second process show. The link table itself
+// runs over DDEML too (tests/behaviour/faxbridge/WinFaxLinkTest.cpp, WinFaxLinkOverDdeml).
 #include <windows.h>
 
 #include <functional>
