@@ -35,7 +35,7 @@ int RunCommand(std::vector<std::string> arguments) {
 }
 
 void BM_SendJobCommand(benchmark::State& state) {
-  bench::ScratchFolder folder("command");
+  testing_support::ScratchFolder folder("bench-command");
   const std::string outbox = (folder.Path() / "outbox").string();
   for (auto _ : state)
     if (RunCommand({"send", "--job", FAXBRIDGE_WORKED_EXAMPLE, "--outbox", outbox}) != 0)

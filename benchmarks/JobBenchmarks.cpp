@@ -101,7 +101,7 @@ void TimeSendFax(benchmark::State& state, int n, vcl::TDdeTransport& transport) 
 // command's embedded winfaxsim runs with --transcript and --outbox.
 void JobInProcess(benchmark::State& state, bool keepTranscript) {
   const auto n = static_cast<int>(state.range(0));
-  bench::ScratchFolder folder("job");
+  testing_support::ScratchFolder folder("bench-job");
   vcl::TDdeBroker broker;
   std::ofstream file;
   if (keepTranscript) file.open(folder.Path() / "transcript.jsonl", std::ios::binary);

@@ -5,9 +5,13 @@
 # runs the native benchmarks, then the win32 ones under Wine with a private Xvfb and
 # WINEPREFIX, both ended by their process ids.
 #   bash scripts/bench.sh [--repetitions N] [--native-only]
+# The real form files are read from FAXBRIDGE_FIXTURES_DIR, as the tests read them (by default
+# ../shared/fixtures beside the clone); without a forms/ folder there, their rows are skipped.
+# The builds use CMAKE_BUILD_PARALLEL_LEVEL jobs when it is set, else one per core.
 # The results stay in build/bench-results (the JSON of each part, the table as table.md).
 # Exits non-zero when a build or a benchmark failed; an aim not met is a figure, not a failure.
 set -uo pipefail
+fixtures=$(realpath -m "${FAXBRIDGE_FIXTURES_DIR:-$(dirname "$0")/../../shared/fixtures}")
 cd "$(dirname "$0")/.."
 root=$(pwd)
 repetitions=5
@@ -20,6 +24,7 @@ while [[ $# -gt 0 ]]; do
   esac
 done
 results=build/bench-results
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 rm -rf "$results" && mkdir -p "$results"
 
 if [[ $native_only -eq 1 ]]; then
@@ -31,16 +36,23 @@ fi
 build() {  # build DIR TARGET [CMAKE OPTIONS...]: a release build of one target
   local dir=$1 target=$2
   shift 2
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFAXBRIDGE_BUILD_TESTS=OFF "$@" \
-    >"$results/$(basename "$dir")-configure.log" 2>&1 &&
-    cmake --build "$dir" --target "$target" -- -j6 >"$results/$(basename "$dir")-build.log" 2>&1 ||
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFAXBRIDGE_BUILD_TESTS=OFF \
+    -DFAXBRIDGE_FIXTURES_DIR="$fixtures" "$@" >"$results/$(basename "$dir")-configure.log" 2>&1 &&
+    cmake --build "$dir" --target "$target" --parallel "$jobs" \
+      >"$results/$(basename "$dir")-build.log" 2>&1 ||
     { tail -40 "$results/$(basename "$dir")"-*.log; return 1; }
 }
 
 failed=0
+# The rows of the real form files, left out when there are none.
+filter=()
+if [[ ! -d $fixtures/forms ]]; then
+  echo "(no form files under $fixtures/forms: the rows of the largest real form are skipped)"
+  filter=(--benchmark_filter='-^BM_(Form|ReadForm)')
+fi
 echo "=== native benchmarks ($repetitions repetitions)"
 if build build/bench faxbridge_benchmarks; then
-  build/bench/benchmarks/faxbridge_benchmarks --benchmark_repetitions="$repetitions" \
+  build/bench/benchmarks/faxbridge_benchmarks "${filter[@]}" --benchmark_repetitions="$repetitions" \
     --benchmark_enable_random_interleaving=true --benchmark_out="$results/native.json" \
     --benchmark_out_format=json >"$results/native.log" 2>&1 ||
     { tail -20 "$results/native.log"; failed=1; }

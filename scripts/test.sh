@@ -90,11 +90,11 @@ windows_consumer() {  # windows_consumer PRESET TRIPLE: against the preset's zip
   rm -rf "$b" && mkdir -p "$b"
   unpack_package "build/$1" "$b/unpacked" >"$b/zip.log" 2>&1 || { cat "$b/zip.log"; return 1; }
   local unpacked=("$root/$b/unpacked"/faxbridge-*)
-  # The unpacked zip is searched as one more root of the cross build.
-  printf 'include(%s)\nlist(APPEND CMAKE_FIND_ROOT_PATH %s)\n' \
-    "$root/cmake/toolchain-$2.cmake" "${unpacked[0]}" >"$b/toolchain.cmake"
+  # As the README advises a cross build: the project's toolchain file, and faxbridge_DIR naming
+  # the package's config folder (a toolchain file sets CMAKE_FIND_ROOT_PATH itself).
   cmake -S tests/consumer -B "$b/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/$b/toolchain.cmake" >"$b/build.log" 2>&1 &&
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$2.cmake" \
+    -Dfaxbridge_DIR="${unpacked[0]}/lib/cmake/faxbridge" >"$b/build.log" 2>&1 &&
     cmake --build "$b/build" >>"$b/build.log" 2>&1 || { cat "$b/build.log"; return 1; }
   (cd "$b/build" && wine ./consumer.exe && wine ./consumer_send_test.exe)
 }

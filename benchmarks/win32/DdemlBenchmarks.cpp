@@ -1,3 +1,4 @@
+// The DDEML job against a bare DDEML client making the same pokes, both to winfaxsim.exe.
 #include "DdemlBenchmarks.h"
 
 #include <windows.h>

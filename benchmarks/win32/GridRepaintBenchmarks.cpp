@@ -1,3 +1,4 @@
+// Repainting the grid window with many rows against few.
 #include "GridRepaintBenchmarks.h"
 
 #include <windows.h>

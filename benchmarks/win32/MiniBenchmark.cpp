@@ -1,3 +1,4 @@
+// The small benchmark runner used under Wine: repetitions, timing and the JSON it writes.
 #include "MiniBenchmark.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// winfaxsim.exe started for the benchmarks and stopped after them.
 #include "WinFaxSimServer.h"
 
 namespace bench {

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   // A failing step shows its box to this service instead of blocking on a real one.
   vcl::TRecordingDialogService dialogs;
   vcl::TDialogServiceScope scope(dialogs);
-  bench::ScratchFolder folder("win32");
+  testing_support::ScratchFolder folder("bench-win32");
   bench::WinFaxSimServer server(folder.Path());
   if (!server.Started()) {
     std::cerr << "winfaxsim.exe did not start\n";

@@ -9,6 +9,7 @@
 
 #include "Files.h"
 #include "RunProgram.h"
+#include "ScratchFolder.h"
 #ifdef _WIN32
 #include "WinFaxSimProcess.h"
 #endif
@@ -16,32 +17,9 @@
 namespace testing_support {
 
 // A folder of one test's own, removed with it.
-class TestFolder {
+class TestFolder : public ScratchFolder {
  public:
-  TestFolder() {
-    static int serial = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            ("faxbridge-cli-test-" + std::to_string(Pid()) + "-" + std::to_string(++serial));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TestFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TestFolder(const TestFolder&) = delete;
-  TestFolder& operator=(const TestFolder&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  static unsigned long Pid() {
-#ifdef _WIN32
-    return GetCurrentProcessId();
-#else
-    return static_cast<unsigned long>(getpid());
-#endif
-  }
-  std::filesystem::path path_;
+  TestFolder() : ScratchFolder("cli-test") {}
 };
 
 class CommandPeer {

@@ -30,9 +30,8 @@ std::string ReviewThree() {
   return out + std::to_string(fax.RecipientCount());
 }
 
-std::string Record(const char* faxNo) {
-  return std::string("recipient(\"") + faxNo + "\",,,,,,,,\"Fax\")\n";
-}
+// A record as a line of the recipient list.
+std::string Record(const char* faxNo) { return testing_support::Record(faxNo) + "\n"; }
 
 const std::string kRedraw = "\x1b[H\x1b[2J";
 

@@ -1,3 +1,4 @@
+// The date separator of the POSIX time locale (LC_TIME), and slash for an unknown locale.
 #include <clocale>
 #include <cstdlib>
 #include <string>

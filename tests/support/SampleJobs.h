@@ -37,6 +37,11 @@ inline void Queue(faxbridge::TovWinFax& fax, std::initializer_list<const char*> 
   }
 }
 
+// The record Queue makes of a fax number (no time to send, so no date is filled in).
+inline std::string Record(const std::string& faxNo) {
+  return "recipient(\"" + faxNo + "\",,,,,,,,\"Fax\")";
+}
+
 // The fax numbers of a handed-over job (a winfaxsim outbox file), in order.
 inline std::vector<std::string> FaxNumbersIn(const std::string& job) {
   const std::string key = "\"faxNo\": \"";

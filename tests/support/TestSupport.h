@@ -7,12 +7,20 @@
 #include <string>
 #include <vector>
 
+#include <vcl/Classes.h>
 #include <vcl/DdeMan.h>
 #include <vcl/Dialogs.h>
 #include <vcl/SysUtils.h>
 #include <vcl/headless/Dialogs.h>
 
 namespace testing_support {
+
+// The strings of a list, in order.
+inline std::vector<std::string> Lines(const vcl::TStrings& list) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < list.Count(); ++i) lines.push_back(list.Strings(i));
+  return lines;
+}
 
 class FixedClock : public vcl::TClock {
  public:
@@ -152,6 +160,14 @@ class RecordingTransport : public vcl::TDdeTransport {
     RecordingTransport& t_;
     bool ended_ = false;
   };
+};
+
+// What a test of conversations installs, for the life of its scope: a recording transport,
+// recorded dialogs and a recorder of the conversation calls.
+struct RecordedDde {
+  RecordingTransport transport;
+  RecordedDialogs dialogs;
+  ConversationRecorder recorder;
 };
 
 }  // namespace testing_support

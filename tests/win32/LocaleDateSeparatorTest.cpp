@@ -1,3 +1,5 @@
+// The date separator of the Windows user locale, in the default date, and a setting made
+// through the API winning over it.
 #include <windows.h>
 
 #include <gtest/gtest.h>

@@ -16,7 +16,9 @@
 #include "BoxDriver.h"
 #include "SampleJobs.h"
 #include "ScreenCapture.h"
+#include "TestSupport.h"
 #include "UserInput.h"
+#include "WindowText.h"
 
 namespace {
 
@@ -28,23 +30,12 @@ using testing_support::SeenBox;
 
 constexpr int kColWidths[] = {133, 203, 103};
 constexpr int kRowPitch = 18 + 1;  // a row and the line width after it
-constexpr const char* kScreenshot = "recipient-list.png";
+// Written into this suite's build folder, never the folder the suite is started from.
+constexpr const char* kScreenshot = FAXBRIDGE_TEST_OUTPUT_DIR "/recipient-list.png";
 
-std::vector<std::string> Lines(const vcl::TStrings& list) {
-  std::vector<std::string> lines;
-  for (int i = 0; i < list.Count(); ++i) lines.push_back(list.Strings(i));
-  return lines;
-}
-
-std::string ClassOf(HWND window) {
-  char name[64] = {};
-  return std::string(name, static_cast<size_t>(GetClassNameA(window, name, sizeof name)));
-}
-
-std::string TextOf(HWND window) {
-  char text[256] = {};
-  return std::string(text, static_cast<size_t>(GetWindowTextA(window, text, sizeof text)));
-}
+using testing_support::ClassOf;
+using testing_support::Lines;
+using testing_support::TextOf;
 
 // The windows inside `parent`, depth first in the order of their tab order (and z-order), each
 // as "depth class 'text' left,top width x height" in its parent's client coordinates.

@@ -14,6 +14,7 @@
 #include <faxbridge/OvWinFax.h>
 #include <vcl/win32/DdemlTransport.h>
 
+#include "BoxTexts.h"
 #include "SampleJobs.h"
 #include "SimulatedWinFax.h"
 #include "TestSupport.h"
@@ -28,8 +29,8 @@ using namespace testing_support::transcript;
 using testing_support::Queue;
 using Clock = std::chrono::steady_clock;
 
-const char* kLinkError = "Could not open DDE link to WinFax - please make sure program is running";
-const char* kPokeError = "Error in poking data.";
+using testing_support::kLinkError;
+using testing_support::kPokeError;
 
 // Lets the thread's windows see what has arrived (a late acknowledgement, say).
 void PumpFor(std::chrono::milliseconds span) {

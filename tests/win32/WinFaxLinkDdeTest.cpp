@@ -1,4 +1,6 @@
-// The component and winfaxsim.exe in two processes over real DDEML.
+// The component and winfaxsim.exe in two processes over real DDEML, with the platform's real
+// boxes read and pressed: what only real boxes and a second process show. The link table itself
+// runs over DDEML too (tests/behaviour/faxbridge/WinFaxLinkTest.cpp, WinFaxLinkOverDdeml).
 #include <windows.h>
 
 #include <functional>
@@ -11,6 +13,7 @@
 #include <vcl/backend/Platform.h>
 
 #include "BoxDriver.h"
+#include "BoxTexts.h"
 #include "SampleJobs.h"
 #include "SimulatedWinFax.h"
 #include "TestSupport.h"
@@ -24,12 +27,9 @@ using namespace testing_support::transcript;
 using testing_support::Queue;
 using Lines = std::vector<std::string>;
 
-const char* kLinkError = "Could not open DDE link to WinFax - please make sure program is running";
-const char* kPokeError = "Error in poking data.";
-
-std::string Record(const std::string& faxNo) {
-  return "recipient(\"" + faxNo + "\",,,,,,,,\"Fax\")";
-}
+using testing_support::kLinkError;
+using testing_support::kPokeError;
+using testing_support::Record;
 
 using testing_support::BoxAnswer;
 using testing_support::BoxDriver;

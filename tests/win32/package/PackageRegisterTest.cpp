@@ -16,6 +16,7 @@
 #include <vcl/Dialogs.h>
 
 #include "LoadedPackage.h"
+#include "RecordingRegistry.h"
 
 namespace {
 
@@ -38,10 +39,21 @@ class PackageRegister : public ::testing::Test {
         GetProcAddress(package_.Handle(), "_ZN9faxbridge9TovWinFax15StaticClassInfoE")));
   }
 
-  vcl::TDesignerRegistry registry_;
+  testing_support::RecordingRegistry registry_;
   vcl::TDesignerRegistryScope scope_{registry_};
   LoadedModule package_{"faxbridge.dll"};
 };
+
+// The calls as the host's registry sees them, each once (the registry keeps one entry for a
+// call made twice).
+TEST_F(PackageRegister, MakesEachOfTheThreeRegistrationsOnce) {
+  EXPECT_EQ(registry_.Calls(),
+            (std::vector<std::string>{
+                "RegisterComponents OVLS TovWinFax",
+                "RegisterPropertyEditor AnsiString TovWinFax CoverPage TCoverPageProperty",
+                "RegisterPropertyEditor AnsiString TovWinFax Attachment TAttachmentProperty",
+            }));
+}
 
 TEST_F(PackageRegister, FillsTheHostsRegistryWithTheThreeRegistrations) {
   const vcl::TClassInfo* fax = PackagesTovWinFax();

@@ -1,4 +1,7 @@
+// The box driver: finds the thread's modal box, reads it and presses its buttons.
 #include "BoxDriver.h"
+
+#include "WindowText.h"
 
 #include <algorithm>
 
@@ -15,16 +18,6 @@ bool SameText(const std::string& a, const char* b) { return lstrcmpiA(a.c_str(),
 std::string WithoutAccessKeys(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
   return text;
-}
-
-std::string ClassOf(HWND window) {
-  char name[64] = {};
-  return std::string(name, static_cast<size_t>(GetClassNameA(window, name, sizeof name)));
-}
-
-std::string TextOf(HWND window) {
-  char text[1024] = {};
-  return std::string(text, static_cast<size_t>(GetWindowTextA(window, text, sizeof text)));
 }
 
 BOOL CALLBACK FindVisibleDialog(HWND window, LPARAM found) {

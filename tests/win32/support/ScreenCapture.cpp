@@ -1,3 +1,4 @@
+// Capturing a window's pixels from the screen.
 #include "ScreenCapture.h"
 
 #include <set>

@@ -1,3 +1,4 @@
+// Mouse and key input sent through the system's input queue.
 #include "UserInput.h"
 
 #include <vector>

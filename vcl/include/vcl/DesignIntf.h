@@ -93,19 +93,28 @@ struct TPropertyEditorRegistration {
   TPropertyEditorClass EditorClass;
 };
 
-// The registrations a designer holds.
+// The registrations a designer holds. A designer that also watches the calls (a test that
+// records them) derives from it.
 class TDesignerRegistry {
  public:
+  TDesignerRegistry() = default;
+  TDesignerRegistry(const TDesignerRegistry&) = delete;
+  TDesignerRegistry& operator=(const TDesignerRegistry&) = delete;
+  virtual ~TDesignerRegistry() = default;
+
   // Adds the classes to the page (made on first use), each at most once; a class that cannot be
   // created by name (no NewInstance) is an EDesignerError, and nothing is added then.
-  void RegisterComponents(const AnsiString& page, std::span<const TClassInfo* const> classes);
+  virtual void RegisterComponents(const AnsiString& page,
+                                  std::span<const TClassInfo* const> classes);
   void RegisterComponents(const AnsiString& page,
                           std::initializer_list<const TClassInfo*> classes) {
     RegisterComponents(page, std::span(classes.begin(), classes.size()));
   }
   // A null type or editor class is an EDesignerError.
-  void RegisterPropertyEditor(const TTypeInfo* propertyType, const TClassInfo* componentClass,
-                              const AnsiString& propertyName, TPropertyEditorClass editorClass);
+  virtual void RegisterPropertyEditor(const TTypeInfo* propertyType,
+                                      const TClassInfo* componentClass,
+                                      const AnsiString& propertyName,
+                                      TPropertyEditorClass editorClass);
 
   const std::vector<TPalettePage>& Pages() const { return pages_; }
   const std::vector<TPropertyEditorRegistration>& PropertyEditors() const { return editors_; }

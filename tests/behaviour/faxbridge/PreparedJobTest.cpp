@@ -39,28 +39,26 @@ TEST(PreparedJob, StaysAsItWas) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing_support::RecordingTransport transport;
-    testing_support::RecordedDialogs dialogs;
-    testing_support::ConversationRecorder recorder;
+    testing_support::RecordedDde dde;
     TovWinFax fax(nullptr);
     testing_support::Queue(fax, {"1"});
     ASSERT_TRUE(fax.PrepareFax());
     const vcl::TDdeClientConv* conv = fax.TransmitConv();
-    const auto calls = recorder.log.size();
+    const auto calls = dde.recorder.log.size();
     c.act(fax);
     EXPECT_TRUE(fax.Prepared());
     EXPECT_EQ(fax.TransmitConv(), conv);
     EXPECT_TRUE(conv->Linked());
-    EXPECT_EQ(recorder.log.size(), calls);  // no conversation call
+    EXPECT_EQ(dde.recorder.log.size(), calls);  // no conversation call
     EXPECT_EQ(fax.RecipientCount(), c.recipients);
     if (c.named == nullptr) {
-      EXPECT_TRUE(dialogs->Entries().empty());
+      EXPECT_TRUE(dde.dialogs->Entries().empty());
       continue;
     }
-    ASSERT_EQ(dialogs->Entries().size(), 1u);
-    EXPECT_EQ(dialogs->Entries()[0].type, vcl::TMsgDlgType::mtError);
-    EXPECT_NE(dialogs->Entries()[0].text.find(c.named), vcl::AnsiString::npos)
-        << dialogs->Entries()[0].text;
+    ASSERT_EQ(dde.dialogs->Entries().size(), 1u);
+    EXPECT_EQ(dde.dialogs->Entries()[0].type, vcl::TMsgDlgType::mtError);
+    EXPECT_NE(dde.dialogs->Entries()[0].text.find(c.named), vcl::AnsiString::npos)
+        << dde.dialogs->Entries()[0].text;
   }
 }
 

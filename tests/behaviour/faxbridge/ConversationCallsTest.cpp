@@ -86,16 +86,14 @@ TEST(ConversationCalls, EachOperation) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing_support::RecordingTransport transport;
-    testing_support::RecordedDialogs dialogs;
-    testing_support::ConversationRecorder recorder;
-    transport.acceptConnect = c.acceptConnect;
+    testing_support::RecordedDde dde;
+    dde.transport.acceptConnect = c.acceptConnect;
     auto fax = std::make_unique<TovWinFax>(nullptr);
     c.setup(*fax);
-    const auto before = static_cast<std::ptrdiff_t>(recorder.log.size());
+    const auto before = static_cast<std::ptrdiff_t>(dde.recorder.log.size());
     c.act(fax);
     // Only the operation's own calls; the numbering goes on from the setup's.
-    EXPECT_EQ(Log(recorder.log.begin() + before, recorder.log.end()), c.calls);
+    EXPECT_EQ(Log(dde.recorder.log.begin() + before, dde.recorder.log.end()), c.calls);
   }
 }
 

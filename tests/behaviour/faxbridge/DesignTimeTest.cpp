@@ -1,10 +1,14 @@
 // The package at design time: Register, and the editors of CoverPage and Attachment.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <faxbridge/OvWinFax.h>
 #include <vcl/DesignEditors.h>
 #include <vcl/DesignIntf.h>
 
+#include "RecordingRegistry.h"
 #include "ScriptedOpenDialogs.h"
 
 namespace {
@@ -27,10 +31,20 @@ class DesignTime : public ::testing::Test {
     return vcl::CreatePropertyEditor(fax_, *vcl::GetPropInfo(fax_.ClassInfo(), property));
   }
 
-  vcl::TDesignerRegistry registry_;
+  testing_support::RecordingRegistry registry_;
   vcl::TDesignerRegistryScope scope_{registry_};
   TovWinFax fax_{nullptr};
 };
+
+// The calls themselves: the registry keeps one entry for a call made twice.
+TEST_F(DesignTime, RegisterMakesEachRegistrationOnceInOrder) {
+  EXPECT_EQ(registry_.Calls(),
+            (std::vector<std::string>{
+                "RegisterComponents OVLS TovWinFax",
+                "RegisterPropertyEditor AnsiString TovWinFax CoverPage TCoverPageProperty",
+                "RegisterPropertyEditor AnsiString TovWinFax Attachment TAttachmentProperty",
+            }));
+}
 
 TEST_F(DesignTime, RegistersTheComponentThenCoverPageThenAttachment) {
   ASSERT_EQ(registry_.Pages().size(), 1u);

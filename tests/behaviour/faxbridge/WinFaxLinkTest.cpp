@@ -1,13 +1,21 @@
-// The component against the in-process winfaxsim, asserting on what the server saw.
+// The component against WinFax's stand-in, asserting on what the server saw: one table of
+// cases against two peers (the in-process winfaxsim, and on Windows winfaxsim.exe over DDEML).
+#include <cctype>
 #include <functional>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
 #include <faxbridge/OvWinFax.h>
 
+#include "BoxTexts.h"
 #include "SampleJobs.h"
 #include "SimulatedWinFax.h"
 #include "TestSupport.h"
+#include "WinFaxPeer.h"
+#ifdef _WIN32
+#include "WinFaxSimPeer.h"
+#endif
 
 namespace {
 
@@ -26,13 +34,11 @@ const std::string kRecord1 =
     "\"Quarterly figures\",,\"DEPT-7\",\"Fax\")";
 const std::string kRecord2 =
     "recipient(\"555-04-56\",\"18:30\",\"03/14/24\",,,\"Quarterly figures\",,\"DEPT-7\",\"BFT\")";
-const char* kLinkError = "Could not open DDE link to WinFax - please make sure program is running";
-const char* kPokeError = "Error in poking data.";
-const char* kNothing = "Nothing to fax - no recipients found.";
-
-std::string Record(const std::string& faxNo) {
-  return "recipient(\"" + faxNo + "\",,,,,,,,\"Fax\")";
-}
+using testing_support::kLinkError;
+using testing_support::kMacroError;
+using testing_support::kNothing;
+using testing_support::kPokeError;
+using testing_support::Record;
 
 struct Box {
   vcl::TRecordingDialogService::Kind kind;
@@ -47,7 +53,7 @@ Box Error(const char* text) {
 const Box kNothingBox{vcl::TRecordingDialogService::Kind::MessageDlg, TMsgDlgType::mtInformation,
                       TMsgDlgBtn::mbYes, kNothing};
 const Box kMacroMessage{vcl::TRecordingDialogService::Kind::ShowMessage, TMsgDlgType::mtCustom,
-                        TMsgDlgBtn::mbOK, "Unable to execute ReceiveFaxNow macro."};
+                        TMsgDlgBtn::mbOK, kMacroError};
 
 struct State {
   int recipients;
@@ -428,13 +434,13 @@ std::vector<Case> Cases() {
   };
 }
 
-class WinFaxLink : public ::testing::TestWithParam<Case> {};
-
-TEST_P(WinFaxLink, Operation) {
-  const Case& c = GetParam();
+// One case against one peer: what the operation returns, what the peer saw, the boxes shown and
+// the state the component is left in.
+void ExpectOperation(const Case& c, testing_support::WinFaxPeer& winfax) {
   testing_support::FixedToday today(2024, 3, 14);
-  testing_support::SimulatedWinFax winfax;
-  if (c.serverRunning) winfax.Start(c.faults);
+  if (c.serverRunning) {
+    ASSERT_TRUE(winfax.Start(c.faults));
+  }
   testing_support::RecordedDialogs dialogs;
   TovWinFax fax(nullptr);
   c.setup(fax);
@@ -464,13 +470,37 @@ TEST_P(WinFaxLink, Operation) {
   EXPECT_EQ(winfax.OutboxFiles().size(), c.jobs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WinFaxLink, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<Case>& param) {
-                           std::string name;
-                           for (char ch : std::string(param.param.name))
-                             name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                           return name;
-                         });
+// A case is shown by its name.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
+  std::string name;
+  for (char ch : std::string(param.param.name))
+    name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+  return name;
+}
+
+// The table against the in-process winfaxsim, on every platform.
+class WinFaxLink : public ::testing::TestWithParam<Case> {};
+
+TEST_P(WinFaxLink, Operation) {
+  testing_support::InProcessPeer winfax;
+  ExpectOperation(GetParam(), winfax);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WinFaxLink, ::testing::ValuesIn(Cases()), CaseName);
+
+#ifdef _WIN32
+// The same table against winfaxsim.exe, a process of its own, over the platform's DDEML.
+class WinFaxLinkOverDdeml : public ::testing::TestWithParam<Case> {};
+
+TEST_P(WinFaxLinkOverDdeml, Operation) {
+  testing_support::WinFaxSimPeer winfax;
+  ExpectOperation(GetParam(), winfax);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WinFaxLinkOverDdeml, ::testing::ValuesIn(Cases()), CaseName);
+#endif
 
 TEST(WinFaxLinkJob, TheHandedOverJobHoldsEverySetting) {
   testing_support::FixedToday today(2024, 3, 14);
@@ -564,9 +594,8 @@ TEST(WinFaxLinkJob, PokeTheDataWithoutAConversation) {
 }
 
 TEST(WinFaxLinkJob, SendFaxCleansUpWhenThePlatformThrows) {
-  testing_support::RecordingTransport transport;
-  testing_support::RecordedDialogs dialogs;
-  transport.throwOn = {"poke"};
+  testing_support::RecordedDde dde;
+  dde.transport.throwOn = {"poke"};
   TovWinFax fax(nullptr);
   Queue(fax, {"1"});
   EXPECT_THROW(fax.SendFax(), vcl::Exception);
@@ -574,7 +603,7 @@ TEST(WinFaxLinkJob, SendFaxCleansUpWhenThePlatformThrows) {
   EXPECT_EQ(fax.ControlConv(), nullptr);
   EXPECT_EQ(fax.RecipientCount(), 0);
   EXPECT_FALSE(fax.Prepared());
-  EXPECT_EQ(transport.log.back(), "disconnect");
+  EXPECT_EQ(dde.transport.log.back(), "disconnect");
 }
 
 TEST(WinFaxLinkJob, ALongCoverTextIsSentWhole) {

@@ -1,3 +1,4 @@
+// The class infos and property tables of the streaming tests' small classes.
 #include "StreamingClasses.h"
 
 #include <faxbridge/OvWinFax.h>

@@ -1,21 +1,25 @@
-// A folder of its own under the temporary folder, removed with everything in it.
+// A folder of its own under the temporary folder, removed with everything in it; for tests and
+// benchmarks alike.
 #pragma once
 
 #include <chrono>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <system_error>
 
-namespace bench {
+namespace testing_support {
 
 class ScratchFolder {
  public:
+  // "faxbridge-<name>-<unique>": unique across the processes of one test run too.
   explicit ScratchFolder(const std::string& name) {
     static int serial = 0;
+    std::random_device random;
     path_ = std::filesystem::temp_directory_path() /
-            ("faxbridge-bench-" + name + "-" +
+            ("faxbridge-" + name + "-" +
              std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
-             std::to_string(++serial));
+             std::to_string(random()) + "-" + std::to_string(++serial));
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
     std::filesystem::create_directories(path_);
@@ -33,4 +37,4 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
-}  // namespace bench
+}  // namespace testing_support

@@ -1,3 +1,4 @@
+// The memory, read-only memory and file streams.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SysUtils: FormatDateTime's patterns and date separator, the date from the clock, LowerCase.
 #include <gtest/gtest.h>
 
 #include <vcl/SysUtils.h>

@@ -1,3 +1,4 @@
+// TComponent: ownership and the order of deletion, names unique within the owner, FindComponent.
 #include <gtest/gtest.h>
 
 #include <vcl/Classes.h>

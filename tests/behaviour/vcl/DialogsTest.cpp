@@ -1,3 +1,4 @@
+// The console and recording dialog services, and the scope that installs one.
 #include <cstdio>
 
 #include <gtest/gtest.h>

@@ -1,19 +1,18 @@
+// TStringList: its text and line ends, the update bracket and change events, Assign, bad indexes.
 #include <functional>
 
 #include <gtest/gtest.h>
 
 #include <vcl/Classes.h>
 
+#include "TestSupport.h"
+
 namespace {
 
 using vcl::AnsiString;
 using vcl::TStringList;
 
-std::vector<AnsiString> Lines(const vcl::TStrings& s) {
-  std::vector<AnsiString> out;
-  for (int i = 0; i < s.Count(); ++i) out.push_back(s.Strings(i));
-  return out;
-}
+using testing_support::Lines;
 
 // Counts the change events of a list.
 struct EventCounter {

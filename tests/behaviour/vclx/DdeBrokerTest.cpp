@@ -1,3 +1,5 @@
+// The in-process DDE broker: synchronous, byte-exact delivery, one server per name, conversations
+// that die with their server.
 #include <gtest/gtest.h>
 
 #include <vcl/headless/DdeBroker.h>

@@ -49,12 +49,10 @@ TEST(PlatformFailures, PassToTheCallerOnceTheCleanUpHasRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing_support::RecordingTransport transport;
-    testing_support::RecordedDialogs dialogs;
-    testing_support::ConversationRecorder recorder;
+    testing_support::RecordedDde dde;
     TovWinFax fax(nullptr);
     Queue(fax, {"1"});
-    transport.throwOn = c.throwOn;
+    dde.transport.throwOn = c.throwOn;
     std::string caught;
     try {
       c.act(fax);
@@ -63,14 +61,14 @@ TEST(PlatformFailures, PassToTheCallerOnceTheCleanUpHasRun) {
     }
     EXPECT_EQ(caught, c.caught);
     // Every conversation was closed and freed; a send's clean-up ran to its end.
-    EXPECT_EQ(Starting(transport.log, "disconnect"), Starting(transport.log, "connect "));
-    EXPECT_EQ(Ending(recorder.log, " destroy"), Ending(recorder.log, " create"));
+    EXPECT_EQ(Starting(dde.transport.log, "disconnect"), Starting(dde.transport.log, "connect "));
+    EXPECT_EQ(Ending(dde.recorder.log, " destroy"), Ending(dde.recorder.log, " create"));
     EXPECT_EQ(fax.TransmitConv(), nullptr);
     EXPECT_EQ(fax.ControlConv(), nullptr);
     EXPECT_FALSE(fax.Prepared());
-    EXPECT_TRUE(dialogs->Entries().empty());
+    EXPECT_TRUE(dde.dialogs->Entries().empty());
     // The component takes the next job.
-    transport.throwOn.clear();
+    dde.transport.throwOn.clear();
     Queue(fax, {"2"});
     EXPECT_FALSE(fax.SendFax());
     EXPECT_EQ(fax.RecipientCount(), 0);
@@ -78,31 +76,27 @@ TEST(PlatformFailures, PassToTheCallerOnceTheCleanUpHasRun) {
 }
 
 TEST(PlatformFailures, PrepareFaxEndsTheEarlierJobWhenClosingItThrows) {
-  testing_support::RecordingTransport transport;
-  testing_support::RecordedDialogs dialogs;
-  testing_support::ConversationRecorder recorder;
+  testing_support::RecordedDde dde;
   TovWinFax fax(nullptr);
   Queue(fax, {"1"});
   ASSERT_TRUE(fax.PrepareFax());
-  transport.throwOn = {"disconnect"};
+  dde.transport.throwOn = {"disconnect"};
   EXPECT_THROW(fax.PrepareFax(), vcl::Exception);
   EXPECT_FALSE(fax.Prepared());
   EXPECT_EQ(fax.TransmitConv(), nullptr);
-  EXPECT_EQ(recorder.log.back(), "1 destroy");
+  EXPECT_EQ(dde.recorder.log.back(), "1 destroy");
   EXPECT_EQ(fax.RecipientCount(), 1);
 }
 
 TEST(PlatformFailures, TheDestructorSwallowsAFailingClose) {
-  testing_support::RecordingTransport transport;
-  testing_support::RecordedDialogs dialogs;
-  testing_support::ConversationRecorder recorder;
+  testing_support::RecordedDde dde;
   auto fax = std::make_unique<TovWinFax>(nullptr);
   Queue(*fax, {"1"});
   ASSERT_TRUE(fax->PrepareFax());
-  transport.throwOn = {"disconnect"};
+  dde.transport.throwOn = {"disconnect"};
   EXPECT_NO_THROW(fax.reset());
-  EXPECT_EQ(transport.log.back(), "disconnect");
-  EXPECT_EQ(recorder.log.back(), "1 destroy");
+  EXPECT_EQ(dde.transport.log.back(), "disconnect");
+  EXPECT_EQ(dde.recorder.log.back(), "1 destroy");
 }
 
 }  // namespace

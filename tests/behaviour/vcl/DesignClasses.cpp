@@ -1,3 +1,4 @@
+// The class infos and property tables of the designer tests' small classes.
 #include "DesignClasses.h"
 
 #include <stdexcept>

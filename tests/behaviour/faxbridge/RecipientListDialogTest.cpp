@@ -18,11 +18,7 @@ namespace {
 using faxbridge::TfrmRecipients;
 using faxbridge::TovWinFax;
 
-std::vector<std::string> Lines(const vcl::TStrings& list) {
-  std::vector<std::string> lines;
-  for (int i = 0; i < list.Count(); ++i) lines.push_back(list.Strings(i));
-  return lines;
-}
+using testing_support::Lines;
 
 // The grid's rows below the title row, as "Name|Company|Fax No".
 std::vector<std::string> Rows(const vcl::TStringGrid& grid) {

@@ -1,3 +1,5 @@
+// TovWinFax as a component: its initial state, published properties and owner, CoverPageText's
+// update bracket, ClearRecipients.
 #include <gtest/gtest.h>
 
 #include <faxbridge/OvWinFax.h>

@@ -1,3 +1,5 @@
+// AddRecipient: the record it queues from the pending properties, today's date as the default,
+// what it refuses and how long a queue may grow.
 #include <gtest/gtest.h>
 
 #include <faxbridge/OvWinFax.h>
