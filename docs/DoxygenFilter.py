@@ -5,7 +5,8 @@ Every line stays where it is, so Doxygen's warnings name the header's own lines.
 
 - The comment that opens a file documents the file.
 - A comment on the lines before a declaration in a namespace, class or enum documents it; over
-  a property's reader X() and its setter SetX() on the next line, both; over a run of like
+  a property's reader X() and its setter SetX() on the next line (or a ReadX and WriteX),
+  both; over a run of like
   declarations (data members, or functions of one parameter list), the run.
 - A comment after a member on its line documents that member.
 - What every component class repeats (its StaticClassInfo, its constructor from an owner) has
@@ -36,9 +37,15 @@ NAME = re.compile(r"(\w+)\s*\(")
 
 
 def property_pair(first, second):
-    """True when first declares a reader X() and second its setter SetX()."""
+    """True when first declares a reader X() and second its setter SetX(), or they are a
+    ReadX and WriteX (either first)."""
     a, b = NAME.search(first.split("//", 1)[0]), NAME.search(second.split("//", 1)[0])
-    return bool(a and b and b.group(1) == "Set" + a.group(1))
+    if not (a and b):
+        return False
+    x, y = a.group(1), b.group(1)
+    swapped = {"Read": "Write", "Write": "Read"}
+    return y == "Set" + x or any(
+        x.startswith(k) and y == v + x[len(k):] for k, v in swapped.items())
 
 
 def shape(code):
@@ -92,7 +99,8 @@ def filtered(lines):
         m = LEADING.match(line)
         at_member_level = documented
         if m and documented:
-            line = f"{m.group(1)}/// {m.group(2)}\n"
+            text = re.sub(r"&(\w+;)", r"\\&\1", m.group(2))  # not an HTML entity
+            line = f"{m.group(1)}/// {text}\n"
             comment = True
         elif at_member_level and code.strip() and not code.strip().startswith("#"):
             if group_left:

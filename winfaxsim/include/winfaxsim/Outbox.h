@@ -15,6 +15,7 @@ class OutboxError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The folder where jobs handed over are written, one JSON file each.
 class Outbox {
  public:
   // The folder is made when the first job arrives.
@@ -24,6 +25,7 @@ class Outbox {
   // written into a new file job-NNNN.json.partial first (which must not exist, a link there is
   // not followed), then renamed. OutboxError when it cannot be; nothing is left half-written.
   std::string Write(const FaxJob& job);
+  // The folder given.
   const std::filesystem::path& Folder() const { return folder_; }
 
  private:
