@@ -13,7 +13,8 @@ endif()
 
 set(FAXBRIDGE_DOCS_DIR "${PROJECT_BINARY_DIR}/docs")
 set(headers)
-foreach(layer IN ITEMS vcl vclx faxbridge winfaxsim hylafax)
+# The layers whose headers are installed; the HylaFAX client joins once it is installed.
+foreach(layer IN ITEMS vcl vclx faxbridge winfaxsim)
   if(IS_DIRECTORY "${PROJECT_SOURCE_DIR}/${layer}/include")
     list(APPEND headers "${PROJECT_SOURCE_DIR}/${layer}/include")
   endif()

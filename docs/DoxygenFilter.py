@@ -106,6 +106,10 @@ def filtered(lines):
             if group_left:
                 group_left -= 1
                 closing = group_left == 0
+            elif comment and shape(code) == "data" and re.search(r"\w\s*,\s*\w", code) \
+                    and not re.search(r"[<({=]", code):
+                line = "/**@{*/" + line  # several names declared on one line
+                closing = True
             elif comment and member_run(lines, i) > 1:
                 line = "/**@{*/" + line
                 group_left = member_run(lines, i) - 1

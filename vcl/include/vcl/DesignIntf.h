@@ -64,7 +64,9 @@ using TPersistentList = std::vector<TPersistent*>;
 struct TPropertyEditorClassInfo {
   // The editor class's name and the class it derives from.
   const char* Name;
+  // The class it derives from.
   const TPropertyEditorClassInfo* Parent;
+  // Makes an editor of prop for components.
   std::unique_ptr<TPropertyEditor> (*NewInstance)(const TPersistentList& components,
                                                   const TPropInfo& prop);
 };

@@ -39,6 +39,7 @@ inline constexpr TIdentMapEntry kCharsetIdents[] = {
 
 // A font's styles.
 enum class TFontStyle : std::uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+// A set of them.
 using TFontStyles = TSet<TFontStyle>;
 // The type information of TFontStyle and of TFontStyles.
 extern const TEnumTypeInfo kTFontStyleType;

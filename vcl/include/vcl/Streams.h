@@ -106,6 +106,7 @@ class TCustomMemoryStream : public TStream {
 
   // Writes the contents to stream, to a file.
   void SaveToStream(TStream& stream);
+  // Writes the contents to a file.
   void SaveToFile(const AnsiString& fileName);
 
  protected:
@@ -130,6 +131,7 @@ class TMemoryStream : public TCustomMemoryStream {
   std::size_t Write(const void* buffer, std::size_t count) override;
   // Sets the size, keeping what fits; Clear empties the stream.
   void SetSize(std::int64_t size);
+  // Empties the stream.
   void Clear();
   // Replace the contents (the position goes to 0).
   void LoadFromStream(TStream& stream);

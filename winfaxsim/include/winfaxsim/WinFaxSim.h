@@ -51,6 +51,7 @@ class WinFaxSim {
   // The same for data as DDE carries it, the text and exactly one terminating zero; data of
   // another form is refused and recorded with its fault.
   bool PokeWireText(ConvId conv, const std::string& item, const std::string& bytes);
+  // The same for an execute.
   bool ExecuteWireText(ConvId conv, const std::string& bytes);
   // Ends a conversation. A TRANSMIT conversation hands its job over when every poke on it was
   // accepted, the job has the structure that faxbridge gives it, and a CONTROL conversation of
