@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path outbox =
       argc > 1 ? std::filesystem::path(argv[1])
                : std::filesystem::temp_directory_path() / "faxbridge-example-outbox";
-  std::filesystem::remove_all(outbox);
+  std::error_code error;
+  std::filesystem::remove_all(outbox, error);
 
   // WinFax's stand-in answers the in-process broker; on Windows with WinFax running, leave the
   // transport as it is (DDEML).
@@ -42,8 +43,10 @@ int main(int argc, char** argv) {
     std::cerr << "send_two_recipients: the job was not handed over\n" << transcript.str();
     return 1;
   }
-  std::ifstream job(outbox / "job-0001.json");
-  std::cout << "WinFax was handed:\n" << job.rdbuf() << "\n";
-  std::filesystem::remove_all(outbox);
+  {
+    std::ifstream job(outbox / "job-0001.json");
+    std::cout << "WinFax was handed:\n" << job.rdbuf() << "\n";
+  }
+  std::filesystem::remove_all(outbox, error);
   return 0;
 }

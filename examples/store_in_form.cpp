@@ -20,7 +20,7 @@ class THostForm : public vcl::TComponent {
 constinit const vcl::TClassInfo THostForm::StaticClassInfo{
     "THostForm", &vcl::TComponent::StaticClassInfo, {}, vcl::NewInstanceOf<THostForm>};
 
-int main(int argc, char** argv) {
+int StoreAndLoad(int argc, char** argv) {
   const std::filesystem::path folder =
       argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
   const std::string dfm = (folder / "Main.dfm").string();
@@ -41,8 +41,10 @@ int main(int argc, char** argv) {
     vcl::TFileStream out(text, vcl::fmCreate);
     out.WriteComponentText(&form);
   }
-  std::ifstream shown(text);
-  std::cout << shown.rdbuf();
+  {
+    std::ifstream shown(text);
+    std::cout << shown.rdbuf();
+  }
 
   // nullptr: a new form of the stored, registered class.
   std::unique_ptr<vcl::TComponent> loaded(vcl::ReadComponentResFile(dfm, nullptr));
@@ -58,11 +60,23 @@ int main(int argc, char** argv) {
 
   // The text form, read into an existing form.
   THostForm again(nullptr);
-  vcl::TFileStream in(text, vcl::fmOpenRead);
-  in.ReadComponentText(&again);
+  {
+    vcl::TFileStream in(text, vcl::fmOpenRead);  // closed at the end of the block
+    in.ReadComponentText(&again);
+  }
   std::printf("the text form loads too: %s\n",
               again.FindComponent("ovWinFax1") != nullptr ? "yes" : "no");
-  std::filesystem::remove(dfm);
-  std::filesystem::remove(text);
+  std::error_code error;
+  std::filesystem::remove(dfm, error);
+  std::filesystem::remove(text, error);
   return again.FindComponent("ovWinFax1") != nullptr ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+  try {
+    return StoreAndLoad(argc, argv);
+  } catch (const std::exception& e) {  // a file that cannot be written or read back
+    std::fprintf(stderr, "store_in_form: %s\n", e.what());
+    return 1;
+  }
 }
