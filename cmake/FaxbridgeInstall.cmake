@@ -7,10 +7,19 @@ install(TARGETS faxbridge_vcl faxbridge_vclx faxbridge faxbridge_winfaxsim
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# The public headers only (include/; private/ is never installed), and the Windows back end's
+# only on Windows.
+if(WIN32)
+  set(faxbridge_header_excludes)
+else()
+  set(faxbridge_header_excludes PATTERN win32 EXCLUDE)
+endif()
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/vcl/include/" "${PROJECT_SOURCE_DIR}/vclx/include/"
                   "${PROJECT_SOURCE_DIR}/faxbridge/include/"
                   "${PROJECT_SOURCE_DIR}/winfaxsim/include/"
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+                  "${FAXBRIDGE_GENERATED_INCLUDE}/"
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+  FILES_MATCHING PATTERN "*.h" ${faxbridge_header_excludes})
 install(EXPORT faxbridgeTargets
   NAMESPACE faxbridge::
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/faxbridge)
@@ -23,3 +32,17 @@ write_basic_package_version_file("${PROJECT_BINARY_DIR}/faxbridgeConfigVersion.c
 install(FILES "${PROJECT_BINARY_DIR}/faxbridgeConfig.cmake"
               "${PROJECT_BINARY_DIR}/faxbridgeConfigVersion.cmake"
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/faxbridge)
+
+# pkg-config: faxbridge.pc (the component: its static libraries in link order and their system
+# libraries) and faxbridge-winfaxsim.pc (the stand-in for a host's tests), relocatable.
+if(WIN32)
+  set(FAXBRIDGE_PC_SYSTEM_LIBS "-luser32 -lgdi32 -lcomdlg32 -ladvapi32")
+else()
+  set(FAXBRIDGE_PC_SYSTEM_LIBS "")
+endif()
+foreach(pc IN ITEMS faxbridge faxbridge-winfaxsim)
+  configure_file("${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in" "${PROJECT_BINARY_DIR}/pkgconfig/${pc}.pc"
+    @ONLY)
+  install(FILES "${PROJECT_BINARY_DIR}/pkgconfig/${pc}.pc"
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endforeach()

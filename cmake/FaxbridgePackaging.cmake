@@ -5,7 +5,10 @@
 #   bin/                    the faxbridge command; on Windows also winfaxsim.exe
 #   package/                32-bit Windows: the package modules faxbridge.dll, vclx40.dll,
 #                           vcl40.dll and their C++ runtime; imports/: their import libraries
-#   share/doc/faxbridge/    README.md, CHANGELOG.md, LICENSE
+#   lib/pkgconfig/          faxbridge.pc, faxbridge-winfaxsim.pc (FaxbridgeInstall.cmake)
+#   share/man/man1/         the command's manual pages (apps/CMakeLists.txt)
+#   share/doc/faxbridge/    README.md, CHANGELOG.md, LICENSE; html/: the API reference
+#                           (FAXBRIDGE_BUILD_DOCS, FaxbridgeDocs.cmake)
 if(TARGET faxbridge-cli)
   install(TARGETS faxbridge-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()

@@ -2,7 +2,8 @@
 # Makes the release packages in build/release/, each from a Release build of its own
 # (build/release-<system>): faxbridge-<version>-win32.zip and -win64.zip (the command,
 # winfaxsim.exe, the static libraries, headers and CMake package files; the 32-bit zip also the
-# package modules) and faxbridge-<version>-linux-<processor>.tar.gz. Installs what is missing
+# package modules) and faxbridge-<version>-linux-<processor>.tar.gz; each also faxbridge.pc, the
+# manual pages and the API reference. Installs what is missing
 # first (scripts/setup.sh). CMAKE_BUILD_PARALLEL_LEVEL limits the build jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,7 +26,12 @@ release() {  # release SYSTEM [CACHE SETTING...]
   cp "$b"/packages/faxbridge-* "$out/"
 }
 
-release linux
-release win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake"
-release win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64-w64-mingw32.cmake"
+# Each carries the API reference; the Windows ones the manual pages the Linux build made from the
+# command's --help (the same on every platform: a cross build cannot run the command).
+release linux -DFAXBRIDGE_BUILD_DOCS=ON
+man=$root/build/release-linux/apps/man
+release win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake" \
+  -DFAXBRIDGE_BUILD_DOCS=ON -DFAXBRIDGE_MAN_PAGES_DIR="$man"
+release win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64-w64-mingw32.cmake" \
+  -DFAXBRIDGE_BUILD_DOCS=ON -DFAXBRIDGE_MAN_PAGES_DIR="$man"
 ls -l "$out"

@@ -6,7 +6,9 @@
 # skipped, saying so, where clang's libFuzzer runtime is missing), builds and runs the consumer
 # project by add_subdirectory and against each release package (the Linux tarball, and the
 # Windows zips cross-built and run under Wine), and checks that the sources are formatted with
-# clang-format.
+# clang-format; builds the API reference (failing on Doxygen's warnings about the public
+# headers) and checks what the Linux tarball holds: only the public headers, a faxbridge.pc a
+# one-file host builds with, a manual page for the command and each subcommand, the reference.
 # Exits non-zero when anything fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -65,7 +67,7 @@ consumer() {  # the consumer project by add_subdirectory and by find_package in 
     "$b/subdirectory/consumer" && "$b/subdirectory/consumer_send_test" ||
     { cat "$b/subdirectory.log"; return 1; }
   cmake -S . -B "$b/faxbridge" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFAXBRIDGE_BUILD_TESTS=OFF \
-    -DFAXBRIDGE_BUILD_APPS=OFF -DFAXBRIDGE_BUILD_BENCHMARKS=OFF \
+    -DFAXBRIDGE_BUILD_APPS=ON -DFAXBRIDGE_BUILD_BENCHMARKS=OFF -DFAXBRIDGE_BUILD_DOCS=ON \
     >"$b/tarball.log" 2>&1 &&
     cmake --build "$b/faxbridge" >>"$b/tarball.log" 2>&1 &&
     unpack_package "$b/faxbridge" "$b/unpacked" >>"$b/tarball.log" 2>&1 ||
@@ -76,6 +78,60 @@ consumer() {  # the consumer project by add_subdirectory and by find_package in 
     cmake --build "$b/package" >>"$b/package.log" 2>&1 &&
     "$b/package/consumer" && "$b/package/consumer_send_test" ||
     { cat "$b/package.log"; return 1; }
+  package_contents "${unpacked[0]}" "$b"
+}
+
+package_contents() {  # package_contents UNPACKED SCRATCH: what the Linux tarball holds besides
+  local p=$1 scratch=$2 header failed=0
+  # Public headers only: each in a layer's include/, none of private/, none Windows-only, every
+  # public one there, and each compiles on its own against the package.
+  local installed expected
+  installed=$(cd "$p/include" && find . -name '*.h' | sed 's|^\./||' | sort)
+  expected=$( (for layer in vcl vclx faxbridge winfaxsim; do
+    (cd "$layer/include" && find . -name '*.h' -not -path '*/win32/*' | sed 's|^\./||')
+  done; echo faxbridge/Version.h) | sort)
+  if [[ "$installed" != "$expected" ]]; then
+    echo "package: the installed headers are not the public ones:"
+    diff <(echo "$expected") <(echo "$installed")
+    failed=1
+  fi
+  for header in $installed; do
+    if [[ "$header" == */win32/* ]] || compgen -G "*/private/$header" >/dev/null; then
+      echo "package: $header is not public"
+      failed=1
+    fi
+  done
+  # shellcheck disable=SC2086
+  printf '%s\n' $installed | xargs -P "$(nproc)" -I{} sh -c \
+    'printf "#include <%s>\n" "$1" | g++ -std=c++20 -fsyntax-only -I"$2/include" -x c++ - ||
+       { echo "package: <$1> does not compile on its own"; exit 1; }' _ {} "$p" || failed=1
+
+  # pkg-config: a one-file host built and run with nothing but the package's faxbridge.pc.
+  local flags
+  flags=$(PKG_CONFIG_PATH="$p/lib/pkgconfig" pkg-config --cflags --libs faxbridge) &&
+    g++ -std=c++20 tests/consumer/pkg_config_host.cpp $flags -o "$scratch/pkg_config_host" &&
+    [[ "$("$scratch/pkg_config_host")" == "$(PKG_CONFIG_PATH="$p/lib/pkgconfig" \
+      pkg-config --modversion faxbridge)" ]] ||
+    { echo "package: the pkg-config host failed (flags: ${flags:-none})"; failed=1; }
+
+  # The manual pages: one for the command and for each subcommand its --help lists.
+  local page names name
+  for page in faxbridge.1 $(cd "$p/share/man/man1" 2>/dev/null && ls faxbridge-*.1); do
+    (cd "$p/share/man/man1" && MANPAGER=cat MANWIDTH=100 man ./"$page" 2>&1) \
+      >"$scratch/$page.txt" || { echo "package: man ./$page failed"; failed=1; continue; }
+    grep -q '^SYNOPSIS' "$scratch/$page.txt" || { echo "package: $page has no SYNOPSIS"; failed=1; }
+  done
+  head -20 "$scratch/faxbridge.1.txt"
+  names=$("$p/bin/faxbridge" --help | sed -n '/^Subcommands:/,/^$/s/^  \([a-z][a-z0-9-]*\) .*/\1/p')
+  for name in $names; do
+    [[ -f "$p/share/man/man1/faxbridge-$name.1" ]] ||
+      { echo "package: no manual page for faxbridge $name"; failed=1; }
+  done
+
+  # The API reference.
+  [[ -f "$p/share/doc/faxbridge/html/index.html" ]] ||
+    { echo "package: no API reference in share/doc/faxbridge/html"; failed=1; }
+  return $failed
 }
 
 unpack_package() {  # unpack_package BUILD DIR: the build's release package (CPack), unpacked in DIR
@@ -96,7 +152,12 @@ windows_consumer() {  # windows_consumer PRESET TRIPLE: against the preset's zip
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$2.cmake" \
     -Dfaxbridge_DIR="${unpacked[0]}/lib/cmake/faxbridge" >"$b/build.log" 2>&1 &&
     cmake --build "$b/build" >>"$b/build.log" 2>&1 || { cat "$b/build.log"; return 1; }
-  (cd "$b/build" && wine ./consumer.exe && wine ./consumer_send_test.exe)
+  (cd "$b/build" && wine ./consumer.exe && wine ./consumer_send_test.exe) || return 1
+  # The one-file host again, through the zip's faxbridge.pc (its Windows system libraries).
+  local flags
+  flags=$(PKG_CONFIG_PATH="${unpacked[0]}/lib/pkgconfig" pkg-config --cflags --libs faxbridge) &&
+    "$2-g++-posix" -std=c++20 -static tests/consumer/pkg_config_host.cpp $flags \
+      -o "$b/pkg_config_host.exe" && wine "$b/pkg_config_host.exe"
 }
 
 source scripts/wine.sh
@@ -105,6 +166,7 @@ mkdir -p build
 bash scripts/setup.sh || { echo "setup: FAILED"; exit 1; }
 step formatting formatting
 step native preset native
+step docs cmake --build --preset native --target docs
 step native-asan preset native-asan
 step fuzz fuzz
 step consumer consumer

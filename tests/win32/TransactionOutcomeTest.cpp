@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <faxbridge/OvWinFax.h>
-#include <vcl/win32/DdemlTransport.h>
+#include <vcl/win32/DdemlTestHooks.h>
 #include <vcl/win32/TransactionOutcome.h>
 
 #include "SampleJobs.h"

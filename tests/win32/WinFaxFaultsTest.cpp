@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <faxbridge/OvWinFax.h>
-#include <vcl/win32/DdemlTransport.h>
+#include <vcl/win32/DdemlTestHooks.h>
 
 #include "BoxTexts.h"
 #include "SampleJobs.h"

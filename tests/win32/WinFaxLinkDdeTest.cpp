@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <faxbridge/OvWinFax.h>
-#include <vcl/win32/DdemlTransport.h>
+#include <vcl/win32/DdemlTestHooks.h>
 
 #include <vcl/backend/Platform.h>
 

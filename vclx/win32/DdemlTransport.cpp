@@ -4,6 +4,7 @@
 // after windows.h, which it needs
 #include <ddeml.h>
 
+#include <vcl/win32/DdemlTestHooks.h>
 #include <vcl/win32/TransactionOutcome.h>
 
 namespace vcl::win32 {

@@ -15,8 +15,11 @@ using vcl::AnsiString;
 // The transmission mode that ends each recipient record.
 enum class TfxMode : std::uint8_t { Fax = 0, BFT = 1 };
 
+// The type information of TfxMode, for the property tables.
 extern const vcl::TEnumTypeInfo kTfxModeType;
 
+// The component: queues recipients as WinFax recipient commands, prepares and sends a job
+// to WinFax over DDE, shows the queue for review and asks WinFax to receive a fax.
 class TovWinFax : public vcl::TComponent {
  public:
   static const vcl::TClassInfo StaticClassInfo;
@@ -29,16 +32,22 @@ class TovWinFax : public vcl::TComponent {
   ~TovWinFax() override;
 
   // Published properties, in declaration order.
+  // The job's attachment file (attach); empty for none.
   const AnsiString& Attachment() const { return attachment_; }
   void SetAttachment(const AnsiString& v) { attachment_ = v; }
+  // The pending recipient's attention line.
   const AnsiString& Attention() const { return attention_; }
   void SetAttention(const AnsiString& v) { attention_ = v; }
+  // The pending recipient's billing code.
   const AnsiString& BillingCode() const { return billing_code_; }
   void SetBillingCode(const AnsiString& v) { billing_code_ = v; }
+  // The pending recipient's company.
   const AnsiString& Company() const { return company_; }
   void SetCompany(const AnsiString& v) { company_ = v; }
+  // Whether the job is its cover page alone.
   bool CoverPageOnly() const { return cover_page_only_; }
   void SetCoverPageOnly(bool v) { cover_page_only_ = v; }
+  // The job's cover page file (setcoverpage); empty for none.
   const AnsiString& CoverPage() const { return cover_page_; }
   void SetCoverPage(const AnsiString& v) { cover_page_ = v; }
   // The owned list itself: the host may change its lines directly.
@@ -47,20 +56,28 @@ class TovWinFax : public vcl::TComponent {
   // that closes on every path; what the copy or the list's events throw passes on, the copy's
   // first. A null value changes nothing.
   void SetCoverPageText(const vcl::TStrings* value);
+  // The pending recipient's send date; empty: today's when TimeToSend is set.
   const AnsiString& DateToSend() const { return date_to_send_; }
   void SetDateToSend(const AnsiString& v) { date_to_send_ = v; }
+  // The pending recipient's fax number.
   const AnsiString& FaxNo() const { return fax_no_; }
   void SetFaxNo(const AnsiString& v) { fax_no_ = v; }
+  // The pending recipient's keywords.
   const AnsiString& Keywords() const { return keywords_; }
   void SetKeywords(const AnsiString& v) { keywords_ = v; }
+  // How the pending recipient gets the job: as a fax or a binary file transfer.
   TfxMode Mode() const { return mode_; }
   void SetMode(TfxMode v) { mode_ = v; }
+  // Whether the job is sent in high resolution.
   bool HighResolution() const { return high_resolution_; }
   void SetHighResolution(bool v) { high_resolution_ = v; }
+  // Whether WinFax shows its send screen for the job.
   bool ShowSendScreen() const { return show_send_screen_; }
   void SetShowSendScreen(bool v) { show_send_screen_ = v; }
+  // The pending recipient's subject.
   const AnsiString& Subject() const { return subject_; }
   void SetSubject(const AnsiString& v) { subject_ = v; }
+  // The pending recipient's send time.
   const AnsiString& TimeToSend() const { return time_to_send_; }
   void SetTimeToSend(const AnsiString& v) { time_to_send_ = v; }
 
@@ -92,9 +109,13 @@ class TovWinFax : public vcl::TComponent {
 
   // State the host may read.
   std::uint16_t RecipientCount() const { return recipient_count_; }
+  // The queue: one recipient command a record, in the order queued.
   const vcl::TStrings& Recipients() const { return *recipients_; }
+  // Whether a job is prepared on an open TRANSMIT conversation.
   bool Prepared() const { return prepared_; }
+  // The TRANSMIT conversation, or null when none is open.
   const vcl::TDdeClientConv* TransmitConv() const { return transmit_conv_.get(); }
+  // The CONTROL conversation, or null when none is open.
   const vcl::TDdeClientConv* ControlConv() const { return control_conv_.get(); }
 
  private:

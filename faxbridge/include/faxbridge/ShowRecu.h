@@ -10,6 +10,7 @@
 
 namespace faxbridge {
 
+// The recipient list dialog (the form TfrmRecipients of ShowRecu.dfm).
 class TfrmRecipients : public vcl::TForm {
  public:
   static const vcl::TClassInfo StaticClassInfo;

@@ -12,7 +12,9 @@ namespace vcl {
 // Registers a class under its ClassName. Registering it again changes nothing; another class of
 // the same name (compared case-insensitively) is an EFilerError.
 void RegisterClass(const TClassInfo& info);
+// Registers each of the classes.
 void RegisterClasses(std::initializer_list<const TClassInfo*> classes);
+// Forgets the class.
 void UnRegisterClass(const TClassInfo& info);
 
 // The registered class of that name (case-insensitively), or null.

@@ -49,7 +49,9 @@ class EStringListError : public Exception {
 class TPersistent : public TObject {
  public:
   static const TClassInfo StaticClassInfo;
+  // The class's type information, of the object's own class.
   virtual const TClassInfo& ClassInfo() const { return StaticClassInfo; }
+  // The name of the object's class.
   const char* ClassName() const { return ClassInfo().Name; }
 
   // Properties the object stores itself, beside its published ones (a string list's lines).
@@ -68,19 +70,26 @@ class TComponent : public TPersistent {
   TComponent(const TComponent&) = delete;
   TComponent& operator=(const TComponent&) = delete;
 
+  // The owner, or null.
   TComponent* Owner() const { return owner_; }
+  // How many components it owns.
   int ComponentCount() const { return static_cast<int>(components_.size()); }
+  // The owned component at index.
   TComponent* Components(int index) const;
   // The owned component of that name (case-insensitive, A to Z), or null. Constant time.
   TComponent* FindComponent(const AnsiString& name) const;
 
+  // The name.
   const AnsiString& Name() const { return name_; }
   // A name is empty or an identifier, unique among the owner's components.
   void SetName(const AnsiString& name);
+  // A number for the host's own use.
   int Tag() const { return tag_; }
   void SetTag(int tag) { tag_ = tag; }
 
+  // Adds component to those this one owns.
   void InsertComponent(TComponent* component);
+  // Removes component from those this one owns.
   void RemoveComponent(TComponent* component);
 
   // Streaming: the components stored inside this one, in order. As the root, a component lists
@@ -89,6 +98,7 @@ class TComponent : public TPersistent {
                            const TComponent* root) const;
   // Told, as it is read, which component it was stored inside (the root for top-level ones).
   virtual void SetParentComponent(TComponent* parent) { (void)parent; }
+  // Whether it is stored inside a parent component rather than its owner; false here.
   virtual bool HasParent() const { return false; }
 
  private:
@@ -106,17 +116,26 @@ class TStrings : public TPersistent {
   static const TClassInfo StaticClassInfo;
   const TClassInfo& ClassInfo() const override { return StaticClassInfo; }
 
+  // How many lines.
   virtual int Count() const = 0;
+  // The line at index.
   virtual const AnsiString& Strings(int index) const = 0;
+  // Replaces the line at index.
   virtual void SetStrings(int index, const AnsiString& value) = 0;
+  // Inserts value before the line at index (Count: at the end).
   virtual void Insert(int index, const AnsiString& value) = 0;
   // Takes value over where the list keeps its own texts; by default it is copied.
   virtual void Insert(int index, AnsiString&& value);
+  // Removes the line at index.
   virtual void Delete(int index) = 0;
+  // Removes every line.
   virtual void Clear() = 0;
 
+  // Appends value; returns its index.
   int Add(const AnsiString& value);
+  // Appends value, taken over; returns its index.
   int Add(AnsiString&& value);
+  // The index of the first line equal to value, or -1.
   int IndexOf(const AnsiString& value) const;
   // Replaces the lines with copies of source's lines, in order, inside an update bracket.
   virtual void Assign(const TStrings& source);
@@ -163,6 +182,7 @@ class TStringList : public TStrings {
   void Clear() override;
   void Assign(const TStrings& source) override;
 
+  // Called before and after a change of the lines.
   TNotifyCallback OnChanging;
   TNotifyCallback OnChange;
 

@@ -52,17 +52,25 @@ class TPropertyEditor {
   // Sets the value from text on every component; EPropertyError here (no text form).
   virtual void SetValue(const AnsiString& value);
 
+  // How many components the editor edits.
   int PropCount() const { return static_cast<int>(components_.size()); }
+  // The component at index.
   TPersistent* GetComponent(int index) const;
+  // The property it edits.
   const TPropInfo& GetPropInfo() const { return prop_; }
 
  protected:
+  // The string value of the first component.
   AnsiString GetStrValue() const;
+  // The string value of the component at index.
   AnsiString GetStrValueAt(int index) const;
   // Writes only where the value differs.
   void SetStrValue(const AnsiString& value);
+  // The ordinal value of the first component.
   std::int64_t GetOrdValue() const;
+  // The ordinal value of the component at index.
   std::int64_t GetOrdValueAt(int index) const;
+  // Sets the ordinal value on every component where it differs.
   void SetOrdValue(std::int64_t value);
   // "Invalid property value" naming the property.
   [[noreturn]] void InvalidValue(const AnsiString& text) const;

@@ -32,11 +32,15 @@ enum class TPropertyAttribute : std::uint8_t {
 class TPropertyAttributes {
  public:
   constexpr TPropertyAttributes() = default;
+  // The set of the attributes listed.
   constexpr TPropertyAttributes(std::initializer_list<TPropertyAttribute> attributes) {
     for (TPropertyAttribute a : attributes) bits_ |= Bit(a);
   }
+  // Whether a is in the set.
   constexpr bool Contains(TPropertyAttribute a) const { return (bits_ & Bit(a)) != 0; }
+  // The set as a bit mask.
   constexpr std::uint8_t Bits() const { return bits_; }
+  // Equal when they hold the same attributes.
   friend constexpr bool operator==(TPropertyAttributes, TPropertyAttributes) = default;
 
  private:
@@ -58,11 +62,15 @@ using TPersistentList = std::vector<TPersistent*>;
 // A property editor class: its name, the class it derives from, and how to make one bound to a
 // property of some components. Defined once per editor class, as its StaticClassInfo.
 struct TPropertyEditorClassInfo {
+  // The editor class's name and the class it derives from.
   const char* Name;
+  // The class it derives from.
   const TPropertyEditorClassInfo* Parent;
+  // Makes an editor of prop for components.
   std::unique_ptr<TPropertyEditor> (*NewInstance)(const TPersistentList& components,
                                                   const TPropInfo& prop);
 };
+// A property editor class, as its class information.
 using TPropertyEditorClass = const TPropertyEditorClassInfo*;
 
 // A TPropertyEditorClassInfo's NewInstance for the editor class E.
@@ -79,6 +87,7 @@ class EDesignerError : public Exception {
 
 // A palette page and its component classes, in registration order.
 struct TPalettePage {
+  // The page's name and the component classes on it, in the order registered.
   AnsiString Name;
   std::vector<const TClassInfo*> Classes;
 };
@@ -87,6 +96,8 @@ struct TPalettePage {
 // property name for every property of the type. A class type stands for the classes derived
 // from it too.
 struct TPropertyEditorRegistration {
+  // The property's type, the class it belongs to (null: any), its name (empty: any) and the
+  // editor class that edits it.
   const TTypeInfo* PropertyType;
   const TClassInfo* ComponentClass;
   AnsiString PropertyName;
@@ -106,6 +117,7 @@ class TDesignerRegistry {
   // created by name (no NewInstance) is an EDesignerError, and nothing is added then.
   virtual void RegisterComponents(const AnsiString& page,
                                   std::span<const TClassInfo* const> classes);
+  // Puts the classes on the palette page of that name, after those there.
   void RegisterComponents(const AnsiString& page,
                           std::initializer_list<const TClassInfo*> classes) {
     RegisterComponents(page, std::span(classes.begin(), classes.size()));
@@ -116,6 +128,7 @@ class TDesignerRegistry {
                                       const AnsiString& propertyName,
                                       TPropertyEditorClass editorClass);
 
+  // The palette pages and the property editors registered, in order.
   const std::vector<TPalettePage>& Pages() const { return pages_; }
   const std::vector<TPropertyEditorRegistration>& PropertyEditors() const { return editors_; }
 
@@ -137,6 +150,7 @@ TDesignerRegistry& DesignerRegistry();
 // one before. The caller keeps ownership.
 class TDesignerRegistryScope {
  public:
+  // Makes registry the designer registry until the scope ends.
   explicit TDesignerRegistryScope(TDesignerRegistry& registry);
   ~TDesignerRegistryScope();
   TDesignerRegistryScope(const TDesignerRegistryScope&) = delete;
@@ -148,6 +162,7 @@ class TDesignerRegistryScope {
 
 // The registry in use, as a package's Register calls it.
 void RegisterComponents(const AnsiString& page, std::initializer_list<const TClassInfo*> classes);
+// Registers an editor with DesignerRegistry() (see TDesignerRegistry::RegisterPropertyEditor).
 void RegisterPropertyEditor(const TTypeInfo* propertyType, const TClassInfo* componentClass,
                             const AnsiString& propertyName, TPropertyEditorClass editorClass);
 

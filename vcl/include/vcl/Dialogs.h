@@ -12,6 +12,7 @@
 
 namespace vcl {
 
+// The kind of a message box: its icon and caption.
 enum class TMsgDlgType : std::uint8_t {
   mtWarning,
   mtError,
@@ -20,6 +21,7 @@ enum class TMsgDlgType : std::uint8_t {
   mtCustom
 };
 
+// The buttons a message box may show.
 enum class TMsgDlgBtn : std::uint8_t {
   mbYes,
   mbNo,
@@ -33,19 +35,26 @@ enum class TMsgDlgBtn : std::uint8_t {
   mbYesToAll,
   mbHelp,
 };
+// How many TMsgDlgBtn values there are.
 inline constexpr int kMsgDlgBtnCount = 11;
 
 // A set of buttons, shown in the order of TMsgDlgBtn.
 class TMsgDlgButtons {
  public:
   constexpr TMsgDlgButtons() = default;
+  // The set of the buttons listed.
   constexpr TMsgDlgButtons(std::initializer_list<TMsgDlgBtn> buttons) {
     for (TMsgDlgBtn b : buttons) bits_ |= Bit(b);
   }
+  // Whether b is in the set.
   constexpr bool Contains(TMsgDlgBtn b) const { return (bits_ & Bit(b)) != 0; }
+  // Whether the set holds no button.
   constexpr bool Empty() const { return bits_ == 0; }
+  // The set as a bit mask: bit i is the button of ordinal i.
   constexpr std::uint16_t Bits() const { return bits_; }
+  // The buttons in the set, in the order of TMsgDlgBtn.
   std::vector<TMsgDlgBtn> Buttons() const;
+  // Equal when they hold the same buttons.
   friend constexpr bool operator==(TMsgDlgButtons, TMsgDlgButtons) = default;
 
  private:
@@ -68,6 +77,7 @@ inline constexpr int mrAll = 8;
 inline constexpr int mrNoToAll = 9;
 inline constexpr int mrYesToAll = 10;
 
+// The modal result a button gives (mrOk for mbOK, ...).
 int ModalResultOf(TMsgDlgBtn button);
 // "Warning", "Error", "Information", "Confirmation", "" for a custom box.
 const char* MsgDlgCaption(TMsgDlgType type);
@@ -87,14 +97,18 @@ class TDialogService {
 
 // Installs a service (nullptr restores the platform's default). The caller keeps ownership.
 void SetDialogService(TDialogService* service);
+// The installed service, else the platform's default.
 TDialogService& DialogService();
 
+// Shows a box through DialogService(); the modal result of the button that closed it.
 int MessageDlg(const AnsiString& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext);
+// Shows a plain message box through DialogService().
 void ShowMessage(const AnsiString& text);
 
 // Installs a dialog service for the life of a scope, then puts back the one before.
 class TDialogServiceScope {
  public:
+  // Installs service until the scope ends.
   explicit TDialogServiceScope(TDialogService& service);
   ~TDialogServiceScope();
   TDialogServiceScope(const TDialogServiceScope&) = delete;
@@ -106,8 +120,10 @@ class TDialogServiceScope {
 
 // One filter of a file dialog: what the user reads and the patterns it stands for ("*.CVP").
 struct TFileFilter {
+  // The filter's name as the dialog lists it, and its file pattern ("*.CVP").
   AnsiString Description;
   AnsiString Pattern;
+  // Equal when both parts are.
   friend bool operator==(const TFileFilter&, const TFileFilter&) = default;
 };
 
@@ -120,6 +136,7 @@ class TOpenDialog : public TComponent {
 
   explicit TOpenDialog(TComponent* owner);
 
+  // The filters as one text: description|pattern pairs separated by "|".
   const AnsiString& Filter() const { return filter_; }
   void SetFilter(const AnsiString& filter) { filter_ = filter; }
   // The chosen file's path once Execute returned true; shown as the dialog's initial name.

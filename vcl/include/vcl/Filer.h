@@ -45,6 +45,7 @@ enum class TValueType : std::uint8_t {
 // What reading and writing have in common: the properties an object defines itself.
 class TFiler {
  public:
+  // How a property an object defines itself is read and written.
   using TReaderProc = std::function<void(TReader&)>;
   using TWriterProc = std::function<void(TWriter&)>;
 
@@ -92,13 +93,16 @@ class TWriter final : public TFiler {
   void DefineProperty(const AnsiString& name, const TReaderProc& read, const TWriterProc& write,
                       bool hasData) override;
 
+  // The root of what is written.
   const TComponent* Root() const;
+  // The start and end of a list.
   void WriteListBegin();
   void WriteListEnd();
   // An 8-bit string, short or long as its length needs.
   void WriteString(const AnsiString& value);
   // In the fewest bytes that hold it.
   void WriteInteger(std::int64_t value);
+  // A Boolean, as its own tag.
   void WriteBoolean(bool value);
   // False, True, nil and Null (in any case) are written as their own tags.
   void WriteIdent(const AnsiString& value);

@@ -9,6 +9,7 @@
 
 namespace vcl {
 
+// How a form's frame is drawn and whether it can be sized.
 enum class TFormBorderStyle : std::uint8_t {
   bsNone,
   bsSingle,
@@ -17,13 +18,18 @@ enum class TFormBorderStyle : std::uint8_t {
   bsToolWindow,
   bsSizeToolWin
 };
+// The type information of TFormBorderStyle.
 extern const TEnumTypeInfo kTFormBorderStyleType;
 
+// The buttons of a form's title bar.
 enum class TBorderIcon : std::uint8_t { biSystemMenu, biMinimize, biMaximize, biHelp };
+// A set of them.
 using TBorderIcons = TSet<TBorderIcon>;
+// The type information of TBorderIcon and TBorderIcons.
 extern const TEnumTypeInfo kTBorderIconType;
 extern const TSetTypeInfo kTBorderIconsType;
 
+// Where a form is placed when it is shown.
 enum class TPosition : std::uint8_t {
   poDesigned,
   poDefault,
@@ -32,6 +38,7 @@ enum class TPosition : std::uint8_t {
   poScreenCenter,
   poDesktopCenter
 };
+// The type information of TPosition.
 extern const TEnumTypeInfo kTPositionType;
 
 // A form. Its Width and Height are those of its client area: the frame around it is the back
@@ -47,32 +54,44 @@ class TForm : public TWinControl {
   explicit TForm(TComponent* owner);
   ~TForm() override;
 
+  // Published here.
   using TControl::Caption;
   using TControl::SetCaption;
+  // The client area's size; a form's is its size.
   int ClientWidth() const override { return Width(); }
   void SetClientWidth(int v) { SetWidth(v); }
+  // The client area's height.
   int ClientHeight() const override { return Height(); }
   void SetClientHeight(int v) { SetHeight(v); }
+  // How the frame is drawn.
   TFormBorderStyle BorderStyle() const { return border_style_; }
   void SetBorderStyle(TFormBorderStyle v) { border_style_ = v; }
+  // The buttons of the title bar.
   TBorderIcons BorderIcons() const { return border_icons_; }
   void SetBorderIcons(TBorderIcons v) { border_icons_ = v; }
+  // Where the form is placed when shown.
   TPosition Position() const { return position_; }
   void SetPosition(TPosition v) { position_ = v; }
+  // The background colour.
   TColor Color() const { return color_; }
   void SetColor(TColor v) { color_ = v; }
   // Kept as the form file has them; the layout is always at 96 pixels per inch.
   bool OldCreateOrder() const { return old_create_order_; }
   void SetOldCreateOrder(bool v) { old_create_order_ = v; }
+  // As the form file has it.
   int PixelsPerInch() const { return pixels_per_inch_; }
   void SetPixelsPerInch(int v) { pixels_per_inch_ = v; }
+  // As the form file has it.
   int TextHeight() const { return text_height_; }
   void SetTextHeight(int v) { text_height_ = v; }
 
+  // Called once the form is made.
   const TNotifyEvent& OnCreate() const { return on_create_; }
   void SetOnCreate(const TNotifyEvent& v) { on_create_ = v; }
+  // Called when the form is shown.
   const TNotifyEvent& OnShow() const { return on_show_; }
   void SetOnShow(const TNotifyEvent& v) { on_show_ = v; }
+  // Called as the form is destroyed.
   const TNotifyEvent& OnDestroy() const { return on_destroy_; }
   void SetOnDestroy(const TNotifyEvent& v) { on_destroy_ = v; }
 
@@ -118,11 +137,13 @@ class TForm : public TWinControl {
 // display. While one is installed, ShowModal runs OnShow, then calls it with the form; the form
 // counts as closed when it returns. An empty handler restores the platform's display.
 using TModalHandler = std::function<void(TForm&)>;
+// Installs handler (see TModalHandler).
 void SetModalHandler(TModalHandler handler);
 
 // Installs a modal handler for the life of a scope, then puts back the one before.
 class TModalHandlerScope {
  public:
+  // Installs handler until the scope ends.
   explicit TModalHandlerScope(TModalHandler handler);
   ~TModalHandlerScope();
   TModalHandlerScope(const TModalHandlerScope&) = delete;

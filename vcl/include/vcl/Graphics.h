@@ -29,6 +29,7 @@ inline constexpr int kAnsiCharset = 0;
 inline constexpr int kDefaultCharset = 1;
 inline constexpr int kSymbolCharset = 2;
 inline constexpr int kOemCharset = 255;
+// The names of the character sets, for the Charset property.
 inline constexpr TIdentMapEntry kCharsetIdents[] = {
     {kAnsiCharset, "ANSI_CHARSET"},
     {kDefaultCharset, "DEFAULT_CHARSET"},
@@ -36,8 +37,11 @@ inline constexpr TIdentMapEntry kCharsetIdents[] = {
     {kOemCharset, "OEM_CHARSET"},
 };
 
+// A font's styles.
 enum class TFontStyle : std::uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+// A set of them.
 using TFontStyles = TSet<TFontStyle>;
+// The type information of TFontStyle and of TFontStyles.
 extern const TEnumTypeInfo kTFontStyleType;
 extern const TSetTypeInfo kTFontStylesType;
 
@@ -51,21 +55,28 @@ class TFont : public TPersistent {
   static const TClassInfo StaticClassInfo;
   const TClassInfo& ClassInfo() const override { return StaticClassInfo; }
 
+  // The character set.
   int Charset() const { return charset_; }
   void SetCharset(int v);
+  // The colour.
   TColor Color() const { return color_; }
   void SetColor(TColor v);
+  // The height in pixels.
   int Height() const { return height_; }
   void SetHeight(int v);
+  // The face name.
   const AnsiString& Name() const { return name_; }
   void SetName(const AnsiString& v);
+  // The size in points, worked out from Height and set through it.
   int Size() const;
   void SetSize(int points);
+  // The styles.
   TFontStyles Style() const { return style_; }
   void SetStyle(TFontStyles v);
 
   // Copies every attribute of source; one change notice.
   void Assign(const TFont& source);
+  // Equal when every property is.
   friend bool operator==(const TFont& a, const TFont& b) {
     return a.charset_ == b.charset_ && a.color_ == b.color_ && a.height_ == b.height_ &&
            a.name_ == b.name_ && a.style_ == b.style_;

@@ -9,6 +9,7 @@
 
 namespace vcl {
 
+// The grid's options: its lines and how cells are selected.
 enum class TGridOption : std::uint8_t {
   goFixedVertLine,
   goFixedHorzLine,
@@ -26,22 +27,29 @@ enum class TGridOption : std::uint8_t {
   goAlwaysShowEditor,
   goThumbTracking,
 };
+// A set of them.
 using TGridOptions = TSet<TGridOption>;
+// The type information of TGridOption and TGridOptions.
 extern const TEnumTypeInfo kTGridOptionType;
 extern const TSetTypeInfo kTGridOptionsType;
+// The options a grid starts with.
 inline constexpr TGridOptions kDefaultGridOptions{
     TGridOption::goFixedVertLine, TGridOption::goFixedHorzLine, TGridOption::goVertLine,
     TGridOption::goHorzLine, TGridOption::goRangeSelect};
 
+// Which scroll bars a grid shows.
 enum class TScrollStyle : std::uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
+// The type information of TScrollStyle.
 extern const TEnumTypeInfo kTScrollStyleType;
 
 // A range of cells, corners included: columns Left to Right, rows Top to Bottom.
 struct TGridRect {
+  // The corners.
   int Left = 0;
   int Top = 0;
   int Right = 0;
   int Bottom = 0;
+  // Equal when every corner is.
   friend bool operator==(const TGridRect&, const TGridRect&) = default;
 };
 
@@ -58,6 +66,7 @@ class TStringGrid : public TWinControl {
   const TClassInfo& ClassInfo() const override { return StaticClassInfo; }
   explicit TStringGrid(TComponent* owner);
 
+  // The number of columns.
   int ColCount() const { return col_count_; }
   void SetColCount(int v);
   // Rows that remain keep their texts; new rows are blank.
@@ -66,19 +75,25 @@ class TStringGrid : public TWinControl {
   // Fewer than the count: EInvalidGridOperation otherwise.
   int FixedCols() const { return fixed_cols_; }
   void SetFixedCols(int v);
+  // The fixed rows at the top.
   int FixedRows() const { return fixed_rows_; }
   void SetFixedRows(int v);
 
+  // The default width of a column, in pixels.
   int DefaultColWidth() const { return default_col_width_; }
   // Sets every column to the width.
   void SetDefaultColWidth(int v);
+  // The height of each row, in pixels.
   int DefaultRowHeight() const { return default_row_height_; }
   void SetDefaultRowHeight(int v);
+  // The width of column col, in pixels.
   int ColWidths(int col) const;
   void SetColWidths(int col, int width);
 
+  // The options.
   TGridOptions Options() const { return options_; }
   void SetOptions(TGridOptions v);
+  // Which scroll bars it shows.
   TScrollStyle ScrollBars() const { return scroll_bars_; }
   void SetScrollBars(TScrollStyle v) { scroll_bars_ = v; }
 
@@ -90,8 +105,10 @@ class TStringGrid : public TWinControl {
   // part is an EInvalidGridOperation.
   int Col() const { return col_; }
   void SetCol(int v) { FocusCell(v, row_); }
+  // The current row.
   int Row() const { return row_; }
   void SetRow(int v) { FocusCell(col_, v); }
+  // Makes the cell at col and row the current one.
   void FocusCell(int col, int row);
   // The selected range: the current cell and the anchor at its opposite corner. A range is
   // kept with goRangeSelect; the current cell goes to the range's top left, the anchor to its

@@ -20,9 +20,11 @@ class TSet {
   static_assert(std::is_enum_v<E>, "vcl::TSet holds the values of an enumeration");
 
  public:
+  // The enumeration whose values the set holds.
   using TElement = E;
 
   constexpr TSet() = default;
+  // The set of the values listed.
   constexpr TSet(std::initializer_list<E> elements) {
     for (E e : elements) bits_ |= Bit(e);
   }
@@ -33,13 +35,18 @@ class TSet {
     return s;
   }
 
+  // The set as a bit mask: bit i is the value of ordinal i.
   constexpr std::uint64_t Mask() const { return bits_; }
+  // Whether the set is empty.
   constexpr bool Empty() const { return bits_ == 0; }
+  // Whether e is in the set.
   constexpr bool Contains(E e) const { return (bits_ & Bit(e)) != 0; }
+  // Adds e.
   constexpr TSet& Include(E e) {
     bits_ |= Bit(e);
     return *this;
   }
+  // Removes e.
   constexpr TSet& Exclude(E e) {
     bits_ &= ~Bit(e);
     return *this;
@@ -47,8 +54,11 @@ class TSet {
 
   // Union, difference and intersection.
   friend constexpr TSet operator+(TSet a, TSet b) { return FromMask(a.bits_ | b.bits_); }
+  // The values of a not in b.
   friend constexpr TSet operator-(TSet a, TSet b) { return FromMask(a.bits_ & ~b.bits_); }
+  // The values in both.
   friend constexpr TSet operator*(TSet a, TSet b) { return FromMask(a.bits_ & b.bits_); }
+  // Equal when they hold the same values.
   friend constexpr bool operator==(TSet, TSet) = default;
 
  private:
@@ -62,8 +72,10 @@ class TSet {
   std::uint64_t bits_ = 0;
 };
 
+// Whether a type is a TSet: false here ...
 template <class>
 inline constexpr bool kIsSet = false;
+// ... and true for a TSet.
 template <class E>
 inline constexpr bool kIsSet<TSet<E>> = true;
 

@@ -5,6 +5,7 @@
 
 namespace vcl {
 
+// A push button.
 class TButton : public TWinControl {
  public:
   static const TClassInfo StaticClassInfo;
@@ -17,12 +18,14 @@ class TButton : public TWinControl {
   // The button Enter presses, and the one Escape presses.
   bool Default() const { return default_; }
   void SetDefault(bool v) { default_ = v; }
+  // Whether Escape clicks the button.
   bool Cancel() const { return cancel_; }
   void SetCancel(bool v) { cancel_ = v; }
   // Given to the form on a click, which ends a modal display; mrNone does not.
   int ModalResult() const { return modal_result_; }
   void SetModalResult(int v) { modal_result_ = v; }
 
+  // The handler a click calls.
   const TNotifyEvent& OnClick() const { return on_click_; }
   void SetOnClick(const TNotifyEvent& v) { on_click_ = v; }
 

@@ -47,8 +47,10 @@ class EResNotFound : public Exception {
   using Exception::Exception;
 };
 
+// Where Seek counts from.
 enum class TSeekOrigin : std::uint8_t { soBeginning, soCurrent, soEnd };
 
+// A stream of bytes with a position.
 class TStream {
  public:
   virtual ~TStream() = default;
@@ -60,8 +62,10 @@ class TStream {
   // Moves the position; returns the new one.
   virtual std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) = 0;
 
+  // The position.
   std::int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
   void SetPosition(std::int64_t position) { Seek(position, TSeekOrigin::soBeginning); }
+  // The size in bytes.
   virtual std::int64_t Size();
 
   // Read and Write for exactly count bytes: EReadError and EWriteError otherwise.
@@ -96,15 +100,20 @@ class TCustomMemoryStream : public TStream {
  public:
   std::size_t Read(void* buffer, std::size_t count) override;
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+  // The size of the contents, and the contents.
   std::int64_t Size() override { return static_cast<std::int64_t>(size_); }
   const std::uint8_t* Memory() const { return memory_; }
 
+  // Writes the contents to stream, to a file.
   void SaveToStream(TStream& stream);
+  // Writes the contents to a file.
   void SaveToFile(const AnsiString& fileName);
 
  protected:
+  // Points the stream at size bytes of memory.
   void SetPointer(const std::uint8_t* memory, std::size_t size);
 
+  // The position in the contents.
   std::size_t position_ = 0;
 
  private:
@@ -120,10 +129,13 @@ class TMemoryStream : public TCustomMemoryStream {
   TMemoryStream& operator=(const TMemoryStream&) = delete;
 
   std::size_t Write(const void* buffer, std::size_t count) override;
+  // Sets the size, keeping what fits; Clear empties the stream.
   void SetSize(std::int64_t size);
+  // Empties the stream.
   void Clear();
   // Replace the contents (the position goes to 0).
   void LoadFromStream(TStream& stream);
+  // Replaces the contents with a file's.
   void LoadFromFile(const AnsiString& fileName);
 
  private:
@@ -134,6 +146,7 @@ class TMemoryStream : public TCustomMemoryStream {
 // Writing is an EStreamError.
 class TReadOnlyMemoryStream : public TCustomMemoryStream {
  public:
+  // Reads data, which must outlive the stream.
   explicit TReadOnlyMemoryStream(std::span<const std::uint8_t> data);
   std::size_t Write(const void* buffer, std::size_t count) override;
 };
@@ -147,6 +160,7 @@ inline constexpr std::uint16_t fmOpenReadWrite = 0x0002;
 // A file, opened for the life of the stream. EFCreateError or EFOpenError when it cannot be.
 class TFileStream : public TStream {
  public:
+  // Opens fileName in mode (fmCreate, fmOpenRead, fmOpenWrite, fmOpenReadWrite).
   TFileStream(const AnsiString& fileName, std::uint16_t mode);
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;
@@ -155,6 +169,7 @@ class TFileStream : public TStream {
   std::size_t Read(void* buffer, std::size_t count) override;
   std::size_t Write(const void* buffer, std::size_t count) override;
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+  // The name of the file.
   const AnsiString& FileName() const { return file_name_; }
 
  private:
@@ -164,6 +179,7 @@ class TFileStream : public TStream {
 
 // A compiled-in resource: a name and its bytes.
 struct TResourceEntry {
+  // The resource's name and bytes.
   const char* Name;
   std::span<const std::uint8_t> Data;
 };
@@ -177,6 +193,7 @@ void RegisterResources(std::span<const TResourceEntry> table);
 // EResNotFound when there is none.
 class TResourceStream : public TReadOnlyMemoryStream {
  public:
+  // The resource resName.
   explicit TResourceStream(const AnsiString& resName);
   // True when a resource of that name exists.
   static bool Exists(const AnsiString& resName);

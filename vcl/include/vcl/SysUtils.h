@@ -35,6 +35,7 @@ class ERangeError : public Exception {
 
 // Local date and time as the clock reports them.
 struct TLocalTime {
+  // The date (the default is the day TDateTime counts from) and the time of day.
   int Year = 1899;
   int Month = 12;
   int Day = 30;
@@ -48,16 +49,22 @@ struct TLocalTime {
 class TClock {
  public:
   virtual ~TClock() = default;
+  // The local date and time now.
   virtual TLocalTime Now() const = 0;
 };
 
 // Installs a clock (nullptr restores the platform's). The caller keeps ownership.
 void SetClock(const TClock* clock);
+// The installed clock, else the platform's.
 const TClock& Clock();
 
+// The date as a TDateTime.
 TDateTime EncodeDate(int year, int month, int day);
+// The time of day as a TDateTime (its fraction of a day).
 TDateTime EncodeTime(int hour, int minute, int second, int millisecond);
+// The date of a TDateTime.
 void DecodeDate(TDateTime value, int& year, int& month, int& day);
+// The time of day of a TDateTime.
 void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& millisecond);
 
 // Today's local date, without time.
@@ -74,6 +81,7 @@ void SetDateSeparator(const AnsiString& separator);
 // "/" (the date separator), ":" and quoted literals ('...' or "..."); other characters are copied.
 AnsiString FormatDateTime(const AnsiString& pattern, TDateTime value);
 
+// The value in decimal.
 AnsiString IntToStr(std::int64_t value);
 // Converts only the letters A to Z; every other byte is kept.
 AnsiString LowerCase(const AnsiString& text);

@@ -26,6 +26,7 @@ class TObject;
 class TPersistent;
 class TComponent;
 
+// What kind of value a type holds.
 enum class TTypeKind : std::uint8_t {
   Integer,      // a whole number
   Enumeration,  // an ordinal with identifiers (Booleans included)
@@ -38,6 +39,7 @@ enum class TTypeKind : std::uint8_t {
 // A type as the property tables know it; its address is its identity (what
 // RegisterPropertyEditor matches a property's type by).
 struct TTypeInfo {
+  // The type's name and kind.
   const char* Name;
   TTypeKind Kind;
 };
@@ -57,6 +59,7 @@ extern const TTypeInfo kSmallIntType;
 // The identity of an event's parameter list, compared by address. Name is the event type's
 // name, e.g. "TNotifyEvent".
 struct TMethodSignature : TTypeInfo {
+  // A signature of that event type name.
   constexpr explicit TMethodSignature(const char* name) : TTypeInfo{name, TTypeKind::Method} {}
 };
 
@@ -77,6 +80,7 @@ concept HasSignature = requires {
 };
 
 template <class... Args>
+// The signature of the parameter list Args; a compile error when none is declared.
 constexpr const TMethodSignature* SignatureOf() {
   static_assert(HasSignature<Args...>,
                 "no event signature is declared for this parameter list: declare an extern const "
@@ -91,12 +95,15 @@ constexpr const TMethodSignature* SignatureOf() {
 // (TObject* sender): the signature of TNotifyEvent, defined in vcl.
 extern const TMethodSignature kNotifyEventSignature;
 template <>
+// The signature of (TObject* sender).
 struct TSignatureOf<TObject*> {
+  // TNotifyEvent's signature.
   static constexpr const TMethodSignature* Value = &kNotifyEventSignature;
 };
 
 // A published method: the name a form file binds it by, and a call through its parameter list.
 struct TMethodInfo {
+  // The method's name and the signature of its parameter list.
   const char* Name;
   const TMethodSignature* Signature;
   // arguments points to a std::tuple of the parameters.
@@ -105,9 +112,12 @@ struct TMethodInfo {
 
 // What an event property holds: a published method and the object it is called on.
 struct TMethod {
+  // The object the method is called on, and the method; both null when unassigned.
   TObject* Data = nullptr;
   const TMethodInfo* Code = nullptr;
+  // True when a method is assigned.
   explicit operator bool() const { return Code != nullptr; }
+  // Equal when object and method are.
   friend bool operator==(const TMethod&, const TMethod&) = default;
 };
 
@@ -120,11 +130,15 @@ class EInvalidCast : public Exception {
 // calling an unassigned event does nothing.
 template <class... Args>
 struct TEvent {
+  // The signature of the event's parameter list.
   static constexpr const TMethodSignature* Signature() { return SignatureOf<Args...>(); }
 
+  // The method assigned, if any.
   TMethod Method;
 
+  // True when a method is assigned.
   explicit operator bool() const { return static_cast<bool>(Method); }
+  // Calls the method with args; EInvalidCast when its signature is not the event's.
   void operator()(Args... args) const {
     if (!Method) return;
     if (Method.Code->Signature != Signature())
@@ -142,14 +156,17 @@ using TNotifyEvent = TEvent<TObject*>;
 
 // An enumeration and its identifiers, in ordinal order.
 struct TEnumTypeInfo : TTypeInfo {
+  // An enumeration of that name whose identifiers are names.
   constexpr TEnumTypeInfo(const char* name, std::span<const char* const> names)
       : TTypeInfo{name, TTypeKind::Enumeration}, Names(names) {}
+  // The identifiers, the one of ordinal i at i.
   std::span<const char* const> Names;
 };
 
 // An identifier that stands for a value of an Integer property in a form file, as clWindowText
 // stands for a colour.
 struct TIdentMapEntry {
+  // The value and the identifier that stands for it.
   std::int64_t Value;
   const char* Name;
 };
@@ -159,14 +176,17 @@ extern const TEnumTypeInfo kBooleanType;
 
 // A set type, e.g. TFontStyles, a set of ElementType's values.
 struct TSetTypeInfo : TTypeInfo {
+  // A set of elementType's values.
   constexpr TSetTypeInfo(const char* name, const TEnumTypeInfo& elementType)
       : TTypeInfo{name, TTypeKind::Set}, ElementType(&elementType) {}
+  // The enumeration whose values the set holds.
   const TEnumTypeInfo* ElementType;
 };
 
 // One published property. The accessors that fit its kind are set; the others are null.
 // Ordinals (Integer, Enumeration, Set) go through GetOrd and SetOrd; a set as its bit mask.
 struct TPropInfo {
+  // The property's name and kind.
   const char* Name;
   TTypeKind Kind;
   // The property's type: an Integer's by its width, kAnsiStringType, the enumeration, the set
@@ -175,13 +195,21 @@ struct TPropInfo {
   // An Enumeration's type; a Set's type.
   const TEnumTypeInfo* EnumType = nullptr;
   const TSetTypeInfo* SetType = nullptr;
+  // An ordinal's reader.
   std::int64_t (*GetOrd)(const TPersistent&) = nullptr;
+  // An ordinal's setter.
   void (*SetOrd)(TPersistent&, std::int64_t) = nullptr;
+  // A string's reader.
   AnsiString (*GetStr)(const TPersistent&) = nullptr;
+  // A string's setter.
   void (*SetStr)(TPersistent&, const AnsiString&) = nullptr;
+  // A Class property's owned object.
   TPersistent* (*GetObj)(TPersistent&) = nullptr;
+  // An event's signature.
   const TMethodSignature* MethodSignature = nullptr;
+  // An event's reader.
   TMethod (*GetMethod)(const TPersistent&) = nullptr;
+  // An event's setter.
   void (*SetMethod)(TPersistent&, const TMethod&) = nullptr;
   // Streaming: a property that is not stored is never written (Name goes in the object's header);
   // an ordinal equal to its declared default is not written either. An ordinal without a declared
@@ -200,6 +228,8 @@ struct TPropInfo {
 // declaration order and its own published methods. NewInstance is null for classes that cannot
 // be created by name.
 struct TClassInfo : TTypeInfo {
+  // The class name, its parent, its own properties, how to make one (null: not by name) and
+  // its own published methods.
   constexpr TClassInfo(const char* name, const TClassInfo* parent,
                        std::span<const TPropInfo> properties,
                        TComponent* (*newInstance)(TComponent* owner) = nullptr,
@@ -209,9 +239,13 @@ struct TClassInfo : TTypeInfo {
         Properties(properties),
         NewInstance(newInstance),
         Methods(methods) {}
+  // The parent class (null for the root).
   const TClassInfo* Parent;
+  // The class's own published properties, in declaration order.
   std::span<const TPropInfo> Properties;
+  // Makes an instance owned by owner; null when the class cannot be made by name.
   TComponent* (*NewInstance)(TComponent* owner);
+  // The class's own published methods.
   std::span<const TMethodInfo> Methods;
 };
 
@@ -314,6 +348,7 @@ constexpr TPropInfo StringProperty(const char* name) {
   };
 }
 
+// An Integer property read by Get and set by Set, its type by the width of Get's value.
 template <auto Get, auto Set>
 constexpr TPropInfo IntegerProperty(const char* name) {
   using C = typename detail::MemberClass<decltype(Get)>::type;
@@ -321,6 +356,7 @@ constexpr TPropInfo IntegerProperty(const char* name) {
   return detail::OrdinalProperty<Get, Set>(name, TTypeKind::Integer, detail::IntegerTypeOf<V>());
 }
 
+// An Enumeration property of type, read by Get and set by Set.
 template <auto Get, auto Set>
 constexpr TPropInfo EnumProperty(const char* name, const TEnumTypeInfo& type) {
   TPropInfo info = detail::OrdinalProperty<Get, Set>(name, TTypeKind::Enumeration, &type);
@@ -328,6 +364,7 @@ constexpr TPropInfo EnumProperty(const char* name, const TEnumTypeInfo& type) {
   return info;
 }
 
+// A Boolean property (an enumeration of False and True) read by Get and set by Set.
 template <auto Get, auto Set>
 constexpr TPropInfo BooleanProperty(const char* name) {
   return EnumProperty<Get, Set>(name, kBooleanType);

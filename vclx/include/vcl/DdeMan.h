@@ -8,6 +8,8 @@
 
 namespace vcl {
 
+// How a client conversation links: ddeAutomatic opens its link when service and topic are set,
+// ddeManual only on OpenLink.
 enum class TDataMode : std::uint8_t { ddeAutomatic = 0, ddeManual = 1 };
 
 // One established conversation with a server. Any call may throw when the platform fails.
@@ -35,12 +37,15 @@ class TDdeTransport {
 // How long a synchronous DDE transaction (a poke, an execute) may take before it counts as
 // failed: 5 seconds unless set. The platform's DDE transport reads it for each transaction.
 inline constexpr unsigned kDefaultDdeTimeoutMs = 5000;
+// Sets the timeout of the transactions of every conversation.
 void SetDdeTimeout(unsigned milliseconds);
+// The timeout in force.
 unsigned DdeTimeout();
 
 // Installs the transport that new conversations use (nullptr restores the platform's default).
 // The caller keeps ownership.
 void SetDdeTransport(TDdeTransport* transport);
+// The transport new conversations use: the installed one, else the platform's default.
 TDdeTransport& DdeTransport();
 
 class TDdeClientConv;
@@ -48,6 +53,7 @@ class TDdeClientConv;
 // Watches the calls made on client conversations, in order: for tracing and for tests.
 class TDdeMonitor {
  public:
+  // The calls a monitor is told of; detail and result as noted.
   enum class Call : std::uint8_t {
     Create,
     Destroy,
@@ -78,9 +84,11 @@ class TDdeClientConv : public TComponent {
   explicit TDdeClientConv(TComponent* owner);
   ~TDdeClientConv() override;
 
+  // How the conversation links (ddeAutomatic unless set).
   TDataMode ConnectMode() const { return connect_mode_; }
   void SetConnectMode(TDataMode mode);
 
+  // The service and topic recorded by SetLink.
   const AnsiString& DdeService() const { return service_; }
   const AnsiString& DdeTopic() const { return topic_; }
   // Records service and topic. In automatic mode an unlinked conversation then opens its link;

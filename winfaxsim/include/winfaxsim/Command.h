@@ -19,23 +19,34 @@ inline constexpr const char* kRecipientFieldNames[9] = {"faxNo",     "timeToSend
                                                         "attention", "company",     "subject",
                                                         "keywords",  "billingCode", "mode"};
 
+// attach("file").
 struct AttachCommand {
+  // The file named, without its quotes.
   std::string file;
 };
+// setcoverpage("file").
 struct SetCoverPageCommand {
+  // The cover page file named, without its quotes.
   std::string file;
 };
+// fillcoverpage("text").
 struct FillCoverPageCommand {
+  // The cover page text, without its quotes.
   std::string text;
 };
+// resolution("HIGH") or resolution("LOW").
 struct ResolutionCommand {
+  // True for HIGH.
   bool high;
 };
+// showsendscreen("1") or showsendscreen("0").
 struct ShowSendScreenCommand {
+  // True for "1".
   bool show;
 };
 struct SendFaxUICommand {};
 
+// One poked command, as its syntax reads it.
 using Command =
     std::variant<RecipientCommand, AttachCommand, SetCoverPageCommand, FillCoverPageCommand,
                  ResolutionCommand, ShowSendScreenCommand, SendFaxUICommand>;

@@ -7,14 +7,17 @@
 
 namespace winfaxsim {
 
+// WinFax's stand-in in process: the protocol core as the server of a broker's conversations.
 class InProcessWinFax final : public vcl::TDdeServer {
  public:
+  // Serves broker (registered for FAXMNG32 while it lives), writing as WinFaxSim does.
   InProcessWinFax(std::ostream& transcript, std::filesystem::path outbox, Faults faults = {},
                   vcl::TDdeBroker& broker = vcl::DdeBroker());
   ~InProcessWinFax() override;
   InProcessWinFax(const InProcessWinFax&) = delete;
   InProcessWinFax& operator=(const InProcessWinFax&) = delete;
 
+  // The protocol core, for what it counts and holds.
   WinFaxSim& Sim() { return sim_; }
 
   bool Connect(vcl::TDdeConvId conv, vcl::TDdeClientId client, const vcl::AnsiString& service,

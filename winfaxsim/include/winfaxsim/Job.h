@@ -10,8 +10,10 @@
 
 namespace winfaxsim {
 
+// The job a TRANSMIT conversation builds, as its accepted pokes set it.
 struct FaxJob {
   std::vector<std::string> commands;  // the texts of the accepted pokes, in the order received
+  // What the commands set: the recipients, and each setting, nothing where no command set it.
   std::vector<RecipientCommand> recipients;
   std::optional<std::string> attachment;
   std::optional<bool> highResolution;

@@ -9,6 +9,7 @@
 
 namespace winfaxsim {
 
+// Checks that a TRANSMIT conversation's commands form a job as faxbridge builds it.
 class JobStructure {
  public:
   // The fault that an accepted command makes, coming after those admitted before; empty when

@@ -16,6 +16,7 @@ class OutboxError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The folder where jobs handed over are written, one JSON file each.
 class Outbox {
  public:
   // The folder is made when the first job arrives.
@@ -28,6 +29,7 @@ class Outbox {
   // to one folder at once, and each job gets a number of its own. OutboxError when it cannot be
   // written; nothing is left half-written.
   std::string Write(const FaxJob& job);
+  // The folder given.
   const std::filesystem::path& Folder() const { return folder_; }
 
  private:

@@ -10,24 +10,32 @@
 
 namespace winfaxsim {
 
+// A conversation, as the transcript numbers it.
 using ConvId = std::uint32_t;
 
+// The stand-in's transcript: one JSON object a line for each event, written to a stream.
 class Transcript {
  public:
+  // Writes to out, which must outlive it.
   explicit Transcript(std::ostream& out) : out_(out) {}
   // Flushes what is left (a conversation still open); a failing stream is left as it is.
   ~Transcript();
   Transcript(const Transcript&) = delete;
   Transcript& operator=(const Transcript&) = delete;
 
+  // A connect asked for, and whether it was accepted.
   void Connect(ConvId conv, const std::string& service, const std::string& topic, bool accepted);
   // `fault` names what was wrong with data refused as it arrived; empty for none.
   void Poke(ConvId conv, const std::string& item, const std::string& text, bool accepted,
             const std::string& fault = {});
+  // An execute, and whether it was accepted.
   void Execute(ConvId conv, const std::string& command, bool accepted,
                const std::string& fault = {});
+  // A conversation ended.
   void Disconnect(ConvId conv);
+  // The conversation's job was written to the outbox as file.
   void JobHandedOver(ConvId conv, const std::string& file);
+  // The conversation's job was discarded, for reason.
   void JobDiscarded(ConvId conv, const std::string& reason);
   // A job to hand over that could not be written to the outbox.
   void JobFailed(ConvId conv, const std::string& reason);

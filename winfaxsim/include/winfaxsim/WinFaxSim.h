@@ -14,8 +14,10 @@
 
 namespace winfaxsim {
 
+// Which client a conversation belongs to: the jobs of one client need its CONTROL conversation.
 using ClientId = std::uint64_t;
 
+// The DDE names WinFax answers: its service, its two topics and the item jobs are poked into.
 inline constexpr const char* kService = "FAXMNG32";
 inline constexpr const char* kTransmitTopic = "TRANSMIT";
 inline constexpr const char* kControlTopic = "CONTROL";
@@ -31,18 +33,25 @@ struct Faults {
   unsigned exitAfterPokes = 0;  // answer this many pokes, then exit abruptly at the next; 0: never
 };
 
+// The stand-in's protocol core: answers conversations as WinFax does, writes each event to the
+// transcript and each job handed over to the outbox, and makes the faults it is told to.
 class WinFaxSim {
  public:
+  // Writes the transcript (JSON Lines) to transcript and the jobs handed over into outbox.
   WinFaxSim(std::ostream& transcript, std::filesystem::path outbox, Faults faults = {});
 
+  // A client asks for a conversation on service and topic; true when it is accepted.
   bool Connect(ConvId conv, ClientId client, const std::string& service, const std::string& topic);
   // Names the client of a conversation accepted before its client was known.
   void SetClient(ConvId conv, ClientId client);
+  // A poke into item of the conversation; true when accepted.
   bool Poke(ConvId conv, const std::string& item, const std::string& text);
+  // A command executed on the conversation; true when accepted.
   bool Execute(ConvId conv, const std::string& command);
   // The same for data as DDE carries it, the text and exactly one terminating zero; data of
   // another form is refused and recorded with its fault.
   bool PokeWireText(ConvId conv, const std::string& item, const std::string& bytes);
+  // The same for an execute.
   bool ExecuteWireText(ConvId conv, const std::string& bytes);
   // Ends a conversation. A TRANSMIT conversation hands its job over when every poke on it was
   // accepted, the job has the structure that faxbridge gives it, and a CONTROL conversation of
@@ -51,6 +60,7 @@ class WinFaxSim {
   // standard error, and nothing is thrown.
   void Disconnect(ConvId conv);
 
+  // Jobs handed over, pokes received, the faults made, the conversations open, the outbox.
   unsigned JobsHandedOver() const { return handed_over_; }
   // Jobs to hand over that could not be written to the outbox.
   unsigned JobsFailed() const { return failed_; }

@@ -14,6 +14,7 @@ namespace vcl {
 // and answers with the first button of the set.
 class TConsoleDialogService : public TDialogService {
  public:
+  // Writes each box as one line to out.
   explicit TConsoleDialogService(std::FILE* out = stderr) : out_(out) {}
   int MessageDlg(const AnsiString& text, TMsgDlgType type, TMsgDlgButtons buttons,
                  int helpContext) override;
@@ -27,8 +28,11 @@ class TConsoleDialogService : public TDialogService {
 // Records every box and answers with a chosen button.
 class TRecordingDialogService : public TDialogService {
  public:
+  // Which call showed a box.
   enum class Kind : std::uint8_t { MessageDlg, ShowMessage };
+  // A box as it was asked for.
   struct Entry {
+    // The call, the text, the kind, the buttons and the help context.
     Kind kind;
     AnsiString text;
     TMsgDlgType type;
@@ -42,7 +46,9 @@ class TRecordingDialogService : public TDialogService {
 
   // The button to answer with when the box has it; otherwise the box's first button.
   void SetAnswer(TMsgDlgBtn button) { answer_ = button; }
+  // The boxes shown, in order.
   const std::vector<Entry>& Entries() const { return entries_; }
+  // Forgets the boxes shown.
   void Clear() { entries_.clear(); }
 
  private:

@@ -11,6 +11,7 @@
 
 namespace vcl {
 
+// A conversation and a client, as the broker numbers them.
 using TDdeConvId = std::uint32_t;
 using TDdeClientId = std::uint32_t;
 
@@ -23,14 +24,19 @@ class EDdeError : public Exception {
 class TDdeServer {
  public:
   virtual ~TDdeServer() = default;
+  // A client asks for a conversation on service and topic.
   virtual bool Connect(TDdeConvId conv, TDdeClientId client, const AnsiString& service,
                        const AnsiString& topic) = 0;
+  // A poke of text into item.
   virtual bool Poke(TDdeConvId conv, const AnsiString& item, const AnsiString& text) = 0;
+  // A command to execute.
   virtual bool Execute(TDdeConvId conv, const AnsiString& command) = 0;
   // The client ended an accepted conversation.
   virtual void Disconnect(TDdeConvId conv) = 0;
 };
 
+// The in-process DDE broker: connects the client conversations of its transport to the server
+// registered for the service, in the same process.
 class TDdeBroker {
  public:
   // The client every conversation made through Transport() belongs to.

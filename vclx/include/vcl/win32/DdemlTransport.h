@@ -10,10 +10,4 @@ namespace vcl::win32 {
 // terminating zero, byte for byte (no code-page conversion).
 TDdeTransport& DdemlTransport();
 
-// Conversations of the calling thread that are still connected.
-int DdemlOpenConversations();
-// String handles the calling thread's conversations hold for the items they poke: one at most
-// per conversation, freed when it ends.
-int DdemlItemStringHandles();
-
 }  // namespace vcl::win32

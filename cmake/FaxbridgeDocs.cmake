@@ -1,0 +1,39 @@
+# The API reference: the docs target runs Doxygen (docs/Doxyfile.in) over the public headers
+# and fails when Doxygen warns about any of them (an undocumented public declaration included).
+# With FAXBRIDGE_BUILD_DOCS it is part of the build and installed under share/doc/faxbridge/html.
+option(FAXBRIDGE_BUILD_DOCS "Build the API reference with every build, and install it" OFF)
+find_program(FAXBRIDGE_DOXYGEN doxygen)
+find_program(FAXBRIDGE_PYTHON python3)
+if(NOT FAXBRIDGE_DOXYGEN OR NOT FAXBRIDGE_PYTHON)
+  if(FAXBRIDGE_BUILD_DOCS)
+    message(FATAL_ERROR "The API reference needs doxygen and python3 (scripts/setup.sh)")
+  endif()
+  return()
+endif()
+
+set(FAXBRIDGE_DOCS_DIR "${PROJECT_BINARY_DIR}/docs")
+set(headers)
+# The layers whose headers are installed; the HylaFAX client joins once it is installed.
+foreach(layer IN ITEMS vcl vclx faxbridge winfaxsim)
+  if(IS_DIRECTORY "${PROJECT_SOURCE_DIR}/${layer}/include")
+    list(APPEND headers "${PROJECT_SOURCE_DIR}/${layer}/include")
+  endif()
+endforeach()
+list(APPEND headers "${FAXBRIDGE_GENERATED_INCLUDE}")
+list(JOIN headers " " FAXBRIDGE_DOCS_STRIP)
+set(FAXBRIDGE_DOCS_INPUT "${PROJECT_SOURCE_DIR}/README.md ${FAXBRIDGE_DOCS_STRIP}")
+configure_file("${PROJECT_SOURCE_DIR}/docs/Doxyfile.in" "${FAXBRIDGE_DOCS_DIR}/Doxyfile" @ONLY)
+
+set(all)
+if(FAXBRIDGE_BUILD_DOCS)
+  set(all ALL)
+endif()
+add_custom_target(docs ${all}
+  COMMAND ${CMAKE_COMMAND} -DDOXYGEN=${FAXBRIDGE_DOXYGEN} -DDOCS=${FAXBRIDGE_DOCS_DIR}
+          "-DHEADERS=${headers}" -P ${PROJECT_SOURCE_DIR}/cmake/FaxbridgeRunDoxygen.cmake
+  COMMENT "Writing the API reference (${FAXBRIDGE_DOCS_DIR}/html)"
+  VERBATIM)
+if(FAXBRIDGE_BUILD_DOCS AND FAXBRIDGE_INSTALL)
+  include(GNUInstallDirs)
+  install(DIRECTORY "${FAXBRIDGE_DOCS_DIR}/html" DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
