@@ -28,8 +28,10 @@ class Transcript {
                const std::string& fault = {});
   void Disconnect(ConvId conv);
   void JobHandedOver(ConvId conv, const std::string& file);
+  // A job handed to a job handler instead of the outbox; `to` says where it went.
+  void JobDelivered(ConvId conv, const std::string& to);
   void JobDiscarded(ConvId conv, const std::string& reason);
-  // A job to hand over that could not be written to the outbox.
+  // A job to hand over that could not be written to the outbox or that its handler failed.
   void JobFailed(ConvId conv, const std::string& reason);
 
  private:
