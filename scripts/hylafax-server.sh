@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# A private HylaFAX server for the tests: its own spool, faxq and hfaxd on a free port, ended by
+# their process ids.
+#   hylafax-server.sh start SPOOL PORTFILE [password USER PASSWORD ADMINPASSWORD]
+#     copies the installed spool into SPOOL (its queues emptied, /etc/hylafax/* in its etc/),
+#     starts faxq and hfaxd and writes the port to PORTFILE. With "password", hosts.hfaxd lets
+#     USER in only with PASSWORD, and grants administration with ADMINPASSWORD.
+#   hylafax-server.sh stop SPOOL
+#     ends the daemons that start recorded in SPOOL.
+set -euo pipefail
+
+installed=/var/spool/hylafax
+
+stop() {
+  local spool=$1 pid
+  for name in hfaxd faxq; do
+    [[ -f "$spool/$name.pid" ]] || continue
+    pid=$(cat "$spool/$name.pid")
+    # hfaxd's children serve clients in their own process groups of its making; end the daemon.
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null || true
+    rm -f "$spool/$name.pid"
+  done
+}
+
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+crypted() {  # the password as crypt(3) checks it (SHA-512)
+  openssl passwd -6 -stdin <<<"$1"
+}
+
+start() {
+  local spool=$1 portfile=$2
+  shift 2
+  [[ -d "$installed" ]] || { echo "no HylaFAX spool at $installed (scripts/setup.sh installs it)" >&2; exit 1; }
+  stop "$spool" 2>/dev/null || true
+  rm -rf "$spool"
+  mkdir -p "$(dirname "$spool")"
+  cp -a "$installed" "$spool"
+  rm -rf "$spool"/sendq/* "$spool"/docq/* "$spool"/doneq/* "$spool"/recvq/* "$spool"/tmp/* \
+    "$spool"/archive/* "$spool"/pollq/* "$spool"/log/*
+  cp -a /etc/hylafax/. "$spool/etc/"
+  rm -f "$spool/FIFO" "$spool"/FIFO.* "$spool"/client/*
+  if [[ "${1:-}" == "password" ]]; then
+    local user=$2 password=$3 admin=$4
+    printf '^%s@:::%s\n' "$user" "$(crypted "$password")" >"$spool/etc/hosts.hfaxd"
+    printf '^%s@::%s:%s\n' "admin" "$(crypted "$password")" "$(crypted "$admin")" \
+      >>"$spool/etc/hosts.hfaxd"
+  else
+    # Anyone on this machine, without a password.
+    printf 'localhost\n127.0.0.1\n' >"$spool/etc/hosts.hfaxd"
+  fi
+  chown uucp:uucp "$spool/etc/hosts.hfaxd" 2>/dev/null || true
+  chmod 600 "$spool/etc/hosts.hfaxd"
+  # The daemons drop to uucp: every folder above the spool must be searchable by others.
+  local dir
+  dir=$(cd "$spool/.." && pwd)
+  while [[ "$dir" != "/" ]]; do
+    chmod o+x "$dir" 2>/dev/null || true
+    dir=$(dirname "$dir")
+  done
+
+  faxq -D -q "$spool" >"$spool/faxq.log" 2>&1 </dev/null &
+  echo $! >"$spool/faxq.pid"
+  local port attempt
+  for attempt in 1 2 3 4 5; do
+    port=$(free_port)
+    hfaxd -d -q "$spool" -l 127.0.0.1 -i "$port" >"$spool/hfaxd.log" 2>&1 </dev/null &
+    echo $! >"$spool/hfaxd.pid"
+    for _ in $(seq 100); do
+      if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+        kill -0 "$(cat "$spool/faxq.pid")" 2>/dev/null ||
+          { echo "faxq exited: $(cat "$spool/faxq.log")" >&2; stop "$spool"; exit 1; }
+        echo "$port" >"$portfile"
+        echo "HylaFAX server of $spool on 127.0.0.1:$port"
+        return 0
+      fi
+      kill -0 "$(cat "$spool/hfaxd.pid")" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$(cat "$spool/hfaxd.pid")" 2>/dev/null || true
+  done
+  echo "hfaxd did not start: $(cat "$spool/hfaxd.log")" >&2
+  stop "$spool"
+  exit 1
+}
+
+case "${1:-}" in
+  start) [[ $# -ge 3 ]] || { echo "usage: $0 start SPOOL PORTFILE [password USER PW ADMINPW]" >&2; exit 2; }
+    start "${@:2}" ;;
+  stop) [[ $# -eq 2 ]] || { echo "usage: $0 stop SPOOL" >&2; exit 2; }
+    stop "$2" ;;
+  *) echo "usage: $0 start SPOOL PORTFILE [password USER PW ADMINPW] | stop SPOOL" >&2; exit 2 ;;
+esac
