@@ -8,6 +8,11 @@
 namespace delivery {
 namespace {
 
+// The nine fields of a record, as messages name them.
+constexpr const char* kFieldNames[9] = {"fax number", "time to send", "date to send",
+                                        "attention",  "company",      "subject",
+                                        "keywords",   "billing code", "mode"};
+
 enum Field { kFaxNo, kTime, kDate, kAttention, kCompany, kSubject, kKeywords, kBillingCode, kMode };
 
 std::string Value(const winfaxsim::RecipientCommand& record, Field field) {
@@ -71,8 +76,7 @@ Translation Translate(const winfaxsim::FaxJob& job, const TranslationOptions& op
     if (faxNo.empty()) throw TranslationError(who + ": no fax number");
     for (std::size_t f = 0; f < record.fields.size(); ++f)
       if (record.fields[f] && record.fields[f]->find_first_of("\r\n") != std::string::npos)
-        throw TranslationError(who + ": the " + winfaxsim::kRecipientFieldNames[f] +
-                               " holds a line end");
+        throw TranslationError(who + ": the " + kFieldNames[f] + " holds a line end");
 
     RecipientJob r;
     r.FaxNumber = faxNo;
@@ -91,6 +95,9 @@ Translation Translate(const winfaxsim::FaxJob& job, const TranslationOptions& op
       throw TranslationError(who + ": " + e.what());
     }
     r.Parameters.push_back({"VRES", job.highResolution.value_or(false) ? "196" : "98"});
+    // The server's default kill time has passed by the time the job is submitted: three hours
+    // from the time to send, as sendfax gives. It counts from SENDTIME, so it comes after it.
+    r.Parameters.push_back({"LASTTIME", "000259"});
 
     if (cover) {
       hylafax::CoverPage page;
