@@ -14,15 +14,18 @@ set -euo pipefail
 installed=/var/spool/hylafax
 
 stop() {
-  local spool=$1 pid
+  local spool=$1 name pid pids=()
   for name in hfaxd faxq; do
     [[ -f "$spool/$name.pid" ]] || continue
     pid=$(cat "$spool/$name.pid")
-    # hfaxd's children serve clients in their own process groups of its making; end the daemon.
-    kill "$pid" 2>/dev/null || true
+    rm -f "$spool/$name.pid"
+    # Only the daemon of this spool: the id may have been given to another process since.
+    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "-q $spool " || continue
+    kill "$pid" 2>/dev/null && pids+=("$pid")
+  done
+  for pid in "${pids[@]}"; do
     for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     kill -9 "$pid" 2>/dev/null || true
-    rm -f "$spool/$name.pid"
   done
 }
 
