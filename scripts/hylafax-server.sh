@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # A private HylaFAX server for the tests: its own spool, faxq and hfaxd on a free port, ended by
 # their process ids.
-#   hylafax-server.sh start SPOOL PORTFILE [password USER PASSWORD ADMINPASSWORD]
+#   hylafax-server.sh start SPOOL PORTFILE [password USER]
 #     copies the installed spool into SPOOL (its queues emptied, /etc/hylafax/* in its etc/),
-#     starts faxq and hfaxd and writes the port to PORTFILE. With "password", hosts.hfaxd lets
-#     USER in only with PASSWORD, and grants administration with ADMINPASSWORD.
+#     starts faxq and hfaxd and writes the port to PORTFILE. Anyone on this machine may log in
+#     without a password; with "password", only USER and only with a password made up here,
+#     which is written to the files user, password and admin (the administrator's password)
+#     beside PORTFILE, readable by their owner only.
 #   hylafax-server.sh stop SPOOL
 #     ends the daemons that start recorded in SPOOL.
 set -euo pipefail
@@ -12,15 +14,18 @@ set -euo pipefail
 installed=/var/spool/hylafax
 
 stop() {
-  local spool=$1 pid
+  local spool=$1 name pid pids=()
   for name in hfaxd faxq; do
     [[ -f "$spool/$name.pid" ]] || continue
     pid=$(cat "$spool/$name.pid")
-    # hfaxd's children serve clients in their own process groups of its making; end the daemon.
-    kill "$pid" 2>/dev/null || true
+    rm -f "$spool/$name.pid"
+    # Only the daemon of this spool: the id may have been given to another process since.
+    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "-q $spool " || continue
+    kill "$pid" 2>/dev/null && pids+=("$pid")
+  done
+  for pid in "${pids[@]}"; do
     for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     kill -9 "$pid" 2>/dev/null || true
-    rm -f "$spool/$name.pid"
   done
 }
 
@@ -38,17 +43,22 @@ start() {
   [[ -d "$installed" ]] || { echo "no HylaFAX spool at $installed (scripts/setup.sh installs it)" >&2; exit 1; }
   stop "$spool" 2>/dev/null || true
   rm -rf "$spool"
-  mkdir -p "$(dirname "$spool")"
+  mkdir -p "$(dirname "$spool")" "$(dirname "$portfile")"
   cp -a "$installed" "$spool"
   rm -rf "$spool"/sendq/* "$spool"/docq/* "$spool"/doneq/* "$spool"/recvq/* "$spool"/tmp/* \
     "$spool"/archive/* "$spool"/pollq/* "$spool"/log/*
   cp -a /etc/hylafax/. "$spool/etc/"
   rm -f "$spool/FIFO" "$spool"/FIFO.* "$spool"/client/*
   if [[ "${1:-}" == "password" ]]; then
-    local user=$2 password=$3 admin=$4
-    printf '^%s@:::%s\n' "$user" "$(crypted "$password")" >"$spool/etc/hosts.hfaxd"
-    printf '^%s@::%s:%s\n' "admin" "$(crypted "$password")" "$(crypted "$admin")" \
-      >>"$spool/etc/hosts.hfaxd"
+    local user=$2 password admin secrets
+    secrets=$(dirname "$portfile")
+    mkdir -p "$secrets"
+    password=$(openssl rand -hex 12)
+    admin=$(openssl rand -hex 12)
+    (umask 077 && printf '%s' "$user" >"$secrets/user" && printf '%s' "$password" \
+      >"$secrets/password" && printf '%s' "$admin" >"$secrets/admin")
+    printf '^%s@::%s:%s\n' "$user" "$(crypted "$password")" "$(crypted "$admin")" \
+      >"$spool/etc/hosts.hfaxd"
   else
     # Anyone on this machine, without a password.
     printf 'localhost\n127.0.0.1\n' >"$spool/etc/hosts.hfaxd"
@@ -89,9 +99,10 @@ start() {
 }
 
 case "${1:-}" in
-  start) [[ $# -ge 3 ]] || { echo "usage: $0 start SPOOL PORTFILE [password USER PW ADMINPW]" >&2; exit 2; }
+  start) [[ $# -eq 3 || ( $# -eq 5 && "$4" == password ) ]] ||
+      { echo "usage: $0 start SPOOL PORTFILE [password USER]" >&2; exit 2; }
     start "${@:2}" ;;
   stop) [[ $# -eq 2 ]] || { echo "usage: $0 stop SPOOL" >&2; exit 2; }
     stop "$2" ;;
-  *) echo "usage: $0 start SPOOL PORTFILE [password USER PW ADMINPW] | stop SPOOL" >&2; exit 2 ;;
+  *) echo "usage: $0 start SPOOL PORTFILE [password USER] | stop SPOOL" >&2; exit 2 ;;
 esac
