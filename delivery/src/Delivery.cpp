@@ -1,5 +1,8 @@
 #include <delivery/Delivery.h>
 
+#include <chrono>
+#include <thread>
+
 namespace delivery {
 namespace {
 
@@ -18,6 +21,25 @@ class ClientServer final : public JobServer {
  private:
   hylafax::Client client_;
 };
+
+// hfaxd (6.0.7) now and then loses a new job's parameters before JSUBM and refuses it as having
+// no dial string (seen once in some hundred jobs, now and then twice running). The client has
+// removed the refused job; the same job is tried again a few times, a moment apart.
+constexpr int kSubmitAttempts = 4;
+constexpr auto kSubmitPause = std::chrono::milliseconds(100);
+
+std::string Submit(JobServer& server, const hylafax::JobSubmission& submission) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      return server.Submit(submission);
+    } catch (const hylafax::HylafaxError& e) {
+      const bool lostDialString = e.ErrorKind() == hylafax::HylafaxError::Kind::Refused &&
+                                  e.ServerReply().find("missing DIALSTRING") != std::string::npos;
+      if (!lostDialString || attempt == kSubmitAttempts) throw;
+    }
+    std::this_thread::sleep_for(kSubmitPause);
+  }
+}
 
 std::string JobList(const std::vector<std::string>& ids) {
   std::string out;
@@ -74,7 +96,7 @@ std::vector<DeliveredJob> Deliver(const Translation& translation, const JobServe
       }
       if (job.WithAttachment && attachment) submission.Documents.push_back(*attachment);
       step = "the job for " + job.FaxNumber;
-      made.push_back({job.FaxNumber, server->Submit(submission), job.Note});
+      made.push_back({job.FaxNumber, Submit(*server, submission), job.Note});
     }
   } catch (const std::exception& e) {
     const std::vector<std::string> left = RemoveAll(made, server, connect);

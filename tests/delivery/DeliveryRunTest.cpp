@@ -16,7 +16,9 @@ using hylafax::HylafaxError;
 // What every connection of the scripted server was asked, and where it fails.
 struct Script {
   std::vector<std::string> calls;  // "connect", "upload NAME", "submit DIAL cover? docs", ...
-  int failSubmit = 0;              // the Nth submit (from 1) fails; 0: none
+  int failSubmit = 0;              // the Nth submit (from 1) fails, and those after it; 0: none
+  int failures = 1000;             // how many submits fail from the Nth on
+  std::string reply = "460 no";
   HylafaxError::Kind failKind = HylafaxError::Kind::Refused;
   bool failRemove = false;     // every Remove fails (the connection is gone)
   int connectionsRefused = 0;  // the first N connects after the first fail
@@ -36,8 +38,10 @@ class ScriptedServer final : public delivery::JobServer {
     if (job.Cover) call += " cover " + *job.Cover;
     for (const auto& d : job.Documents) call += " document " + d;
     script_.calls.push_back(call);
-    if (++script_.submits == script_.failSubmit)
-      throw HylafaxError(script_.failKind, "server: refused JSUBM: 460 no", "460 no");
+    ++script_.submits;
+    if (script_.failSubmit > 0 && script_.submits >= script_.failSubmit && script_.failures-- > 0)
+      throw HylafaxError(script_.failKind, "server: refused JSUBM: " + script_.reply,
+                         script_.reply);
     return std::to_string(100 + script_.submits);
   }
   void Remove(const std::string& jobId) override {
@@ -162,6 +166,18 @@ TEST(DeliveryRuns, TakeBackEveryJobMadeWhenTheServerRefusesOne) {
     ASSERT_NE(failed, script.calls.end()) << c.name;
     EXPECT_EQ(std::vector<std::string>(failed + 1, script.calls.end()), c.after) << c.name;
   }
+}
+
+TEST(DeliveryRuns, TryAJobAgainWhoseDialStringTheServerLost) {
+  Script script;
+  script.failSubmit = 2;
+  script.failures = 2;
+  script.reply = "504 Cannot submit job 7; null or missing DIALSTRING parameter.";
+  const auto jobs = delivery::Deliver(ThreeRecipients(false), Factory(script), "fax:4559");
+  ASSERT_EQ(jobs.size(), 3u);
+  EXPECT_EQ(jobs[1].JobId, "104");
+  EXPECT_EQ(
+      std::count(script.calls.begin(), script.calls.end(), "submit 555-02 document /tmp/doc1"), 3);
 }
 
 TEST(DeliveryRuns, NameTheServerWhenItCannotBeReached) {
