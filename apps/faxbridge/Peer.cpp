@@ -65,6 +65,7 @@ std::string Readable(const std::string& line, const std::filesystem::path& outbo
     const std::string outcome = field("outcome");
     out += " " + (outcome == "handed-over" ? std::string("handed over") : outcome);
     if (e.contains("file")) out += ": " + (outbox / field("file")).string();
+    if (e.contains("to")) out += ": " + field("to");
     if (e.contains("reason")) out += ": " + field("reason");
   }
   if (e.contains("accepted")) out += e.value("accepted", false) ? " (accepted)" : " (refused)";
@@ -122,6 +123,7 @@ Peer::Peer(const PeerOptions& options) {
     transcript = &file_;
   }
   winfax_ = std::make_unique<winfaxsim::InProcessWinFax>(*transcript, outbox);
+  if (options.jobHandler) winfax_->Sim().SetJobHandler(options.jobHandler);
   vcl::SetDdeTransport(&vcl::DdeBroker().Transport());
 }
 

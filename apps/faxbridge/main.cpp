@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include "Commands.h"
+#include "HylafaxSend.h"
 #include "UsageError.h"
 
 namespace {
@@ -97,6 +98,8 @@ int main(int argc, char** argv) {
       "Exit status: 0 sent, 1 a step failed (its box was shown), 2 a usage or job-file error "
       "(nothing was sent).");
   AddPeerOptions(*send, sendPeer);
+  HylafaxOptions sendHylafax;
+  AddHylafaxOptions(*send, sendHylafax);
 
   // receive
   PeerOptions receivePeer;
@@ -146,6 +149,9 @@ int main(int argc, char** argv) {
           if (*option)
             throw UsageError("--job: a job file sets the whole job; " + option->get_name() +
                              " cannot be given with it");
+        if (!sendHylafax.server.empty())
+          return SendToHylafax(sendHylafax, sendPeer,
+                               [&](const PeerOptions& peer) { return RunSendJob(sendJob, peer); });
         return RunSendJob(sendJob, sendPeer);
       }
       std::vector<SendStep> steps;
@@ -161,6 +167,9 @@ int main(int argc, char** argv) {
         }
         steps.push_back({name, values->second.at(used[name]++)});
       }
+      if (!sendHylafax.server.empty())
+        return SendToHylafax(sendHylafax, sendPeer,
+                             [&](const PeerOptions& peer) { return RunSend(steps, peer); });
       return RunSend(steps, sendPeer);
     }
     if (*receive) return RunReceive(receivePeer);
