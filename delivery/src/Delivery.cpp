@@ -1,6 +1,8 @@
 #include <delivery/Delivery.h>
 
 #include <chrono>
+#include <set>
+#include <stdexcept>
 #include <thread>
 
 namespace delivery {
@@ -16,19 +18,27 @@ class ClientServer final : public JobServer {
   }
   std::string Submit(const hylafax::JobSubmission& job) override { return client_.Submit(job); }
   void Remove(const std::string& jobId) override { client_.Remove(jobId); }
+  std::vector<std::string> JobIds() override {
+    std::vector<std::string> ids;
+    for (const hylafax::JobStatus& job : client_.ListJobs()) ids.push_back(job.Id);
+    return ids;
+  }
   void Quit() override { client_.Quit(); }
 
  private:
   hylafax::Client client_;
 };
 
-// hfaxd (6.0.7) now and then loses a new job's parameters before JSUBM and refuses it as having
-// no dial string (seen once in some hundred jobs, now and then twice running). The client has
-// removed the refused job; the same job is tried again a few times, a moment apart.
-constexpr int kSubmitAttempts = 4;
+// hfaxd (6.0.7), given jobs in a rush, now and then loses a new job's parameters before JSUBM
+// and refuses it as having no dial string, in bursts of up to a few jobs. The client has removed
+// the refused job; the same job is tried again, a moment apart. After such a burst it may drop
+// the next job it accepts while the connection that made it still lists it: a run that met one
+// asks on a connection of its own which jobs are queued, and submits those lost once more.
+constexpr int kSubmitAttempts = 10;
 constexpr auto kSubmitPause = std::chrono::milliseconds(100);
+constexpr int kCheckRounds = 3;
 
-std::string Submit(JobServer& server, const hylafax::JobSubmission& submission) {
+std::string Submit(JobServer& server, const hylafax::JobSubmission& submission, bool& lost) {
   for (int attempt = 1;; ++attempt) {
     try {
       return server.Submit(submission);
@@ -36,6 +46,7 @@ std::string Submit(JobServer& server, const hylafax::JobSubmission& submission) 
       const bool lostDialString = e.ErrorKind() == hylafax::HylafaxError::Kind::Refused &&
                                   e.ServerReply().find("missing DIALSTRING") != std::string::npos;
       if (!lostDialString || attempt == kSubmitAttempts) throw;
+      lost = true;
     }
     std::this_thread::sleep_for(kSubmitPause);
   }
@@ -87,6 +98,8 @@ std::vector<DeliveredJob> Deliver(const Translation& translation, const JobServe
       attachment = server->Upload(*translation.Attachment);
     }
     made.reserve(translation.Jobs.size());
+    std::vector<hylafax::JobSubmission> submitted;  // kept once the server has lost one
+    bool lost = false;
     for (const RecipientJob& job : translation.Jobs) {
       hylafax::JobSubmission submission;
       submission.Parameters = job.Parameters;
@@ -96,8 +109,22 @@ std::vector<DeliveredJob> Deliver(const Translation& translation, const JobServe
       }
       if (job.WithAttachment && attachment) submission.Documents.push_back(*attachment);
       step = "the job for " + job.FaxNumber;
-      made.push_back({job.FaxNumber, Submit(*server, submission), job.Note});
+      made.push_back({job.FaxNumber, Submit(*server, submission, lost), job.Note});
+      submitted.push_back(lost ? std::move(submission) : hylafax::JobSubmission{});
     }
+    for (int round = 0; lost && round < kCheckRounds; ++round) {
+      step = "the check that every job is queued";
+      std::vector<std::string> listed = connect()->JobIds();
+      const std::set<std::string> ids(listed.begin(), listed.end());
+      lost = false;
+      for (std::size_t i = 0; i < made.size(); ++i) {
+        if (ids.contains(made[i].JobId) || submitted[i].Parameters.empty()) continue;
+        step = "the job for " + made[i].FaxNumber + ", which the server dropped";
+        made[i].JobId = Submit(*server, submitted[i], lost);
+        lost = true;
+      }
+    }
+    if (lost) throw std::runtime_error("the server keeps dropping jobs it accepted");
   } catch (const std::exception& e) {
     const std::vector<std::string> left = RemoveAll(made, server, connect);
     std::string message = "HylaFAX server " + serverName + ": " + step + " failed: " + e.what();

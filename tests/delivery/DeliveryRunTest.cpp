@@ -19,6 +19,8 @@ struct Script {
   int failSubmit = 0;              // the Nth submit (from 1) fails, and those after it; 0: none
   int failures = 1000;             // how many submits fail from the Nth on
   std::string reply = "460 no";
+  std::vector<std::string> queued;  // the jobs the server lists
+  std::string dropped;              // a job id the server accepts and then drops
   HylafaxError::Kind failKind = HylafaxError::Kind::Refused;
   bool failRemove = false;     // every Remove fails (the connection is gone)
   int connectionsRefused = 0;  // the first N connects after the first fail
@@ -42,12 +44,18 @@ class ScriptedServer final : public delivery::JobServer {
     if (script_.failSubmit > 0 && script_.submits >= script_.failSubmit && script_.failures-- > 0)
       throw HylafaxError(script_.failKind, "server: refused JSUBM: " + script_.reply,
                          script_.reply);
-    return std::to_string(100 + script_.submits);
+    const std::string id = std::to_string(100 + script_.submits);
+    if (id != script_.dropped) script_.queued.push_back(id);
+    return id;
   }
   void Remove(const std::string& jobId) override {
     script_.calls.push_back("remove " + jobId);
     if (script_.failRemove)
       throw HylafaxError(HylafaxError::Kind::Broken, "server: the connection broke off");
+  }
+  std::vector<std::string> JobIds() override {
+    script_.calls.push_back("list");
+    return script_.queued;
   }
   void Quit() override { script_.calls.push_back("quit"); }
 
@@ -178,6 +186,29 @@ TEST(DeliveryRuns, TryAJobAgainWhoseDialStringTheServerLost) {
   EXPECT_EQ(jobs[1].JobId, "104");
   EXPECT_EQ(
       std::count(script.calls.begin(), script.calls.end(), "submit 555-02 document /tmp/doc1"), 3);
+}
+
+TEST(DeliveryRuns, SubmitAgainAJobTheServerDroppedAfterLosingADialString) {
+  Script script;
+  script.failSubmit = 2;
+  script.failures = 1;
+  script.reply = "504 Cannot submit job 102; null or missing DIALSTRING parameter.";
+  script.dropped = "103";  // the second recipient's job, tried again
+  const auto jobs = delivery::Deliver(ThreeRecipients(false), Factory(script), "fax:4559");
+  ASSERT_EQ(jobs.size(), 3u);
+  EXPECT_EQ(jobs[0].JobId, "101");
+  EXPECT_EQ(jobs[1].JobId, "105");
+  EXPECT_EQ(jobs[2].JobId, "104");
+  // Listed on a connection of its own, submitted again on the run's; listed once more.
+  const std::vector<std::string> end = {"submit 555-03 document /tmp/doc1",
+                                        "connect",
+                                        "list",
+                                        "submit 555-02 document /tmp/doc1",
+                                        "connect",
+                                        "list",
+                                        "quit"};
+  ASSERT_GE(script.calls.size(), end.size());
+  EXPECT_EQ(std::vector<std::string>(script.calls.end() - 7, script.calls.end()), end);
 }
 
 TEST(DeliveryRuns, NameTheServerWhenItCannotBeReached) {

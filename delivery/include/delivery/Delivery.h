@@ -48,6 +48,8 @@ class JobServer {
   virtual std::string Upload(const hylafax::Document& document) = 0;
   virtual std::string Submit(const hylafax::JobSubmission& job) = 0;
   virtual void Remove(const std::string& jobId) = 0;
+  // The ids of the jobs the server lists in its send and done queues.
+  virtual std::vector<std::string> JobIds() = 0;
   virtual void Quit() = 0;
 };
 // Opens a new connection to the server, logged in; throws hylafax::HylafaxError when it cannot.
