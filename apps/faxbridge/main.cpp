@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include "Commands.h"
+#include "ServerCommands.h"
 #include "UsageError.h"
 
 namespace {
@@ -133,6 +134,7 @@ int main(int argc, char** argv) {
   CLI::Option* value = edit->add_option(
       "VALUE", editValue, "The value as typed; without it the editor's dialog (Edit)");
 
+  ServerCommands serverCommands(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -163,6 +165,7 @@ int main(int argc, char** argv) {
       }
       return RunSend(steps, sendPeer);
     }
+    if (const auto status = serverCommands.Run()) return *status;
     if (*receive) return RunReceive(receivePeer);
     if (*review) return RunReview(reviewJob);
     if (*inspect) return RunInspect();
