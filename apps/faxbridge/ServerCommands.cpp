@@ -27,6 +27,9 @@ struct ServerCommands::Options {
   bool json = false;
   std::vector<std::string> cancelIds;
   std::string fetch, to;
+  CLI::App* receive = nullptr;  // the receive subcommand, given --hylafax
+  CLI::Option* receiveServer = nullptr;
+  std::string modem, adminPasswordFile;
 };
 
 namespace {
@@ -191,6 +194,26 @@ int Received(const Options& o) {
   return kExitDone;
 }
 
+int Answer(const Options& o) {
+  if (o.modem.empty()) throw UsageError("--hylafax: --modem NAME is required");
+  std::optional<std::string> admin;
+  if (!o.adminPasswordFile.empty()) {
+    admin = MakeLogin("x", o.adminPasswordFile).Password;
+  } else if (const char* password = std::getenv("FAXBRIDGE_HYLAFAX_ADMIN_PASSWORD")) {
+    admin = password;
+  }
+  if (!admin)
+    throw UsageError(
+        "--hylafax: an administrator password from --admin-password-file or "
+        "FAXBRIDGE_HYLAFAX_ADMIN_PASSWORD is required");
+  hylafax::Client client(Address(o.server), MakeLogin(o.user, o.passwordFile));
+  client.Admin(*admin);
+  client.Answer(o.modem);
+  client.Quit();
+  std::printf("%s: answering\n", o.modem.c_str());
+  return kExitDone;
+}
+
 }  // namespace
 
 ServerCommands::ServerCommands(CLI::App& app) : options_(std::make_unique<Options>()) {
@@ -210,6 +233,30 @@ ServerCommands::ServerCommands(CLI::App& app) : options_(std::make_unique<Option
   o.received->add_option("--fetch", o.fetch, "Download this received fax (TIFF)")
       ->type_name("NAME");
   o.received->add_option("--to", o.to, "The file --fetch writes")->type_name("FILE");
+
+  // receive --hylafax: a modem of the server answers a call now.
+  for (CLI::App* command : app.get_subcommands({}))
+    if (command->get_name() == "receive") o.receive = command;
+  if (o.receive != nullptr) {
+    o.receiveServer =
+        o.receive
+            ->add_option("--hylafax", o.server,
+                         "Have a modem of this HylaFAX server answer instead (port 4559 unless "
+                         "given)")
+            ->type_name("HOST[:PORT]");
+    o.receive->add_option("--user", o.user, "With --hylafax: the user to log in as")
+        ->type_name("NAME");
+    o.receive
+        ->add_option("--password-file", o.passwordFile,
+                     "With --hylafax: the password (else FAXBRIDGE_HYLAFAX_PASSWORD)")
+        ->type_name("FILE");
+    o.receive->add_option("--modem", o.modem, "With --hylafax: the modem")->type_name("NAME");
+    o.receive
+        ->add_option("--admin-password-file", o.adminPasswordFile,
+                     "With --hylafax: the administrator's password (else "
+                     "FAXBRIDGE_HYLAFAX_ADMIN_PASSWORD)")
+        ->type_name("FILE");
+  }
 }
 
 ServerCommands::~ServerCommands() = default;
@@ -219,6 +266,7 @@ std::optional<int> ServerCommands::Run() {
   if (*o.status) return Status(o);
   if (*o.cancel) return Cancel(o);
   if (*o.received) return Received(o);
+  if (o.receive != nullptr && *o.receive && *o.receiveServer) return Answer(o);
   return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -110,6 +111,37 @@ TEST_F(ServerCommand, AServerThatIsDownOrAWrongCallGiveTheirExitStatus) {
   EXPECT_EQ(run.status, 2) << run.err;
   run = Faxbridge({"received", "--fetch", "fax00000001.tif"});
   EXPECT_EQ(run.status, 2) << run.err;
+}
+
+TEST(ServerReceiveCommand, AnswerWithoutAModemIsRefusedWithTheServersWords) {
+  const auto server = testing_support::FindHylafaxServer(true);
+  if (!server) GTEST_SKIP() << "no private HylaFAX server (FAXBRIDGE_HYLAFAX_DIR)";
+  const auto folder = server->Spool.parent_path() / "receive-command";
+  std::filesystem::create_directories(folder);
+  const auto write = [&](const char* name, const std::string& text) {
+    std::ofstream(folder / name, std::ios::binary) << text;
+    return (folder / name).string();
+  };
+  const std::string password = write("password.txt", server->Password + "\n");
+  const std::string admin = write("admin.txt", server->AdminPassword);
+  const std::vector<std::string> common = {"receive", "--hylafax",  server->Address.ToString(),
+                                           "--user",  server->User, "--password-file",
+                                           password,  "--modem",    "ttyS0"};
+  auto args = common;
+  args.insert(args.end(), {"--admin-password-file", admin});
+  auto run = testing_support::RunProgram(FAXBRIDGE_EXE, args, folder);
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_NE(run.err.find("Answer request failed"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(server->AdminPassword), std::string::npos);
+  // Without an administrator password: a usage error, nothing asked of the server.
+  run = testing_support::RunProgram(FAXBRIDGE_EXE, common, folder);
+  EXPECT_EQ(run.status, 2) << run.err;
+  // A wrong one: the server refuses.
+  args = common;
+  args.insert(args.end(), {"--admin-password-file", write("wrong.txt", "wrong")});
+  run = testing_support::RunProgram(FAXBRIDGE_EXE, args, folder);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("administrative"), std::string::npos) << run.err;
 }
 
 }  // namespace
