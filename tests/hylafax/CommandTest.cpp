@@ -14,6 +14,12 @@
 
 namespace {
 
+// The program's output with Windows' line ends made plain.
+testing_support::ProgramRun Plain(testing_support::ProgramRun run) {
+  for (std::string* text : {&run.out, &run.err}) std::erase(*text, '\r');
+  return run;
+}
+
 using namespace std::chrono_literals;
 using testing_support::HylafaxServer;
 using testing_support::ProgramRun;
@@ -36,7 +42,7 @@ class ServerCommand : public ::testing::Test {
 
   ProgramRun Faxbridge(std::vector<std::string> args) {
     args.insert(args.begin() + 1, {"--hylafax", server_.Address.ToString(), "--user", "tester"});
-    return testing_support::RunProgram(FAXBRIDGE_EXE, args, folder_);
+    return Plain(testing_support::RunProgram(FAXBRIDGE_EXE, args, folder_));
   }
 
   std::string SubmitOne(const std::string& number, const std::string& recipient) {
@@ -107,7 +113,7 @@ TEST_F(ServerCommand, AServerThatIsDownOrAWrongCallGiveTheirExitStatus) {
   auto run = Faxbridge({"status"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("127.0.0.1:1"), std::string::npos) << run.err;
-  run = testing_support::RunProgram(FAXBRIDGE_EXE, {"status"}, folder_);
+  run = Plain(testing_support::RunProgram(FAXBRIDGE_EXE, {"status"}, folder_));
   EXPECT_EQ(run.status, 2) << run.err;
   run = Faxbridge({"received", "--fetch", "fax00000001.tif"});
   EXPECT_EQ(run.status, 2) << run.err;
