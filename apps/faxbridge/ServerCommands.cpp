@@ -235,8 +235,10 @@ ServerCommands::ServerCommands(CLI::App& app) : options_(std::make_unique<Option
   o.received->add_option("--to", o.to, "The file --fetch writes")->type_name("FILE");
 
   // receive --hylafax: a modem of the server answers a call now.
-  for (CLI::App* command : app.get_subcommands({}))
-    if (command->get_name() == "receive") o.receive = command;
+  try {
+    o.receive = app.get_subcommand("receive");
+  } catch (const CLI::OptionNotFound&) {
+  }
   if (o.receive != nullptr) {
     o.receiveServer =
         o.receive
