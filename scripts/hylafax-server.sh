@@ -6,7 +6,8 @@
 #     starts faxq and hfaxd and writes the port to PORTFILE. Anyone on this machine may log in
 #     without a password; with "password", only USER and only with a password made up here,
 #     which is written to the files user, password and admin (the administrator's password)
-#     beside PORTFILE, readable by their owner only.
+#     beside PORTFILE, readable by their owner only. Where ghostscript is installed, the receive
+#     queue holds one fax of two pages (recvq/fax00000001.tif).
 #   hylafax-server.sh stop SPOOL
 #     ends the daemons that start recorded in SPOOL.
 set -euo pipefail
@@ -72,6 +73,18 @@ start() {
     chmod o+x "$dir" 2>/dev/null || true
     dir=$(dirname "$dir")
   done
+
+  # One received fax, as the server files it: two pages of TIFF G3.
+  if command -v gs >/dev/null; then
+    printf '%s\n' '%!PS' '/Helvetica findfont 36 scalefont setfont' \
+      '72 700 moveto (A received fax, page 1) show showpage' \
+      '72 700 moveto (A received fax, page 2) show showpage' >"$spool/tmp/received.ps"
+    gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=tiffg3 -r204x196 \
+      -sOutputFile="$spool/recvq/fax00000001.tif" "$spool/tmp/received.ps"
+    rm -f "$spool/tmp/received.ps"
+    chown uucp:uucp "$spool/recvq/fax00000001.tif" 2>/dev/null || true
+    chmod 644 "$spool/recvq/fax00000001.tif"
+  fi
 
   faxq -D -q "$spool" >"$spool/faxq.log" 2>&1 </dev/null &
   echo $! >"$spool/faxq.pid"

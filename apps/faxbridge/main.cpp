@@ -9,6 +9,7 @@
 
 #include "Commands.h"
 #include "HylafaxSend.h"
+#include "ServerCommands.h"
 #include "UsageError.h"
 
 namespace {
@@ -136,6 +137,7 @@ int main(int argc, char** argv) {
   CLI::Option* value = edit->add_option(
       "VALUE", editValue, "The value as typed; without it the editor's dialog (Edit)");
 
+  ServerCommands serverCommands(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -172,6 +174,7 @@ int main(int argc, char** argv) {
                              [&](const PeerOptions& peer) { return RunSend(steps, peer); });
       return RunSend(steps, sendPeer);
     }
+    if (const auto status = serverCommands.Run()) return *status;
     if (*receive) return RunReceive(receivePeer);
     if (*review) return RunReview(reviewJob);
     if (*inspect) return RunInspect();

@@ -591,7 +591,8 @@ void Client::Cancel(const std::string& jobId) {
 
 std::vector<ReceivedFax> Client::ListReceived() {
   Connection& c = *connection_;
-  const std::string fields[] = {"%f", "%p", "%r", "%o", "%n", "%z", "%s", "%e"};
+  // Not %q: it stops the server's listing (seen with 6.0.7).
+  const std::string fields[] = {"%f", "%p", "%r", "%o", "%n", "%z", "%s", "%e", "%t"};
   std::string format;
   for (const auto& field : fields)
     format += (format.empty() ? "" : std::string(1, kSeparator)) + field;
@@ -610,6 +611,7 @@ std::vector<ReceivedFax> Client::ListReceived() {
     fax.Receiving = Trim(values[5]) == "*";
     fax.Sender = Trim(values[6]);
     fax.Error = Trim(values[7]);
+    fax.Received = Trim(values[8]);
     faxes.push_back(std::move(fax));
   }
   return faxes;

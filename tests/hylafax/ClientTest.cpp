@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <hylafax/Client.h>
@@ -353,6 +355,150 @@ TEST_F(HylafaxPasswordClient, LogsInOnlyWithTheRightPasswordAndNeverShowsIt) {
   job.Parameters = Basic("555", UniqueTag("password"));
   job.Documents = {client.Upload(PostScript("with a password"))};
   EXPECT_EQ(server_.JobFile(client.Submit(job))["owner"], server_.User);
+}
+
+TEST_F(HylafaxClient, ListsTheServersJobsWithTheirFieldsAndFindsOneByItsTag) {
+  Client client(server_.Address, User(), Options());
+  const std::string tag = UniqueTag("list");
+  JobSubmission job;
+  job.Parameters = Basic("555-77-66", tag);
+  job.Parameters.insert(job.Parameters.end(),
+                        {{"TOUSER", "Bo | \"B\""}, {"TOCOMPANY", "Firm"}, {"MAXDIALS", "7"}});
+  job.Documents = {client.Upload(PostScript("listed"))};
+  const std::string id = client.Submit(job);
+
+  // Until the scheduler has taken it up, the job shows as suspended.
+  auto found = client.FindJobsByTag(tag);
+  for (int i = 0; i < 100 && found.size() == 1 && found[0].StateCode == 'T'; ++i) {
+    std::this_thread::sleep_for(50ms);
+    found = client.FindJobsByTag(tag);
+  }
+  ASSERT_EQ(found.size(), 1u);
+  const auto& status = found.front();
+  EXPECT_EQ(status.Id, id);
+  EXPECT_FALSE(status.Finished);
+  EXPECT_EQ(status.Number, "555-77-66");
+  EXPECT_EQ(status.Recipient, "Bo | \"B\"");
+  EXPECT_EQ(status.Company, "Firm");
+  EXPECT_EQ(status.Owner, "tester");
+  EXPECT_EQ(status.MaxDials, 7);
+  EXPECT_EQ(status.Dials, 0);
+  EXPECT_EQ(status.MaxTries, 3);
+  // No modem: the job waits (or is blocked behind the others); never done.
+  EXPECT_NE(std::string("WBSP").find(status.StateCode), std::string::npos) << status.StateCode;
+  // The server's own record of the job: its send time and state.
+  const auto file = server_.JobFile(id);
+  EXPECT_EQ(std::to_string(status.SendTime), file.at("tts"));
+  EXPECT_EQ(status.Status, file.at("status"));
+  bool listed = false;
+  for (const auto& any : client.ListJobs()) listed = listed || any.Id == id;
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(hylafax::StateName('W'), "waiting");
+  EXPECT_EQ(hylafax::StateName('F'), "failed");
+}
+
+TEST_F(HylafaxClient, ReadsEveryParameterOfOneJob) {
+  Client client(server_.Address, User(), Options());
+  JobSubmission job;
+  job.Parameters = Basic("555-12", UniqueTag("params"));
+  job.Parameters.push_back({"REGARDING", "Parameters: all"});
+  job.Documents = {client.Upload(PostScript("parameters"))};
+  const std::string id = client.Submit(job);
+  std::map<std::string, std::string> parameters;
+  for (const auto& parameter : client.JobParameters(id))
+    parameters[parameter.Name] = parameter.Value;
+  EXPECT_EQ(parameters["DIALSTRING"], "555-12");
+  EXPECT_EQ(parameters["REGARDING"], "Parameters: all");
+  EXPECT_EQ(parameters["JOBID"], id);
+  EXPECT_EQ(parameters["OWNER"], "tester");
+  EXPECT_GT(parameters.size(), 30u);
+  EXPECT_THROW(client.JobParameters("999999"), HylafaxError);
+}
+
+TEST_F(HylafaxClient, CancelKillsAWaitingJobAndRefusesOthersWithTheServersWords) {
+  Client client(server_.Address, User(), Options());
+  JobSubmission job;
+  job.Parameters = Basic("555", UniqueTag("cancel"));
+  job.Documents = {client.Upload(PostScript("cancelled"))};
+  const std::string id = client.Submit(job);
+  ASSERT_TRUE(FaxstatLists(id));
+  client.Cancel(id);
+  // The scheduler moves the killed job to the done queue.
+  for (int i = 0; i < 100 && server_.InQueue("sendq", id); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(FaxstatLists(id));
+  EXPECT_TRUE(server_.InQueue("doneq", id));
+
+  const auto refused = [&](const std::string& jobId, const std::string& words) {
+    try {
+      client.Cancel(jobId);
+      ADD_FAILURE() << "cancelled job " << jobId;
+    } catch (const HylafaxError& error) {
+      EXPECT_EQ(error.ErrorKind(), Kind::Refused);
+      EXPECT_NE(error.ServerReply().find(words), std::string::npos) << error.ServerReply();
+      EXPECT_NE(std::string(error.what()).find(error.ServerReply()), std::string::npos);
+    }
+  };
+  refused("999999", "does not exist");
+  refused(id, "already done");
+  // Another user's job.
+  Client other(server_.Address, {"someoneelse", std::nullopt}, Options());
+  job.Parameters = Basic("555", UniqueTag("cancel"));
+  job.Documents = {other.Upload(PostScript("not yours"))};
+  const std::string theirs = other.Submit(job);
+  refused(theirs, "not permitted");
+  other.Remove(theirs);
+}
+
+TEST_F(HylafaxClient, ListsAndFetchesAReceivedFaxByteForByte) {
+  const auto tiff = server_.Spool / "recvq" / "fax00000001.tif";
+  if (!std::filesystem::exists(tiff)) GTEST_SKIP() << "no received fax (ghostscript missing)";
+  Client client(server_.Address, User(), Options());
+  const auto faxes = client.ListReceived();
+  ASSERT_EQ(faxes.size(), 1u);
+  EXPECT_EQ(faxes[0].File, "fax00000001.tif");
+  EXPECT_EQ(faxes[0].Pages, 2);
+  EXPECT_EQ(faxes[0].Size, std::filesystem::file_size(tiff));
+  EXPECT_FALSE(faxes[0].Receiving);
+  EXPECT_FALSE(faxes[0].Received.empty());
+  const std::string bytes = client.Fetch(faxes[0].File);
+  EXPECT_EQ(bytes, testing_support::ReadFileBytes(tiff));
+  EXPECT_EQ(hylafax::SniffFormat(bytes), DocumentFormat::TIFF);
+  for (const std::string name : {"../etc/hosts.hfaxd", "", "..", "a b", "x\r\nDELE y"})
+    EXPECT_THROW(client.Fetch(name), HylafaxError) << name;
+  try {
+    client.Fetch("fax99999999.tif");
+    ADD_FAILURE() << "fetched a fax that is not there";
+  } catch (const HylafaxError& error) {
+    EXPECT_EQ(error.ErrorKind(), Kind::Refused) << error.what();
+  }
+}
+
+TEST_F(HylafaxPasswordClient, AnswerNeedsAdministratorsAndIsRefusedWithoutAModem) {
+  Client client(server_.Address, {server_.User, server_.Password}, Options());
+  try {
+    client.Answer("ttyS0");
+    ADD_FAILURE() << "answered without administrative privileges";
+  } catch (const HylafaxError& error) {
+    EXPECT_EQ(error.ErrorKind(), Kind::Refused) << error.what();
+  }
+  try {
+    client.Admin("wrong-" + server_.AdminPassword);
+    ADD_FAILURE() << "administrator with a wrong password";
+  } catch (const HylafaxError& error) {
+    EXPECT_EQ(error.ErrorKind(), Kind::LoginRefused) << error.what();
+    EXPECT_EQ(std::string(error.what()).find(server_.AdminPassword), std::string::npos);
+  }
+  trace_.clear();
+  client.Admin(server_.AdminPassword);
+  EXPECT_TRUE(Traced("-> ADMIN ****"));
+  try {
+    client.Answer("ttyS0");
+    ADD_FAILURE() << "answered on a modem that is not there";
+  } catch (const HylafaxError& error) {
+    EXPECT_EQ(error.ErrorKind(), Kind::Refused) << error.what();
+    EXPECT_NE(error.ServerReply().find("ttyS0"), std::string::npos) << error.ServerReply();
+  }
+  EXPECT_THROW(client.Answer("ttyS0\r\nSHUT NOW"), HylafaxError);
 }
 
 }  // namespace

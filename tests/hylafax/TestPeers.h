@@ -143,3 +143,61 @@ class CuttingProxy {
 };
 
 }  // namespace hylafax_test
+
+namespace hylafax_test {
+
+// A server that plays a script: for each request it reads one line and answers with the text
+// given (which may be several lines, or nothing to fall silent). The requests it read are kept.
+class ScriptedServer {
+ public:
+  ScriptedServer(std::string greeting, std::vector<std::string> replies)
+      : listener_(Socket::Listen("127.0.0.1")) {
+    thread_ = std::thread([this, greeting = std::move(greeting), replies = std::move(replies)] {
+      Socket client;
+      for (int i = 0; i < 100 && !client.IsOpen(); ++i) {
+        try {
+          client = listener_.Accept(100ms);
+        } catch (const hylafax::HylafaxError&) {
+        }
+      }
+      if (!client.IsOpen()) return;
+      try {
+        client.SendAll(greeting, 5s);
+        std::string buffer;
+        for (const auto& reply : replies) {
+          char chunk[4096];
+          while (buffer.find('\n') == std::string::npos) {
+            const std::size_t got = client.Receive(chunk, sizeof chunk, 5s);
+            if (got == 0) return;
+            buffer.append(chunk, got);
+          }
+          {
+            std::lock_guard lock(mutex_);
+            requests_.push_back(buffer.substr(0, buffer.find('\n') + 1));
+          }
+          buffer.erase(0, buffer.find('\n') + 1);
+          if (reply.empty()) {
+            std::this_thread::sleep_for(2s);
+            return;
+          }
+          client.SendAll(reply, 5s);
+        }
+      } catch (const hylafax::HylafaxError&) {
+      }
+    });
+  }
+  ~ScriptedServer() { thread_.join(); }
+  std::uint16_t Port() const { return listener_.Local().Port; }
+  std::vector<std::string> Requests() {
+    std::lock_guard lock(mutex_);
+    return requests_;
+  }
+
+ private:
+  Socket listener_;
+  std::mutex mutex_;
+  std::vector<std::string> requests_;
+  std::thread thread_;
+};
+
+}  // namespace hylafax_test

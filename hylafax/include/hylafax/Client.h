@@ -79,7 +79,7 @@ struct ReceivedFax {
   std::string File;    // its name in recvq, as Fetch takes it
   std::string Sender;  // the sender's identity (TSI)
   int Pages = 0;
-  std::int64_t Time = 0;   // when it arrived, seconds since 1970 UTC; 0 when unknown
+  std::string Received;    // when it arrived, as the server shows it (HH:MM today, else a date)
   std::string Resolution;  // as the server gives it (lines/inch)
   std::string Owner;
   std::uint64_t Size = 0;  // bytes
