@@ -1,7 +1,8 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-install(TARGETS faxbridge_vcl faxbridge_vclx faxbridge faxbridge_winfaxsim
+install(TARGETS faxbridge_vcl faxbridge_vclx faxbridge faxbridge_winfaxsim faxbridge_hylafax
+                faxbridge_delivery
   EXPORT faxbridgeTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -18,6 +19,7 @@ install(DIRECTORY "${PROJECT_SOURCE_DIR}/vcl/include/" "${PROJECT_SOURCE_DIR}/vc
                   "${PROJECT_SOURCE_DIR}/faxbridge/include/"
                   "${PROJECT_SOURCE_DIR}/winfaxsim/include/"
                   "${FAXBRIDGE_GENERATED_INCLUDE}/"
+                  "${PROJECT_SOURCE_DIR}/hylafax/include/" "${PROJECT_SOURCE_DIR}/delivery/include/"
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   FILES_MATCHING PATTERN "*.h" ${faxbridge_header_excludes})
 install(EXPORT faxbridgeTargets

@@ -5,7 +5,8 @@ set -euo pipefail
 
 # libclang-rt-14-dev: the sanitizer and libFuzzer runtimes of Debian 12's clang.
 native=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format googletest libgtest-dev
-  libbenchmark-dev locales libcli11-dev nlohmann-json3-dev python3)
+  libbenchmark-dev locales libcli11-dev nlohmann-json3-dev python3 hylafax-server hylafax-client
+  ghostscript openssl)
 # The API reference, the manual pages, pkg-config and man for the package checks.
 native+=(doxygen help2man pkg-config man-db)
 windows=(g++-mingw-w64-i686 g++-mingw-w64-x86-64-posix wine wine32:i386 wine64 xvfb xauth

@@ -38,7 +38,7 @@ formatting() {  # our C++ sources as clang-format (.clang-format) lays them out
   if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h')
   else
-    mapfile -t files < <(find apps benchmarks faxbridge tests vcl vclx winfaxsim \
+    mapfile -t files < <(find apps benchmarks delivery faxbridge hylafax tests vcl vclx winfaxsim \
       -name '*.cpp' -o -name '*.h' | sort)
   fi
   clang-format --dry-run -Werror "${files[@]}"

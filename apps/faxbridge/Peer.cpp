@@ -64,6 +64,7 @@ std::string Readable(const std::string& line, const std::filesystem::path& outbo
     const std::string outcome = field("outcome");
     out += " " + (outcome == "handed-over" ? std::string("handed over") : outcome);
     if (e.contains("file")) out += ": " + (outbox / field("file")).string();
+    if (e.contains("to")) out += ": " + field("to");
     if (e.contains("reason")) out += ": " + field("reason");
   }
   if (e.contains("accepted")) out += e.value("accepted", false) ? " (accepted)" : " (refused)";
@@ -126,6 +127,7 @@ Peer::Peer(const PeerOptions& options) {
     transcript = fileStream_.get();
   }
   winfax_ = std::make_unique<winfaxsim::InProcessWinFax>(*transcript, outbox_);
+  if (options.jobHandler) winfax_->Sim().SetJobHandler(options.jobHandler);
   vcl::SetDdeTransport(&vcl::DdeBroker().Transport());
 }
 

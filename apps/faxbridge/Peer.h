@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CheckedOutput.h"
+#include <winfaxsim/WinFaxSim.h>
 
 namespace winfaxsim {
 class InProcessWinFax;
@@ -16,9 +17,10 @@ class InProcessWinFax;
 namespace faxbridge_cli {
 
 struct PeerOptions {
-  std::optional<bool> embedded;  // unset: the platform's default
-  std::string transcript;        // JSON Lines to this file; empty: readable on standard output
-  std::string outbox;            // empty: a folder in the temporary directory
+  std::optional<bool> embedded;      // unset: the platform's default
+  std::string transcript;            // JSON Lines to this file; empty: readable on standard output
+  std::string outbox;                // empty: a folder in the temporary directory
+  winfaxsim::JobHandler jobHandler;  // set: the embedded winfaxsim hands its jobs to it
 };
 
 // Whether the embedded winfaxsim is the default: where the platform has no real DDE.

@@ -14,6 +14,8 @@
 #include "CheckedOutput.h"
 #include "Commands.h"
 #include "JobFile.h"
+#include "HylafaxSend.h"
+#include "ServerCommands.h"
 #include "UsageError.h"
 
 namespace {
@@ -180,6 +182,8 @@ int RunCommand(int argc, char** argv) {
                          ->type_name("FILE");
   send->footer(JobFileHelp());
   AddPeerOptions(*send, sendPeer);
+  HylafaxOptions sendHylafax;
+  AddHylafaxOptions(*send, sendHylafax);
 
   // receive
   PeerOptions receivePeer;
@@ -215,6 +219,8 @@ int RunCommand(int argc, char** argv) {
   edit->add_option("PROPERTY", editProperty, "The property's name")->required();
   CLI::Option* value = edit->add_option(
       "VALUE", editValue, "The value as typed; without it the editor's dialog (Edit)");
+
+  ServerCommands serverCommands(app);
 
   // help [SUBCOMMAND...]
   std::vector<std::string> helpTopic;
@@ -259,6 +265,9 @@ int RunCommand(int argc, char** argv) {
           if (*option)
             throw UsageError("--job: a job file sets the whole job; " + option->get_name() +
                              " cannot be given with it");
+        if (!sendHylafax.server.empty())
+          return SendToHylafax(sendHylafax, sendPeer,
+                               [&](const PeerOptions& peer) { return RunSendJob(sendJob, peer); });
         return RunSendJob(sendJob, sendPeer);
       }
       std::vector<SendStep> steps;
@@ -272,8 +281,12 @@ int RunCommand(int argc, char** argv) {
         else
           steps.push_back({field, sendValues.at(name).at(used[name]++)});
       }
+      if (!sendHylafax.server.empty())
+        return SendToHylafax(sendHylafax, sendPeer,
+                             [&](const PeerOptions& peer) { return RunSend(steps, peer); });
       return RunSend(steps, sendPeer);
     }
+    if (const auto status = serverCommands.Run()) return *status;
     if (*receive) return RunReceive(receivePeer);
     if (*review) return RunReview(reviewJob);
     if (*inspect) return RunInspect();

@@ -1,5 +1,9 @@
 #include <hylafax/Document.h>
 
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
 namespace hylafax {
 
 const char* FormName(DocumentFormat format) {
@@ -21,6 +25,25 @@ std::optional<DocumentFormat> SniffFormat(std::string_view firstBytes) {
       firstBytes.starts_with(std::string_view("MM\0*", 4)))
     return DocumentFormat::TIFF;
   return std::nullopt;
+}
+
+Document ReadDocument(const std::filesystem::path& file) {
+  const std::string name = file.string();
+  std::error_code error;
+  if (std::filesystem::is_directory(file, error))
+    throw DocumentError(name + ": is a folder, not a document");
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    const bool exists = std::filesystem::exists(file, error);
+    throw DocumentError(name + (exists ? ": cannot be read" : ": no such file"));
+  }
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw DocumentError(name + ": cannot be read");
+  if (const auto format = SniffFormat(bytes)) return Document{name, *format, std::move(bytes)};
+  if (IsPlainText(bytes)) return TextDocument(name, bytes);
+  throw DocumentError(name + (bytes.empty() ? ": is empty"
+                                            : ": is neither PostScript, PDF, TIFF nor plain "
+                                              "text of code page 1252"));
 }
 
 }  // namespace hylafax

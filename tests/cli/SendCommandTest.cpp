@@ -522,7 +522,8 @@ TEST_P(UnknownSubcommands, NameTheSubcommandsAndTheNearest) {
     EXPECT_TRUE(Holds(run.err, part)) << part << "\nin:\n" << run.err;
 }
 
-const char* const kSubcommands = "send, receive, review, inspect, form, help";
+const char* const kSubcommands =
+    "send, receive, review, inspect, form, status, cancel, received, help";
 
 INSTANTIATE_TEST_SUITE_P(
     FaxbridgeCommand, UnknownSubcommands,

@@ -36,6 +36,8 @@ class SimulatedWinFax {
     server_ = std::make_unique<winfaxsim::InProcessWinFax>(transcript_, outbox_, faults, broker_);
   }
   void Stop() { server_.reset(); }
+  // The running stand-in's protocol core (after Start).
+  winfaxsim::WinFaxSim& Sim() { return server_->Sim(); }
   vcl::TDdeBroker& Broker() { return broker_; }
 
   std::vector<std::string> Transcript() const {

@@ -52,6 +52,13 @@ void Transcript::JobHandedOver(ConvId conv, const std::string& file) {
   End(true);
 }
 
+void Transcript::JobDelivered(ConvId conv, const std::string& to) {
+  Begin(conv, "job");
+  Field("outcome", "delivered");
+  Field("to", to);
+  End(true);
+}
+
 void Transcript::JobDiscarded(ConvId conv, const std::string& reason) {
   Begin(conv, "job");
   Field("outcome", "discarded");

@@ -107,8 +107,20 @@ void WinFaxSim::Disconnect(ConvId conv) {
     transcript_.JobDiscarded(conv, reason);
     return;
   }
-  // Called from a destructor or a DDEML callback: a job that cannot be written is recorded and
-  // reported, never thrown.
+  // Called from a destructor or a DDEML callback: a job that cannot be handed over is recorded
+  // (and reported, where the outbox fails), never thrown.
+  if (handler_) {
+    std::string to;
+    try {
+      to = handler_(ended.job);
+    } catch (const std::exception& e) {
+      transcript_.JobFailed(conv, e.what());
+      return;
+    }
+    ++handed_over_;
+    transcript_.JobDelivered(conv, to);
+    return;
+  }
   std::string file;
   try {
     file = outbox_.Write(ended.job);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,9 +33,15 @@ struct Login {
 struct ClientOptions {
   std::chrono::milliseconds Timeout{std::chrono::seconds(30)};  // each connect and each read
   bool Passive = true;  // passive data connections first (EPSV, PASV), active as the fallback
+  // Each protocol line sent ("-> ...") and received ("<- ..."), passwords shown as "****".
+  std::function<void(const std::string& line)> Trace;
 };
 
-// A job parameter as JPARM sets it; the client quotes the value.
+// A job parameter as JPARM sets it; the client quotes the value (a double quote written \",
+// a backslash \\) and refuses one that holds a line end before anything is sent. The name is
+// letters and digits only. The server's default kill time has passed by the time a job is
+// submitted (seen with 6.0.7): give LASTTIME (ddhhmm, e.g. "000259") with every job. USRKEY
+// tags a job (JobStatus::Tag finds it again); the server keeps it in the same field as JOBINFO.
 struct Parameter {
   std::string Name;
   std::string Value;
@@ -44,6 +51,40 @@ struct JobSubmission {
   std::vector<Parameter> Parameters;   // in order
   std::optional<std::string> Cover;    // the server's handle of the cover page document
   std::vector<std::string> Documents;  // the server's handles, in order
+};
+
+// A job as the server's queues list it (JOBFMT, LIST sendq / doneq).
+struct JobStatus {
+  std::string Id;
+  // The server's one-letter state: ? unknown, T suspended, P pending, S sleeping, B blocked,
+  // W waiting, R running, D done, F failed.
+  char StateCode = '?';
+  bool Finished = false;  // listed in the done queue
+  std::string Number;     // the dial string as given
+  std::string Recipient;  // TOUSER
+  std::string Company;    // TOCOMPANY
+  std::string Owner;
+  std::string Tag;  // USRKEY (JOBINFO)
+  int PagesSent = 0, PagesTotal = 0;
+  int Dials = 0, MaxDials = 0;
+  int Tries = 0, MaxTries = 0;
+  std::int64_t SendTime = 0;  // seconds since 1970 UTC; 0 for "now"
+  std::string Status;         // the server's last status text
+};
+// "waiting", "sending", "done", "failed", ... for a state letter.
+std::string StateName(char stateCode);
+
+// A fax the server received (RCVFMT, LIST recvq).
+struct ReceivedFax {
+  std::string File;    // its name in recvq, as Fetch takes it
+  std::string Sender;  // the sender's identity (TSI)
+  int Pages = 0;
+  std::string Received;    // when it arrived, as the server shows it (HH:MM today, else a date)
+  std::string Resolution;  // as the server gives it (lines/inch)
+  std::string Owner;
+  std::uint64_t Size = 0;  // bytes
+  bool Receiving = false;  // still arriving
+  std::string Error;       // the receive's error, empty when none
 };
 
 class Client {
@@ -63,8 +104,28 @@ class Client {
   // step is refused or fails, the job just made is removed (where the connection allows) and
   // HylafaxError is thrown.
   std::string Submit(const JobSubmission& job);
-  // Removes a job of ours from the server (JKILL, then JDELE where needed).
+  // Removes a job of ours from the server (JKILL, then JDELE where needed), leaving no trace.
   void Remove(const std::string& jobId);
+
+  // The jobs of the send queue, then those of the done queue.
+  std::vector<JobStatus> ListJobs();
+  // The jobs whose tag (USRKEY) is tag, in either queue.
+  std::vector<JobStatus> FindJobsByTag(const std::string& tag);
+  // Every parameter of one job as the server keeps it (JOB, JPARM).
+  std::vector<Parameter> JobParameters(const std::string& jobId);
+  // Kills a waiting job (JKILL): it ends in the done queue. Refused with the server's words for
+  // a job that is not ours or is done already.
+  void Cancel(const std::string& jobId);
+
+  // The faxes in the receive queue.
+  std::vector<ReceivedFax> ListReceived();
+  // One received fax's file (RETR recvq/FILE), byte for byte.
+  std::string Fetch(const std::string& file);
+
+  // Administrative privileges for this connection (ADMIN); the password is never shown.
+  void Admin(const std::string& password);
+  // Has a modem answer a call now (ANSWER); needs Admin first.
+  void Answer(const std::string& modem);
   // QUIT; the destructor closes without it.
   void Quit();
 

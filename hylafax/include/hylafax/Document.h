@@ -1,9 +1,13 @@
-// A document as the fax server takes it: PostScript, PDF or TIFF bytes.
+// A document as the fax server takes it: PostScript, PDF or TIFF bytes; and the documents we lay
+// out ourselves as PostScript: pages of plain text and cover pages.
 #pragma once
 
+#include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hylafax {
 
@@ -15,10 +19,48 @@ struct Document {
   std::string Bytes;
 };
 
+// A file that cannot be made a document; the message names the file and why.
+class DocumentError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // The protocol's name of a format, as FORM takes it: "PS", "PDF", "TIFF".
 const char* FormName(DocumentFormat format);
 
 // The format that a file's first bytes show; empty for anything else.
 std::optional<DocumentFormat> SniffFormat(std::string_view firstBytes);
+
+// Whether bytes are plain text of code page 1252: printable characters, tabs, line ends (CR LF,
+// LF or CR) and form feeds, and at most a Ctrl-Z at the very end; not empty.
+bool IsPlainText(std::string_view bytes);
+
+// Plain text of code page 1252 laid out as PostScript pages of real text: Courier 10 points on US
+// Letter, 84 columns and 57 lines a page; tabs every 8 columns, a form feed starts a new page,
+// long lines are wrapped at a space where there is one. Every character of the code page shows.
+Document TextDocument(std::string name, std::string_view text);
+
+// What a cover page shows; every text is code page 1252. Empty fields are left out.
+struct CoverPage {
+  std::string ToName;
+  std::string ToCompany;
+  std::string ToFaxNumber;
+  std::string From;
+  std::string Subject;
+  std::string Date;
+  std::string Keywords;
+  std::vector<std::string> Lines;  // the message, one entry a line
+  // The template the sender chose: its file name is shown small at the page's foot.
+  std::string Template;
+};
+
+// A cover page as PostScript pages of real text: "FAX", the fields as labelled lines, then the
+// message's lines (wrapped, continued on further pages where they need them).
+Document CoverPageDocument(const CoverPage& page);
+
+// A file as the server takes it: PostScript, PDF and TIFF as they are (known by their first
+// bytes), plain text laid out by TextDocument. DocumentError naming the file when it cannot be
+// read or is of any other kind.
+Document ReadDocument(const std::filesystem::path& file);
 
 }  // namespace hylafax

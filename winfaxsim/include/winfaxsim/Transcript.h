@@ -35,9 +35,11 @@ class Transcript {
   void Disconnect(ConvId conv);
   // The conversation's job was written to the outbox as file.
   void JobHandedOver(ConvId conv, const std::string& file);
+  // A job handed to a job handler instead of the outbox; `to` says where it went.
+  void JobDelivered(ConvId conv, const std::string& to);
   // The conversation's job was discarded, for reason.
   void JobDiscarded(ConvId conv, const std::string& reason);
-  // A job to hand over that could not be written to the outbox.
+  // A job to hand over that could not be written to the outbox or that its handler failed.
   void JobFailed(ConvId conv, const std::string& reason);
 
  private:

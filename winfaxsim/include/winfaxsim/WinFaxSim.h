@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -33,6 +34,11 @@ struct Faults {
   unsigned exitAfterPokes = 0;  // answer this many pokes, then exit abruptly at the next; 0: never
 };
 
+// Takes a handed-over job in place of the outbox and returns where it went, for the transcript.
+// What it throws fails the job: the transcript records the reason, and reporting it is left to
+// the handler's owner.
+using JobHandler = std::function<std::string(const FaxJob&)>;
+
 // The stand-in's protocol core: answers conversations as WinFax does, writes each event to the
 // transcript and each job handed over to the outbox, and makes the faults it is told to.
 class WinFaxSim {
@@ -59,6 +65,9 @@ class WinFaxSim {
   // that cannot be written to the outbox fails: it is recorded with the reason and reported on
   // standard error, and nothing is thrown.
   void Disconnect(ConvId conv);
+  // Hands jobs to `handler` instead of the outbox from now on; an empty handler restores the
+  // outbox.
+  void SetJobHandler(JobHandler handler) { handler_ = std::move(handler); }
 
   // Jobs handed over, pokes received, the faults made, the conversations open, the outbox.
   unsigned JobsHandedOver() const { return handed_over_; }
@@ -86,6 +95,7 @@ class WinFaxSim {
   Transcript transcript_;
   Outbox outbox_;
   Faults faults_;
+  JobHandler handler_;
   std::map<ConvId, Conversation> conversations_;
   unsigned pokes_ = 0;
   unsigned handed_over_ = 0;

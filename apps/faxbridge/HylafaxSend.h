@@ -1,0 +1,35 @@
+// send --hylafax: the job queued as ever through the embedded winfaxsim, then handed to a HylaFAX
+// server instead of WinFax.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "Peer.h"
+
+namespace delivery {
+class ServerOutlet;
+}
+
+namespace faxbridge_cli {
+
+struct HylafaxOptions {
+  std::string server;        // HOST[:PORT]; empty: send to WinFax as before
+  std::string user;          // empty: the login name
+  std::string passwordFile;  // empty: FAXBRIDGE_HYLAFAX_PASSWORD, where set
+};
+
+// --hylafax, --user and --password-file on `send`.
+void AddHylafaxOptions(CLI::App& send, HylafaxOptions& options);
+
+// Runs a send (`run`, with the peer it is given) whose job goes to the server: prints each
+// recipient's job ("555-01-23: job 17") on standard output and each note on standard error.
+// The exit status: 0 every job accepted, 1 a step failed or the server did not take the job
+// (the message names the server and what it refused); a UsageError for the options.
+int SendToHylafax(const HylafaxOptions& options, PeerOptions peer,
+                  const std::function<int(const PeerOptions&)>& run);
+
+}  // namespace faxbridge_cli

@@ -1,0 +1,275 @@
+#include "ServerCommands.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <hylafax/Client.h>
+#include <nlohmann/json.hpp>
+
+#include "CodePage1252.h"
+#include "Commands.h"
+#include "UsageError.h"
+
+namespace faxbridge_cli {
+
+struct ServerCommands::Options {
+  CLI::App* status = nullptr;
+  CLI::App* cancel = nullptr;
+  CLI::App* received = nullptr;
+  std::string server, user, passwordFile;
+  std::string job;
+  bool json = false;
+  std::vector<std::string> cancelIds;
+  std::string fetch, to;
+  CLI::App* receive = nullptr;  // the receive subcommand, given --hylafax
+  CLI::Option* receiveServer = nullptr;
+  std::string modem, adminPasswordFile;
+};
+
+namespace {
+
+using Options = ServerCommands::Options;
+
+// --hylafax, --user and --password-file, for each subcommand that talks to the server.
+void AddServerOptions(CLI::App& command, std::string& server, std::string& user,
+                      std::string& passwordFile) {
+  command.add_option("--hylafax", server, "The HylaFAX server (port 4559 unless given)")
+      ->type_name("HOST[:PORT]")
+      ->required();
+  command.add_option("--user", user, "The user to log in as (default: the login name)")
+      ->type_name("NAME");
+  command
+      .add_option("--password-file", passwordFile,
+                  "The password, where the server asks one (else FAXBRIDGE_HYLAFAX_PASSWORD)")
+      ->type_name("FILE");
+}
+
+std::string LoginName() {
+  for (const char* name : {"USER", "LOGNAME", "USERNAME"})
+    if (const char* value = std::getenv(name); value != nullptr && *value != '\0') return value;
+  return "faxbridge";
+}
+
+hylafax::Login MakeLogin(const std::string& user, const std::string& passwordFile) {
+  hylafax::Login login{user.empty() ? LoginName() : user, std::nullopt};
+  if (!passwordFile.empty()) {
+    std::ifstream in(passwordFile, std::ios::binary);
+    if (!in) throw UsageError("--password-file: cannot read " + passwordFile);
+    std::string password((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    while (!password.empty() && (password.back() == '\n' || password.back() == '\r'))
+      password.pop_back();
+    login.Password = password;
+  } else if (const char* password = std::getenv("FAXBRIDGE_HYLAFAX_PASSWORD")) {
+    login.Password = password;
+  }
+  return login;
+}
+
+hylafax::ServerAddress Address(const std::string& text) {
+  try {
+    return hylafax::ServerAddress::Parse(text);
+  } catch (const std::invalid_argument& error) {
+    throw UsageError(std::string("--hylafax: ") + error.what());
+  }
+}
+
+// The server's text (code page 1252, as the component sends it) as JSON takes it: UTF-8.
+std::string Text(const std::string& bytes) { return Cp1252ToUtf8(bytes); }
+
+// A time the server gives in seconds since 1970, in the user's local time.
+std::string LocalTime(std::int64_t seconds) {
+  if (seconds == 0) return "now";
+  const std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &time);
+#else
+  localtime_r(&time, &local);
+#endif
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+  return text;
+}
+
+int Status(const Options& o) {
+  hylafax::Client client(Address(o.server), MakeLogin(o.user, o.passwordFile));
+  if (!o.job.empty()) {
+    const auto parameters = client.JobParameters(o.job);
+    if (o.json) {
+      nlohmann::ordered_json object;
+      for (const auto& parameter : parameters) object[Text(parameter.Name)] = Text(parameter.Value);
+      std::printf("%s\n", object.dump().c_str());
+    } else {
+      for (const auto& parameter : parameters)
+        std::printf("%s: %s\n", parameter.Name.c_str(), parameter.Value.c_str());
+    }
+    client.Quit();
+    return kExitDone;
+  }
+  for (const auto& job : client.ListJobs()) {
+    const std::string state = hylafax::StateName(job.StateCode);
+    if (o.json) {
+      const nlohmann::ordered_json object = {
+          {"id", job.Id},
+          {"state", state},
+          {"number", Text(job.Number)},
+          {"recipient", Text(job.Recipient)},
+          {"company", Text(job.Company)},
+          {"owner", Text(job.Owner)},
+          {"pages", job.PagesSent},
+          {"total_pages", job.PagesTotal},
+          {"dials", job.Dials},
+          {"max_dials", job.MaxDials},
+          {"tries", job.Tries},
+          {"max_tries", job.MaxTries},
+          {"send_time", job.SendTime == 0 ? "now" : LocalTime(job.SendTime)},
+          {"status", Text(job.Status)},
+          {"finished", job.Finished}};
+      std::printf("%s\n", object.dump().c_str());
+    } else {
+      std::printf("%-5s %-8s %-16s %-20s pages %d/%d dials %d/%d tries %d/%d %s %s\n",
+                  job.Id.c_str(), state.c_str(), job.Number.c_str(), job.Recipient.c_str(),
+                  job.PagesSent, job.PagesTotal, job.Dials, job.MaxDials, job.Tries, job.MaxTries,
+                  LocalTime(job.SendTime).c_str(), job.Status.c_str());
+    }
+  }
+  client.Quit();
+  return kExitDone;
+}
+
+int Cancel(const Options& o) {
+  hylafax::Client client(Address(o.server), MakeLogin(o.user, o.passwordFile));
+  int status = kExitDone;
+  for (const auto& id : o.cancelIds) {
+    try {
+      client.Cancel(id);
+      std::printf("job %s: cancelled\n", id.c_str());
+    } catch (const hylafax::HylafaxError& error) {
+      if (error.ErrorKind() != hylafax::HylafaxError::Kind::Refused) throw;
+      std::fprintf(stderr, "faxbridge: %s\n", error.what());
+      status = kExitStepFailed;
+    }
+  }
+  client.Quit();
+  return status;
+}
+
+int Received(const Options& o) {
+  if (o.fetch.empty() != o.to.empty()) throw UsageError("--fetch and --to go together");
+  hylafax::Client client(Address(o.server), MakeLogin(o.user, o.passwordFile));
+  if (!o.fetch.empty()) {
+    const std::string bytes = client.Fetch(o.fetch);
+    client.Quit();
+    std::ofstream out(o.to, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      std::fprintf(stderr, "faxbridge: cannot write %s\n", o.to.c_str());
+      return kExitStepFailed;
+    }
+    std::printf("%s: %zu bytes to %s\n", o.fetch.c_str(), bytes.size(), o.to.c_str());
+    return kExitDone;
+  }
+  for (const auto& fax : client.ListReceived()) {
+    if (o.json) {
+      const nlohmann::ordered_json object = {
+          {"file", Text(fax.File)},     {"sender", Text(fax.Sender)},   {"pages", fax.Pages},
+          {"time", fax.Received},       {"resolution", fax.Resolution}, {"size", fax.Size},
+          {"receiving", fax.Receiving}, {"error", Text(fax.Error)}};
+      std::printf("%s\n", object.dump().c_str());
+    } else {
+      std::printf("%-20s %-20s pages %d %s %s lines/inch%s%s\n", fax.File.c_str(),
+                  fax.Sender.c_str(), fax.Pages, fax.Received.c_str(), fax.Resolution.c_str(),
+                  fax.Receiving ? " (still arriving)" : "",
+                  fax.Error.empty() ? "" : (" error: " + fax.Error).c_str());
+    }
+  }
+  client.Quit();
+  return kExitDone;
+}
+
+int Answer(const Options& o) {
+  if (o.modem.empty()) throw UsageError("--hylafax: --modem NAME is required");
+  std::optional<std::string> admin;
+  if (!o.adminPasswordFile.empty()) {
+    admin = MakeLogin("x", o.adminPasswordFile).Password;
+  } else if (const char* password = std::getenv("FAXBRIDGE_HYLAFAX_ADMIN_PASSWORD")) {
+    admin = password;
+  }
+  if (!admin)
+    throw UsageError(
+        "--hylafax: an administrator password from --admin-password-file or "
+        "FAXBRIDGE_HYLAFAX_ADMIN_PASSWORD is required");
+  hylafax::Client client(Address(o.server), MakeLogin(o.user, o.passwordFile));
+  client.Admin(*admin);
+  client.Answer(o.modem);
+  client.Quit();
+  std::printf("%s: answering\n", o.modem.c_str());
+  return kExitDone;
+}
+
+}  // namespace
+
+ServerCommands::ServerCommands(CLI::App& app) : options_(std::make_unique<Options>()) {
+  Options& o = *options_;
+  o.status = app.add_subcommand("status", "The jobs of a HylaFAX server, waiting and done");
+  AddServerOptions(*o.status, o.server, o.user, o.passwordFile);
+  o.status->add_option("--job", o.job, "One job, with every parameter")->type_name("ID");
+  o.status->add_flag("--json", o.json, "One JSON object a job");
+
+  o.cancel = app.add_subcommand("cancel", "Remove jobs from a HylaFAX server");
+  AddServerOptions(*o.cancel, o.server, o.user, o.passwordFile);
+  o.cancel->add_option("ID", o.cancelIds, "The jobs' ids")->required();
+
+  o.received = app.add_subcommand("received", "The faxes a HylaFAX server received");
+  AddServerOptions(*o.received, o.server, o.user, o.passwordFile);
+  o.received->add_flag("--json", o.json, "One JSON object a fax");
+  o.received->add_option("--fetch", o.fetch, "Download this received fax (TIFF)")
+      ->type_name("NAME");
+  o.received->add_option("--to", o.to, "The file --fetch writes")->type_name("FILE");
+
+  // receive --hylafax: a modem of the server answers a call now.
+  try {
+    o.receive = app.get_subcommand("receive");
+  } catch (const CLI::OptionNotFound&) {
+  }
+  if (o.receive != nullptr) {
+    o.receiveServer =
+        o.receive
+            ->add_option("--hylafax", o.server,
+                         "Have a modem of this HylaFAX server answer instead (port 4559 unless "
+                         "given)")
+            ->type_name("HOST[:PORT]");
+    o.receive->add_option("--user", o.user, "With --hylafax: the user to log in as")
+        ->type_name("NAME");
+    o.receive
+        ->add_option("--password-file", o.passwordFile,
+                     "With --hylafax: the password (else FAXBRIDGE_HYLAFAX_PASSWORD)")
+        ->type_name("FILE");
+    o.receive->add_option("--modem", o.modem, "With --hylafax: the modem")->type_name("NAME");
+    o.receive
+        ->add_option("--admin-password-file", o.adminPasswordFile,
+                     "With --hylafax: the administrator's password (else "
+                     "FAXBRIDGE_HYLAFAX_ADMIN_PASSWORD)")
+        ->type_name("FILE");
+  }
+}
+
+ServerCommands::~ServerCommands() = default;
+
+std::optional<int> ServerCommands::Run() {
+  const Options& o = *options_;
+  if (*o.status) return Status(o);
+  if (*o.cancel) return Cancel(o);
+  if (*o.received) return Received(o);
+  if (o.receive != nullptr && *o.receive && *o.receiveServer) return Answer(o);
+  return std::nullopt;
+}
+
+}  // namespace faxbridge_cli

@@ -1,0 +1,75 @@
+// Delivering a WinFax job to a HylaFAX server in one run: each document uploaded once, one
+// server job submitted per recipient, and on any failure every job of the run removed again.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <delivery/Translation.h>
+#include <hylafax/Client.h>
+#include <hylafax/HylafaxError.h>
+#include <winfaxsim/Job.h>
+
+namespace delivery {
+
+// A recipient's job as the server took it.
+struct DeliveredJob {
+  std::string FaxNumber;
+  std::string JobId;  // the server's job id
+  std::string Note;   // what the recipient gets other than asked (BFT); empty when nothing
+};
+
+// A run that did not deliver: the job could not be translated (nothing was made on the server),
+// or the server could not be reached, refused something or broke off (every job of the run that
+// it had made was removed, unless Leftover() names some). The message names the server and what
+// it refused.
+class DeliveryError : public std::runtime_error {
+ public:
+  enum class Kind { JobRefused, Server };
+  DeliveryError(Kind kind, const std::string& message, std::vector<std::string> leftover = {})
+      : std::runtime_error(message), kind_(kind), leftover_(std::move(leftover)) {}
+  Kind ErrorKind() const { return kind_; }
+  // Jobs of the run that could not be removed again.
+  const std::vector<std::string>& Leftover() const { return leftover_; }
+
+ private:
+  Kind kind_;
+  std::vector<std::string> leftover_;
+};
+
+// What a run asks of a server: hylafax::Client's requests. The product's is the client itself; a
+// host or test may put another in between.
+class JobServer {
+ public:
+  virtual ~JobServer() = default;
+  virtual std::string Upload(const hylafax::Document& document) = 0;
+  virtual std::string Submit(const hylafax::JobSubmission& job) = 0;
+  virtual void Remove(const std::string& jobId) = 0;
+  // The ids of the jobs the server lists in its send and done queues.
+  virtual std::vector<std::string> JobIds() = 0;
+  virtual void Quit() = 0;
+};
+// Opens a new connection to the server, logged in; throws hylafax::HylafaxError when it cannot.
+using JobServerFactory = std::function<std::unique_ptr<JobServer>()>;
+
+struct DeliveryOptions {
+  hylafax::ClientOptions Client;
+  // The cover page's "From"; empty: the login's user name.
+  std::string Sender;
+};
+
+// Translates the job and delivers it to the server; the recipients' jobs in the order of the
+// records. DeliveryError when it does not deliver.
+std::vector<DeliveredJob> Deliver(const winfaxsim::FaxJob& job,
+                                  const hylafax::ServerAddress& server, const hylafax::Login& login,
+                                  const DeliveryOptions& options = {});
+
+// The same for a translated job, on connections the factory opens; `serverName` for messages.
+// The cover page documents are rendered as each recipient's turn comes.
+std::vector<DeliveredJob> Deliver(const Translation& translation, const JobServerFactory& connect,
+                                  const std::string& serverName);
+
+}  // namespace delivery

@@ -1,0 +1,40 @@
+// The stand-in's handed-over jobs delivered to a HylaFAX server: what a host's SendFax hands
+// over reaches the server through Deliver, as the command's jobs do.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <delivery/Delivery.h>
+#include <winfaxsim/WinFaxSim.h>
+
+namespace delivery {
+
+class ServerOutlet {
+ public:
+  ServerOutlet(hylafax::ServerAddress server, hylafax::Login login, DeliveryOptions options = {});
+
+  // What became of one handed-over job: the server's jobs, or why none was left there.
+  struct Outcome {
+    std::vector<DeliveredJob> Jobs;
+    std::string Error;  // empty when every recipient's job was accepted
+    DeliveryError::Kind ErrorKind = DeliveryError::Kind::Server;
+  };
+
+  // The handler for WinFaxSim::SetJobHandler: delivers each job and keeps its outcome; a job
+  // that is not delivered fails in the transcript with the reason. The outlet must outlive the
+  // handler's use.
+  winfaxsim::JobHandler Handler();
+  // Delivers one job and keeps its outcome; what the transcript records of it.
+  std::string Take(const winfaxsim::FaxJob& job);
+
+  const std::vector<Outcome>& Outcomes() const { return outcomes_; }
+
+ private:
+  hylafax::ServerAddress server_;
+  hylafax::Login login_;
+  DeliveryOptions options_;
+  std::vector<Outcome> outcomes_;
+};
+
+}  // namespace delivery

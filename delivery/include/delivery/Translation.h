@@ -1,0 +1,63 @@
+// A WinFax job, as winfaxsim's protocol core assembles it from the commands poked, translated
+// into HylaFAX jobs: one per recipient, sharing the attachment.
+//
+//   fax number            DIALSTRING, as given
+//   attention             TOUSER
+//   company               TOCOMPANY
+//   subject               REGARDING
+//   billing code          JOBINFO
+//   keywords              no parameter: shown on the cover page
+//   time and date to send SENDTIME, converted from the sender's local time to UTC
+//   resolution HIGH/LOW   VRES 196 / 98
+//   attachment            a document: PostScript, PDF and TIFF as they are, plain text laid out
+//   cover page (+ text)   a cover page we render, sent before the attachment
+//   cover page only       the cover page alone
+//   BFT mode              an ordinary fax of the same documents, with a note
+//   show send screen      nothing
+#pragma once
+
+#include <ctime>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <hylafax/Client.h>
+#include <hylafax/Document.h>
+#include <winfaxsim/Job.h>
+
+namespace delivery {
+
+// A job that cannot be sent as it is; nothing was made on a server. The message names the
+// recipient or the file and what is wrong with it.
+class TranslationError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One recipient's server job.
+struct RecipientJob {
+  std::string FaxNumber;
+  std::vector<hylafax::Parameter> Parameters;  // in the order they are set
+  std::optional<hylafax::CoverPage> Cover;     // rendered and sent before the attachment
+  bool WithAttachment = false;                 // the shared attachment follows the cover
+  std::string Note;  // what the recipient gets other than asked (BFT); empty when nothing
+};
+
+struct Translation {
+  std::optional<hylafax::Document> Attachment;  // uploaded once, sent to every recipient
+  std::vector<RecipientJob> Jobs;               // in the order of the records
+};
+
+struct TranslationOptions {
+  std::string Sender;                    // the cover page's "From"
+  std::time_t Now = std::time(nullptr);  // "today" for a time without a date and the cover's date
+};
+
+// TranslationError when the job has nothing to send (no attachment, no cover page, not cover
+// page only; or no recipient), when the attachment is missing, unreadable or of another kind, or
+// when a recipient has no fax number, a time or date that does not parse, or a value holding a
+// line end. Reads the attachment's file unless the job is cover page only.
+Translation Translate(const winfaxsim::FaxJob& job, const TranslationOptions& options = {});
+
+}  // namespace delivery

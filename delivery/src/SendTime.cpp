@@ -1,0 +1,112 @@
+#include <delivery/SendTime.h>
+
+#include <cstdio>
+#include <string_view>
+
+namespace delivery {
+namespace {
+
+struct LocalDate {
+  int year, month, day;
+};
+
+bool Digits(std::string_view text, std::size_t minimum, std::size_t maximum, int& value) {
+  if (text.size() < minimum || text.size() > maximum) return false;
+  value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return true;
+}
+
+bool LeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysIn(int month, int year) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && LeapYear(year) ? 29 : kDays[month - 1];
+}
+
+std::optional<LocalDate> ParseDate(std::string_view text) {
+  const std::size_t first = text.find_first_of("/-.");
+  if (first == std::string_view::npos) return std::nullopt;
+  const char separator = text[first];
+  const std::size_t second = text.find(separator, first + 1);
+  if (second == std::string_view::npos) return std::nullopt;
+  LocalDate d{};
+  const std::string_view year = text.substr(second + 1);
+  if (!Digits(text.substr(0, first), 1, 2, d.month) ||
+      !Digits(text.substr(first + 1, second - first - 1), 1, 2, d.day))
+    return std::nullopt;
+  if (year.size() == 2 && Digits(year, 2, 2, d.year))
+    d.year += 2000;
+  else if (!Digits(year, 4, 4, d.year))
+    return std::nullopt;
+  if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > DaysIn(d.month, d.year))
+    return std::nullopt;
+  return d;
+}
+
+bool ParseTime(std::string_view text, int& hour, int& minute) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return false;
+  return Digits(text.substr(0, colon), 1, 2, hour) &&
+         Digits(text.substr(colon + 1), 2, 2, minute) && hour < 24 && minute < 60;
+}
+
+bool UtcOf(std::time_t t, std::tm& out) {
+#ifdef _WIN32
+  return gmtime_s(&out, &t) == 0;
+#else
+  return gmtime_r(&t, &out) != nullptr;
+#endif
+}
+
+bool LocalOf(std::time_t t, std::tm& out) {
+#ifdef _WIN32
+  return localtime_s(&out, &t) == 0;
+#else
+  return localtime_r(&t, &out) != nullptr;
+#endif
+}
+
+}  // namespace
+
+std::optional<std::string> SendTimeUtc(const std::string& time, const std::string& date,
+                                       std::time_t now) {
+  std::optional<LocalDate> day;
+  if (!date.empty()) {
+    day = ParseDate(date);
+    if (!day)
+      throw SendTimeError("the date to send \"" + date +
+                          "\" is not a date (month/day/year, with / - or . between)");
+  }
+  if (time.empty()) return std::nullopt;
+  int hour = 0, minute = 0;
+  if (!ParseTime(time, hour, minute))
+    throw SendTimeError("the time to send \"" + time + "\" is not a time (HH:MM, 24-hour)");
+  std::tm local{};
+  if (!day) {
+    if (!LocalOf(now, local)) throw SendTimeError("today's local date is unknown");
+    day = LocalDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+    local = std::tm{};
+  }
+  local.tm_year = day->year - 1900;
+  local.tm_mon = day->month - 1;
+  local.tm_mday = day->day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_isdst = -1;  // as the zone's rules have it on that day
+  const std::time_t moment = std::mktime(&local);
+  std::tm utc{};
+  if (moment == static_cast<std::time_t>(-1) || !UtcOf(moment, utc) || utc.tm_year + 1900 > 9999 ||
+      utc.tm_year + 1900 < 1970)
+    throw SendTimeError("the date and time to send \"" + date + " " + time +
+                        "\" lie outside the times a server takes");
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d", utc.tm_year + 1900, utc.tm_mon + 1,
+                utc.tm_mday, utc.tm_hour, utc.tm_min);
+  return std::string(text);
+}
+
+}  // namespace delivery

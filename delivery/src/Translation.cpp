@@ -1,0 +1,135 @@
+#include <delivery/Translation.h>
+
+#include <cctype>
+#include <cstdio>
+
+#include <delivery/SendTime.h>
+
+namespace delivery {
+namespace {
+
+// The nine fields of a record, as messages name them.
+constexpr const char* kFieldNames[9] = {"fax number", "time to send", "date to send",
+                                        "attention",  "company",      "subject",
+                                        "keywords",   "billing code", "mode"};
+
+enum Field { kFaxNo, kTime, kDate, kAttention, kCompany, kSubject, kKeywords, kBillingCode, kMode };
+
+std::string Value(const winfaxsim::RecipientCommand& record, Field field) {
+  return record.fields[field].value_or("");
+}
+
+bool SameLetters(const std::string& a, const char* b) {
+  std::size_t i = 0;
+  for (; i < a.size() && b[i]; ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return i == a.size() && !b[i];
+}
+
+std::string Today(std::time_t now) {
+  std::tm local{};
+#ifdef _WIN32
+  if (localtime_s(&local, &now) != 0) return {};
+#else
+  if (!localtime_r(&now, &local)) return {};
+#endif
+  char text[48];
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d", local.tm_mon + 1, local.tm_mday,
+                local.tm_year + 1900);
+  return text;
+}
+
+// The lines of fillcoverpage's text, each ended by CR LF (a lone LF or CR ends one too).
+std::vector<std::string> CoverLines(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& line : lines) {
+    std::size_t pos = 0;
+    while (true) {
+      const std::size_t end = line.find_first_of("\r\n", pos);
+      out.push_back(line.substr(pos, end - pos));
+      if (end == std::string::npos) break;
+      pos = end + (line.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+      if (pos == line.size()) break;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Translation Translate(const winfaxsim::FaxJob& job, const TranslationOptions& options) {
+  const bool cover = job.coverPage.has_value() || job.coverPageOnly;
+  const bool attachment = job.attachment.has_value() && !job.coverPageOnly;
+  if (!cover && !attachment)
+    throw TranslationError("the job has nothing to send: no attachment, no cover page");
+  if (job.recipients.empty()) throw TranslationError("the job has no recipient");
+
+  Translation out;
+  out.Jobs.reserve(job.recipients.size());
+  for (std::size_t i = 0; i < job.recipients.size(); ++i) {
+    const winfaxsim::RecipientCommand& record = job.recipients[i];
+    const std::string faxNo = Value(record, kFaxNo);
+    const std::string who =
+        "recipient " + std::to_string(i + 1) + (faxNo.empty() ? std::string() : " (" + faxNo + ")");
+    if (faxNo.empty()) throw TranslationError(who + ": no fax number");
+    for (std::size_t f = 0; f < record.fields.size(); ++f)
+      if (record.fields[f] && record.fields[f]->find_first_of("\r\n") != std::string::npos)
+        throw TranslationError(who + ": the " + kFieldNames[f] + " holds a line end");
+
+    RecipientJob r;
+    r.FaxNumber = faxNo;
+    r.Parameters.push_back({"DIALSTRING", faxNo});
+    const std::pair<Field, const char*> texts[] = {{kAttention, "TOUSER"},
+                                                   {kCompany, "TOCOMPANY"},
+                                                   {kSubject, "REGARDING"},
+                                                   {kBillingCode, "JOBINFO"}};
+    for (const auto& [field, name] : texts)
+      if (const std::string value = Value(record, field); !value.empty())
+        r.Parameters.push_back({name, value});
+    try {
+      if (const auto when = SendTimeUtc(Value(record, kTime), Value(record, kDate), options.Now))
+        r.Parameters.push_back({"SENDTIME", *when});
+    } catch (const SendTimeError& e) {
+      throw TranslationError(who + ": " + e.what());
+    }
+    r.Parameters.push_back({"VRES", job.highResolution.value_or(false) ? "196" : "98"});
+    // The server's default kill time has passed by the time the job is submitted: three hours
+    // from the time to send, as sendfax gives. It counts from SENDTIME, so it comes after it.
+    r.Parameters.push_back({"LASTTIME", "000259"});
+
+    if (cover) {
+      hylafax::CoverPage page;
+      page.ToName = Value(record, kAttention);
+      page.ToCompany = Value(record, kCompany);
+      page.ToFaxNumber = faxNo;
+      page.From = options.Sender;
+      page.Subject = Value(record, kSubject);
+      const std::string date = Value(record, kDate), time = Value(record, kTime);
+      page.Date = date.empty() ? Today(options.Now) : date;
+      if (!time.empty()) page.Date += " " + time;
+      page.Keywords = Value(record, kKeywords);
+      page.Lines = CoverLines(job.coverText);
+      page.Template = job.coverPage.value_or("");
+      r.Cover = std::move(page);
+    }
+    r.WithAttachment = attachment;
+    if (SameLetters(Value(record, kMode), "BFT"))
+      r.Note = faxNo +
+               ": binary file transfer (BFT) is not sent by a HylaFAX server; the recipient gets "
+               "an ordinary fax of the same documents";
+    out.Jobs.push_back(std::move(r));
+  }
+
+  if (attachment) {
+    try {
+      out.Attachment = hylafax::ReadDocument(*job.attachment);
+    } catch (const hylafax::DocumentError& e) {
+      throw TranslationError(std::string("the attachment ") + e.what());
+    }
+  }
+  return out;
+}
+
+}  // namespace delivery

@@ -1,0 +1,655 @@
+#include <hylafax/Client.h>
+
+#include <algorithm>
+#include <charconv>
+#include <thread>
+
+#include "Socket.h"
+
+namespace hylafax {
+namespace {
+
+using Kind = HylafaxError::Kind;
+
+constexpr std::size_t kMaxLine = 64 * 1024;             // one reply line
+constexpr std::size_t kMaxReplyLines = 100000;          // one multi-line reply
+constexpr std::size_t kMaxListing = 256 * 1024 * 1024;  // one listing or received file
+constexpr char kSeparator = '\x1f';                     // between the fields of our listings
+
+struct Reply {
+  int Code = 0;
+  std::vector<std::string> Lines;  // each as received, code included
+  const std::string& Last() const { return Lines.back(); }
+  bool Positive() const { return Code >= 100 && Code < 400; }
+};
+
+bool HasLineEnd(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+bool IsNumber(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int ToInt(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  int value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+std::int64_t ToInt64(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  std::int64_t value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+// "a:b" as the server shows pages, dials and tries.
+std::pair<int, int> ToPair(std::string_view text) {
+  const auto colon = text.find(':');
+  if (colon == std::string_view::npos) return {ToInt(text), 0};
+  return {ToInt(text.substr(0, colon)), ToInt(text.substr(colon + 1))};
+}
+
+std::string Trim(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return std::string(text);
+}
+
+std::vector<std::string> Split(std::string_view line, char separator) {
+  std::vector<std::string> fields;
+  for (;;) {
+    const auto at = line.find(separator);
+    fields.emplace_back(line.substr(0, at));
+    if (at == std::string_view::npos) return fields;
+    line.remove_prefix(at + 1);
+  }
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    auto end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::string StateName(char stateCode) {
+  switch (stateCode) {
+    case 'T':
+      return "suspended";
+    case 'P':
+      return "pending";
+    case 'S':
+      return "sleeping";
+    case 'B':
+      return "blocked";
+    case 'W':
+      return "waiting";
+    case 'R':
+      return "sending";
+    case 'D':
+      return "done";
+    case 'F':
+      return "failed";
+    default:
+      return "unknown";
+  }
+}
+
+struct Client::Connection {
+  ServerAddress server;
+  ClientOptions options;
+  detail::Socket control;
+  std::string buffer;    // received and not yet read
+  bool passive = true;   // passive data connections still worth trying
+  bool jobMade = false;  // the current job is no longer the default one
+  bool lost = false;     // the control connection broke: nothing more is tried on it
+
+  std::string Where() const { return "HylaFAX server " + server.ToString(); }
+
+  [[noreturn]] void Fail(Kind kind, const std::string& what, const std::string& reply = {}) {
+    throw HylafaxError(kind, Where() + ": " + what, reply);
+  }
+
+  // A socket failure: the message gains the server's name; the connection is given up.
+  [[noreturn]] void Lost(const HylafaxError& error, const std::string& doing) {
+    lost = true;
+    control.Close();
+    throw HylafaxError(error.ErrorKind(), Where() + ": " + doing + ": " + error.what());
+  }
+
+  void Trace(const std::string& line) const {
+    if (options.Trace) options.Trace(line);
+  }
+
+  void Send(const std::string& line, const std::string& shown) {
+    if (lost || !control.IsOpen()) Fail(Kind::Broken, "the connection was lost before " + shown);
+    if (HasLineEnd(line)) Fail(Kind::Refused, "a line end in the request " + shown);
+    Trace("-> " + shown);
+    try {
+      control.SendAll(line + "\r\n", options.Timeout);
+    } catch (const HylafaxError& error) {
+      Lost(error, "sending " + shown);
+    }
+  }
+
+  std::string ReadLine(const std::string& doing) {
+    for (;;) {
+      const auto end = buffer.find('\n');
+      if (end != std::string::npos) {
+        std::string line = buffer.substr(0, end);
+        buffer.erase(0, end + 1);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return line;
+      }
+      if (buffer.size() > kMaxLine) {
+        lost = true;
+        control.Close();
+        Fail(Kind::Broken,
+             "a reply line longer than " + std::to_string(kMaxLine) + " bytes, awaiting " + doing);
+      }
+      char chunk[4096];
+      std::size_t got = 0;
+      try {
+        got = control.Receive(chunk, sizeof chunk, options.Timeout);
+      } catch (const HylafaxError& error) {
+        Lost(error, "awaiting the reply to " + doing);
+      }
+      if (got == 0) {
+        lost = true;
+        control.Close();
+        Fail(Kind::Broken, "the server closed the connection, awaiting the reply to " + doing);
+      }
+      buffer.append(chunk, got);
+    }
+  }
+
+  static bool StartsReply(const std::string& line) {
+    return line.size() >= 3 && IsNumber(std::string_view(line).substr(0, 3)) &&
+           (line.size() == 3 || line[3] == ' ' || line[3] == '-');
+  }
+
+  Reply Read(const std::string& doing) {
+    Reply reply;
+    std::string line = ReadLine(doing);
+    Trace("<- " + line);
+    if (!StartsReply(line)) {
+      lost = true;
+      control.Close();
+      Fail(Kind::Broken, "not a reply to " + doing + ": " + line, line);
+    }
+    reply.Code = ToInt(std::string_view(line).substr(0, 3));
+    const bool more = line.size() > 3 && line[3] == '-';
+    const std::string code = line.substr(0, 3);
+    reply.Lines.push_back(std::move(line));
+    while (more) {
+      if (reply.Lines.size() > kMaxReplyLines) {
+        lost = true;
+        control.Close();
+        Fail(Kind::Broken,
+             "a reply of more than " + std::to_string(kMaxReplyLines) + " lines to " + doing);
+      }
+      line = ReadLine(doing);
+      Trace("<- " + line);
+      const bool last = line.size() >= 4 && line.compare(0, 3, code) == 0 && line[3] == ' ';
+      const bool lastBare = line.size() == 3 && line == code;
+      reply.Lines.push_back(std::move(line));
+      if (last || lastBare) break;
+    }
+    return reply;
+  }
+
+  Reply Command(const std::string& line) { return Command(line, line); }
+  Reply Command(const std::string& line, const std::string& shown) {
+    Send(line, shown);
+    return Read(shown);
+  }
+
+  // The request must be answered with a code of the class expected (2 for 2xx).
+  Reply Expect(const std::string& line, int expectedClass, Kind refusal = Kind::Refused) {
+    Reply reply = Command(line);
+    if (reply.Code / 100 != expectedClass)
+      Fail(refusal, "refused " + line + ": " + reply.Last(), reply.Last());
+    return reply;
+  }
+
+  // The address the server's data connections must come from and go to.
+  std::string PeerAddress() {
+    try {
+      return control.Peer().Address;
+    } catch (const HylafaxError& error) {
+      Lost(error, "reading the server's address");
+    }
+  }
+
+  // A data connection ready for the request that uses it: connected already (passive) or
+  // listening (active; accepted after the request's preliminary reply).
+  struct Data {
+    detail::Socket socket;
+    detail::Socket listener;
+  };
+
+  std::optional<std::uint16_t> PassivePort() {
+    Reply reply = Command("EPSV");
+    if (reply.Code == 229) {
+      const auto& text = reply.Last();
+      const auto open = text.find("(|||");
+      if (open != std::string::npos) {
+        const auto close = text.find('|', open + 4);
+        const int port = ToInt(std::string_view(text).substr(open + 4, close - open - 4));
+        if (close != std::string::npos && port > 0 && port < 65536)
+          return static_cast<std::uint16_t>(port);
+      }
+      Fail(Kind::Broken, "an EPSV reply without a port: " + text, text);
+    }
+    if (reply.Code / 100 != 5) Fail(Kind::Broken, "EPSV answered " + reply.Last(), reply.Last());
+    reply = Command("PASV");
+    if (reply.Code == 227) {
+      // The address given is ignored: data goes only to the server we are talking to.
+      const auto& text = reply.Last();
+      const auto open = text.find('(');
+      const auto close = text.find(')', open);
+      if (open != std::string::npos && close != std::string::npos) {
+        const auto numbers = Split(std::string_view(text).substr(open + 1, close - open - 1), ',');
+        if (numbers.size() == 6) {
+          const int port = ToInt(numbers[4]) * 256 + ToInt(numbers[5]);
+          if (port > 0 && port < 65536) return static_cast<std::uint16_t>(port);
+        }
+      }
+      Fail(Kind::Broken, "a PASV reply without a port: " + text, text);
+    }
+    if (reply.Code / 100 != 5) Fail(Kind::Broken, "PASV answered " + reply.Last(), reply.Last());
+    return std::nullopt;
+  }
+
+  Data OpenData() {
+    Data data;
+    if (passive) {
+      if (const auto port = PassivePort()) {
+        try {
+          data.socket = detail::Socket::Connect(PeerAddress(), *port, options.Timeout);
+          return data;
+        } catch (const HylafaxError&) {
+          // Falls back to an active connection below.
+        }
+      }
+      passive = false;
+    }
+    detail::Endpoint local;
+    try {
+      local = control.Local();
+      data.listener = detail::Socket::Listen(local.Address);
+      local.Port = data.listener.Local().Port;
+    } catch (const HylafaxError& error) {
+      Fail(error.ErrorKind(), std::string("preparing a data connection: ") + error.what());
+    }
+    Reply reply = Command("EPRT |" + std::string(local.V6 ? "2" : "1") + "|" + local.Address + "|" +
+                          std::to_string(local.Port) + "|");
+    if (reply.Code / 100 == 2) return data;
+    if (!local.V6 && reply.Code / 100 == 5) {
+      std::string port = local.Address;
+      std::replace(port.begin(), port.end(), '.', ',');
+      port += "," + std::to_string(local.Port / 256) + "," + std::to_string(local.Port % 256);
+      reply = Command("PORT " + port);
+      if (reply.Code / 100 == 2) return data;
+    }
+    Fail(Kind::Refused, "refused a data connection: " + reply.Last(), reply.Last());
+  }
+
+  // After the request's preliminary reply: the server's connection to our listener.
+  void AcceptData(Data& data) {
+    if (data.socket.IsOpen()) return;
+    std::string from;
+    try {
+      data.socket = data.listener.Accept(options.Timeout);
+      data.listener.Close();
+      from = data.socket.Peer().Address;
+    } catch (const HylafaxError& error) {
+      Fail(error.ErrorKind(), std::string("the data connection: ") + error.what());
+    }
+    if (from != PeerAddress()) {
+      data.socket.Close();
+      Fail(Kind::Broken, "a data connection came from " + from + ", not from the server");
+    }
+  }
+
+  // A request whose answer comes over a data connection (LIST, RETR).
+  std::string Download(const std::string& request) {
+    Data data = OpenData();
+    Reply reply = Command(request);
+    if (reply.Code / 100 != 1)
+      Fail(reply.Code / 100 == 2 ? Kind::Broken : Kind::Refused,
+           "refused " + request + ": " + reply.Last(), reply.Last());
+    AcceptData(data);
+    std::string bytes;
+    char chunk[64 * 1024];
+    for (;;) {
+      std::size_t got = 0;
+      try {
+        got = data.socket.Receive(chunk, sizeof chunk, options.Timeout);
+      } catch (const HylafaxError& error) {
+        Fail(error.ErrorKind(), "the data of " + request + ": " + error.what());
+      }
+      if (got == 0) break;
+      if (bytes.size() + got > kMaxListing)
+        Fail(Kind::Broken,
+             "the data of " + request + " exceeds " + std::to_string(kMaxListing) + " bytes");
+      bytes.append(chunk, got);
+    }
+    data.socket.Close();
+    reply = Read(request);
+    if (reply.Code / 100 != 2)
+      Fail(Kind::Broken, "the transfer of " + request + " failed: " + reply.Last(), reply.Last());
+    return bytes;
+  }
+
+  // JOB id; the id is digits only.
+  void SelectJob(const std::string& jobId, const std::string& doing) {
+    if (!IsNumber(jobId)) Fail(Kind::Refused, "not a job id: \"" + jobId + "\"");
+    Reply reply = Command("JOB " + jobId);
+    jobMade = true;
+    if (reply.Code / 100 != 2)
+      Fail(Kind::Refused, doing + " job " + jobId + ": " + reply.Last(), reply.Last());
+  }
+};
+
+Client::Client(const ServerAddress& server, const Login& login, const ClientOptions& options)
+    : connection_(std::make_unique<Connection>()) {
+  Connection& c = *connection_;
+  c.server = server;
+  c.options = options;
+  c.passive = options.Passive;
+  if (HasLineEnd(login.User) || login.User.find(' ') != std::string::npos || login.User.empty())
+    c.Fail(Kind::LoginRefused, "not a user name: \"" + login.User + "\"");
+  if (login.Password && HasLineEnd(*login.Password))
+    c.Fail(Kind::LoginRefused, "a line end in the password of " + login.User);
+  try {
+    c.control = detail::Socket::Connect(server.Host, server.Port, options.Timeout);
+  } catch (const HylafaxError& error) {
+    c.Fail(error.ErrorKind(), error.what());
+  }
+  Reply greeting = c.Read("the greeting");
+  if (greeting.Code != 220)
+    c.Fail(Kind::Unreachable, "no service: " + greeting.Last(), greeting.Last());
+  Reply reply = c.Command("USER " + login.User);
+  if (reply.Code == 331) {
+    if (!login.Password)
+      c.Fail(Kind::LoginRefused,
+             "the server asks a password of " + login.User + " and none was given", reply.Last());
+    reply = c.Command("PASS " + *login.Password, "PASS ****");
+  }
+  if (reply.Code / 100 != 2)
+    c.Fail(Kind::LoginRefused, "refused the login of " + login.User + ": " + reply.Last(),
+           reply.Last());
+  c.Expect("TZONE GMT", 2);
+  c.Expect("TYPE I", 2);
+}
+
+Client::~Client() = default;
+
+const ServerAddress& Client::Server() const { return connection_->server; }
+
+std::string Client::Upload(const Document& document) {
+  Connection& c = *connection_;
+  const std::string form = std::string("FORM ") + FormName(document.Format);
+  Reply reply = c.Command(form);
+  if (reply.Code / 100 != 2)
+    c.Fail(Kind::Refused, "refused " + document.Name + " (" + form + "): " + reply.Last(),
+           reply.Last());
+  Connection::Data data = c.OpenData();
+  reply = c.Command("STOT");
+  if (reply.Code / 100 != 1)
+    c.Fail(Kind::Refused, "refused " + document.Name + ": " + reply.Last(), reply.Last());
+  c.AcceptData(data);
+  std::string handle;
+  const auto findHandle = [&](const std::string& line) {
+    const auto at = line.find("FILE: ");
+    if (at == std::string::npos) return;
+    auto end = line.find_first_of(" )", at + 6);
+    std::string name = line.substr(at + 6, end == std::string::npos ? end : end - at - 6);
+    while (!name.empty() && (name.back() == '.' || name.back() == ')')) name.pop_back();
+    if (!name.empty()) handle = name;
+  };
+  findHandle(reply.Last());
+  try {
+    data.socket.SendAll(document.Bytes, c.options.Timeout);
+    data.socket.ShutdownSend();
+  } catch (const HylafaxError& error) {
+    c.Fail(error.ErrorKind(), "uploading " + document.Name + ": " + error.what());
+  }
+  // The server's reply comes once it has read everything we sent.
+  reply = c.Read("the upload of " + document.Name);
+  data.socket.Close();
+  if (reply.Code / 100 != 2)
+    c.Fail(Kind::Refused, "refused " + document.Name + ": " + reply.Last(), reply.Last());
+  findHandle(reply.Last());
+  if (handle.empty())
+    c.Fail(Kind::Broken, "no file name for " + document.Name + " in: " + reply.Last(),
+           reply.Last());
+  return handle;
+}
+
+std::string Client::Submit(const JobSubmission& job) {
+  Connection& c = *connection_;
+  // Everything is checked before the job is made, so a refused value leaves nothing behind.
+  std::vector<std::string> requests;
+  const auto quoted = [&](const std::string& name, const std::string& value) {
+    if (HasLineEnd(value))
+      c.Fail(Kind::Refused, "a line end in the value of " + name + " (refused before sending)");
+    std::string text = "\"";
+    for (const char ch : value) {
+      if (ch == '"' || ch == '\\') text += '\\';
+      text += ch;
+    }
+    return text + "\"";
+  };
+  for (const auto& parameter : job.Parameters) {
+    const bool named =
+        !parameter.Name.empty() &&
+        std::all_of(parameter.Name.begin(), parameter.Name.end(), [](char ch) {
+          return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9');
+        });
+    if (!named) c.Fail(Kind::Refused, "not a job parameter's name: \"" + parameter.Name + "\"");
+    requests.push_back("JPARM " + parameter.Name + " " + quoted(parameter.Name, parameter.Value));
+  }
+  if (job.Cover) requests.push_back("JPARM COVER " + quoted("COVER", *job.Cover));
+  for (const auto& document : job.Documents)
+    requests.push_back("JPARM DOCUMENT " + quoted("DOCUMENT", document));
+
+  if (c.jobMade) c.Expect("JOB DEFAULT", 2);
+  Reply reply = c.Command("JNEW");
+  if (reply.Code / 100 != 2) c.Fail(Kind::Refused, "refused JNEW: " + reply.Last(), reply.Last());
+  c.jobMade = true;
+  std::string jobId;
+  if (const auto at = reply.Last().find("jobid: "); at != std::string::npos) {
+    auto end = at + 7;
+    while (end < reply.Last().size() && reply.Last()[end] >= '0' && reply.Last()[end] <= '9') ++end;
+    jobId = reply.Last().substr(at + 7, end - at - 7);
+  }
+  if (jobId.empty()) c.Fail(Kind::Broken, "no job id in: " + reply.Last(), reply.Last());
+  try {
+    for (const auto& request : requests) c.Expect(request, 2);
+    c.Expect("JSUBM", 2);
+  } catch (const HylafaxError& error) {
+    // The job goes; a job not yet submitted also ends with the connection.
+    if (!c.lost) {
+      try {
+        Remove(jobId);
+      } catch (const HylafaxError&) {
+      }
+    }
+    throw HylafaxError(error.ErrorKind(),
+                       std::string(error.what()) + " (job " + jobId +
+                           (c.lost ? " left to the server)" : " removed)"),
+                       error.ServerReply());
+  }
+  return jobId;
+}
+
+void Client::Remove(const std::string& jobId) {
+  Connection& c = *connection_;
+  c.SelectJob(jobId, "cannot remove");
+  Reply reply = c.Command("JKILL");
+  // A job not yet submitted, or done already, is deleted without a kill.
+  const auto deadline = std::chrono::steady_clock::now() + c.options.Timeout;
+  for (;;) {
+    reply = c.Command("JDELE");
+    if (reply.Code / 100 == 2) return;
+    // While the scheduler moves a killed job to the done queue, its file is locked, and the
+    // current job falls back to the default one.
+    if (std::chrono::steady_clock::now() >= deadline)
+      c.Fail(Kind::Refused, "cannot remove job " + jobId + ": " + reply.Last(), reply.Last());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    reply = c.Command("JOB " + jobId);
+    if (reply.Code == 500 && reply.Last().find("does not exist") != std::string::npos) return;
+    if (reply.Code / 100 != 2)
+      c.Fail(Kind::Refused, "cannot remove job " + jobId + ": " + reply.Last(), reply.Last());
+  }
+}
+
+std::vector<JobStatus> Client::ListJobs() {
+  Connection& c = *connection_;
+  // The free texts last but one and last: they hold anything but a line end.
+  const std::string fields[] = {"%j", "%a", "%o", "%P", "%D", "%T",
+                                "%Z", "%e", "%R", "%C", "%J", "%s"};
+  std::string format;
+  for (const auto& field : fields)
+    format += (format.empty() ? "" : std::string(1, kSeparator)) + field;
+  c.Expect("JOBFMT \"" + format + "\"", 2);
+  std::vector<JobStatus> jobs;
+  for (const char* queue : {"sendq", "doneq"}) {
+    for (const auto& line : Lines(c.Download(std::string("LIST ") + queue))) {
+      const auto values = Split(line, kSeparator);
+      if (values.size() != std::size(fields))
+        c.Fail(Kind::Broken,
+               std::string("a line of LIST ") + queue + " not in our format: " + line);
+      JobStatus job;
+      job.Id = Trim(values[0]);
+      job.StateCode = values[1].empty() ? '?' : values[1][0];
+      job.Finished = std::string_view(queue) == "doneq";
+      job.Owner = Trim(values[2]);
+      std::tie(job.PagesSent, job.PagesTotal) = ToPair(values[3]);
+      std::tie(job.Dials, job.MaxDials) = ToPair(values[4]);
+      std::tie(job.Tries, job.MaxTries) = ToPair(values[5]);
+      job.SendTime = ToInt64(values[6]);
+      job.Number = values[7];
+      job.Recipient = values[8];
+      job.Company = values[9];
+      job.Tag = values[10];
+      job.Status = values[11];
+      jobs.push_back(std::move(job));
+    }
+  }
+  return jobs;
+}
+
+std::vector<JobStatus> Client::FindJobsByTag(const std::string& tag) {
+  auto jobs = ListJobs();
+  std::erase_if(jobs, [&](const JobStatus& job) { return job.Tag != tag; });
+  return jobs;
+}
+
+std::vector<Parameter> Client::JobParameters(const std::string& jobId) {
+  Connection& c = *connection_;
+  c.SelectJob(jobId, "cannot read");
+  Reply reply = c.Command("JPARM");
+  if (reply.Code / 100 != 2)
+    c.Fail(Kind::Refused, "cannot read job " + jobId + ": " + reply.Last(), reply.Last());
+  std::vector<Parameter> parameters;
+  // 217-Job state: ..., then "    NAME: value" lines, then 217 End of ...
+  for (std::size_t i = 1; i + 1 < reply.Lines.size(); ++i) {
+    std::string_view line = reply.Lines[i];
+    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    std::string_view value = line.substr(colon + 1);
+    if (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+    parameters.push_back({std::string(line.substr(0, colon)), std::string(value)});
+  }
+  return parameters;
+}
+
+void Client::Cancel(const std::string& jobId) {
+  Connection& c = *connection_;
+  c.SelectJob(jobId, "cannot cancel");
+  Reply reply = c.Command("JKILL");
+  if (reply.Code / 100 != 2)
+    c.Fail(Kind::Refused, "cannot cancel job " + jobId + ": " + reply.Last(), reply.Last());
+}
+
+std::vector<ReceivedFax> Client::ListReceived() {
+  Connection& c = *connection_;
+  // Not %q: it stops the server's listing (seen with 6.0.7).
+  const std::string fields[] = {"%f", "%p", "%r", "%o", "%n", "%z", "%s", "%e", "%t"};
+  std::string format;
+  for (const auto& field : fields)
+    format += (format.empty() ? "" : std::string(1, kSeparator)) + field;
+  c.Expect("RCVFMT \"" + format + "\"", 2);
+  std::vector<ReceivedFax> faxes;
+  for (const auto& line : Lines(c.Download("LIST recvq"))) {
+    const auto values = Split(line, kSeparator);
+    if (values.size() != std::size(fields))
+      c.Fail(Kind::Broken, "a line of LIST recvq not in our format: " + line);
+    ReceivedFax fax;
+    fax.File = Trim(values[0]);
+    fax.Pages = ToInt(values[1]);
+    fax.Resolution = Trim(values[2]);
+    fax.Owner = Trim(values[3]);
+    fax.Size = static_cast<std::uint64_t>(ToInt64(values[4]));
+    fax.Receiving = Trim(values[5]) == "*";
+    fax.Sender = Trim(values[6]);
+    fax.Error = Trim(values[7]);
+    fax.Received = Trim(values[8]);
+    faxes.push_back(std::move(fax));
+  }
+  return faxes;
+}
+
+std::string Client::Fetch(const std::string& file) {
+  Connection& c = *connection_;
+  if (file.empty() || file.find('/') != std::string::npos || file.find('\\') != std::string::npos ||
+      file == "." || file == ".." || HasLineEnd(file) || file.find(' ') != std::string::npos)
+    c.Fail(Kind::Refused, "not the name of a received fax: \"" + file + "\"");
+  return c.Download("RETR recvq/" + file);
+}
+
+void Client::Admin(const std::string& password) {
+  Connection& c = *connection_;
+  if (HasLineEnd(password)) c.Fail(Kind::LoginRefused, "a line end in the administrator password");
+  Reply reply = c.Command("ADMIN " + password, "ADMIN ****");
+  if (reply.Code / 100 != 2)
+    c.Fail(Kind::LoginRefused, "refused administrative privileges: " + reply.Last(), reply.Last());
+}
+
+void Client::Answer(const std::string& modem) {
+  Connection& c = *connection_;
+  if (modem.empty() || HasLineEnd(modem) || modem.find(' ') != std::string::npos)
+    c.Fail(Kind::Refused, "not a modem's name: \"" + modem + "\"");
+  Reply reply = c.Command("ANSWER " + modem);
+  if (reply.Code / 100 != 2)
+    c.Fail(Kind::Refused, "cannot answer on " + modem + ": " + reply.Last(), reply.Last());
+}
+
+void Client::Quit() {
+  Connection& c = *connection_;
+  if (c.lost || !c.control.IsOpen()) return;
+  try {
+    c.Command("QUIT");
+  } catch (const HylafaxError&) {
+  }
+  c.control.Close();
+}
+
+}  // namespace hylafax

@@ -1,0 +1,229 @@
+// One run of the delivery against a scripted server: what it uploads and submits, and how it
+// takes its jobs back when the server refuses or breaks off.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <delivery/Delivery.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using delivery::DeliveryError;
+using hylafax::HylafaxError;
+
+// What every connection of the scripted server was asked, and where it fails.
+struct Script {
+  std::vector<std::string> calls;  // "connect", "upload NAME", "submit DIAL cover? docs", ...
+  int failSubmit = 0;              // the Nth submit (from 1) fails, and those after it; 0: none
+  int failures = 1000;             // how many submits fail from the Nth on
+  std::string reply = "460 no";
+  std::vector<std::string> queued;  // the jobs the server lists
+  std::string dropped;              // a job id the server accepts and then drops
+  HylafaxError::Kind failKind = HylafaxError::Kind::Refused;
+  bool failRemove = false;     // every Remove fails (the connection is gone)
+  int connectionsRefused = 0;  // the first N connects after the first fail
+  int submits = 0, uploads = 0, connects = 0;
+};
+
+class ScriptedServer final : public delivery::JobServer {
+ public:
+  explicit ScriptedServer(Script& script) : script_(script) {}
+  std::string Upload(const hylafax::Document& document) override {
+    const std::string handle = "/tmp/doc" + std::to_string(++script_.uploads);
+    script_.calls.push_back("upload " + document.Name + " as " + handle);
+    return handle;
+  }
+  std::string Submit(const hylafax::JobSubmission& job) override {
+    std::string call = "submit " + job.Parameters.at(0).Value;
+    if (job.Cover) call += " cover " + *job.Cover;
+    for (const auto& d : job.Documents) call += " document " + d;
+    script_.calls.push_back(call);
+    ++script_.submits;
+    if (script_.failSubmit > 0 && script_.submits >= script_.failSubmit && script_.failures-- > 0)
+      throw HylafaxError(script_.failKind, "server: refused JSUBM: " + script_.reply,
+                         script_.reply);
+    const std::string id = std::to_string(100 + script_.submits);
+    if (id != script_.dropped) script_.queued.push_back(id);
+    return id;
+  }
+  void Remove(const std::string& jobId) override {
+    script_.calls.push_back("remove " + jobId);
+    if (script_.failRemove)
+      throw HylafaxError(HylafaxError::Kind::Broken, "server: the connection broke off");
+  }
+  std::vector<std::string> JobIds() override {
+    script_.calls.push_back("list");
+    return script_.queued;
+  }
+  void Quit() override { script_.calls.push_back("quit"); }
+
+ private:
+  Script& script_;
+};
+
+delivery::JobServerFactory Factory(Script& script) {
+  return [&script]() -> std::unique_ptr<delivery::JobServer> {
+    ++script.connects;
+    if (script.connects > 1 && script.connectionsRefused-- > 0) {
+      script.calls.push_back("connect refused");
+      throw HylafaxError(HylafaxError::Kind::Unreachable, "server: cannot connect");
+    }
+    script.calls.push_back("connect");
+    return std::make_unique<ScriptedServer>(script);
+  };
+}
+
+delivery::Translation ThreeRecipients(bool cover) {
+  delivery::Translation t;
+  t.Attachment = hylafax::Document{"letter.ps", hylafax::DocumentFormat::PostScript, "%!PS\n"};
+  for (const char* number : {"555-01", "555-02", "555-03"}) {
+    delivery::RecipientJob job;
+    job.FaxNumber = number;
+    job.Parameters = {{"DIALSTRING", number}};
+    if (cover) job.Cover = hylafax::CoverPage{};
+    job.WithAttachment = true;
+    t.Jobs.push_back(job);
+  }
+  return t;
+}
+
+TEST(DeliveryRuns, UploadTheAttachmentOnceAndACoverPerRecipientBeforeItsJob) {
+  Script script;
+  const auto jobs = delivery::Deliver(ThreeRecipients(true), Factory(script), "fax:4559");
+  const std::vector<std::string> calls = {"connect",
+                                          "upload letter.ps as /tmp/doc1",
+                                          "upload cover page as /tmp/doc2",
+                                          "submit 555-01 cover /tmp/doc2 document /tmp/doc1",
+                                          "upload cover page as /tmp/doc3",
+                                          "submit 555-02 cover /tmp/doc3 document /tmp/doc1",
+                                          "upload cover page as /tmp/doc4",
+                                          "submit 555-03 cover /tmp/doc4 document /tmp/doc1",
+                                          "quit"};
+  EXPECT_EQ(script.calls, calls);
+  ASSERT_EQ(jobs.size(), 3u);
+  EXPECT_EQ(jobs[0].FaxNumber, "555-01");
+  EXPECT_EQ(jobs[0].JobId, "101");
+  EXPECT_EQ(jobs[2].JobId, "103");
+}
+
+TEST(DeliveryRuns, TakeBackEveryJobMadeWhenTheServerRefusesOne) {
+  const struct {
+    const char* name;
+    HylafaxError::Kind kind;
+    bool failRemove;
+    int connectionsRefused;
+    std::vector<std::string> after;  // the calls after the failing submit
+    std::vector<std::string> leftover;
+    const char* messageEnd;
+  } cases[] = {
+      {"refused, removed on the same connection",
+       HylafaxError::Kind::Refused,
+       false,
+       0,
+       {"remove 102", "remove 101", "quit"},
+       {},
+       "; the 2 job(s) already made in this run were removed"},
+      {"connection broken, removed on a new one",
+       HylafaxError::Kind::Broken,
+       true,
+       0,
+       {"remove 102", "connect", "remove 102", "remove 101", "quit"},
+       {},
+       "; the 2 job(s) already made in this run were removed"},
+      {"no connection to remove them",
+       HylafaxError::Kind::Broken,
+       true,
+       1,
+       {"remove 102", "connect refused"},
+       {"101", "102"},
+       "; job(s) 101, 102 of this run could not be removed"},
+  };
+  for (const auto& c : cases) {
+    Script script;
+    script.failSubmit = 3;
+    script.failKind = c.kind;
+    script.connectionsRefused = c.connectionsRefused;
+    try {
+      if (c.failRemove) {
+        // Removal fails on the first connection only: a new one works.
+        auto inner = Factory(script);
+        int made = 0;
+        delivery::JobServerFactory factory = [&]() -> std::unique_ptr<delivery::JobServer> {
+          auto server = inner();
+          script.failRemove = made++ == 0;
+          return server;
+        };
+        delivery::Deliver(ThreeRecipients(false), factory, "fax:4559");
+      } else {
+        delivery::Deliver(ThreeRecipients(false), Factory(script), "fax:4559");
+      }
+      ADD_FAILURE() << c.name << ": delivered";
+    } catch (const DeliveryError& e) {
+      EXPECT_EQ(e.ErrorKind(), DeliveryError::Kind::Server) << c.name;
+      EXPECT_EQ(std::string(e.what()),
+                std::string("HylaFAX server fax:4559: the job for 555-03 failed: server: refused "
+                            "JSUBM: 460 no") +
+                    c.messageEnd)
+          << c.name;
+      EXPECT_EQ(e.Leftover(), c.leftover) << c.name;
+    }
+    const auto failed =
+        std::find(script.calls.begin(), script.calls.end(), "submit 555-03 document /tmp/doc1");
+    ASSERT_NE(failed, script.calls.end()) << c.name;
+    EXPECT_EQ(std::vector<std::string>(failed + 1, script.calls.end()), c.after) << c.name;
+  }
+}
+
+TEST(DeliveryRuns, TryAJobAgainWhoseDialStringTheServerLost) {
+  Script script;
+  script.failSubmit = 2;
+  script.failures = 2;
+  script.reply = "504 Cannot submit job 7; null or missing DIALSTRING parameter.";
+  const auto jobs = delivery::Deliver(ThreeRecipients(false), Factory(script), "fax:4559");
+  ASSERT_EQ(jobs.size(), 3u);
+  EXPECT_EQ(jobs[1].JobId, "104");
+  EXPECT_EQ(
+      std::count(script.calls.begin(), script.calls.end(), "submit 555-02 document /tmp/doc1"), 3);
+}
+
+TEST(DeliveryRuns, SubmitAgainAJobTheServerDroppedAfterLosingADialString) {
+  Script script;
+  script.failSubmit = 2;
+  script.failures = 1;
+  script.reply = "504 Cannot submit job 102; null or missing DIALSTRING parameter.";
+  script.dropped = "103";  // the second recipient's job, tried again
+  const auto jobs = delivery::Deliver(ThreeRecipients(false), Factory(script), "fax:4559");
+  ASSERT_EQ(jobs.size(), 3u);
+  EXPECT_EQ(jobs[0].JobId, "101");
+  EXPECT_EQ(jobs[1].JobId, "105");
+  EXPECT_EQ(jobs[2].JobId, "104");
+  // Listed on a connection of its own, submitted again on the run's; listed once more.
+  const std::vector<std::string> end = {"submit 555-03 document /tmp/doc1",
+                                        "connect",
+                                        "list",
+                                        "submit 555-02 document /tmp/doc1",
+                                        "connect",
+                                        "list",
+                                        "quit"};
+  ASSERT_GE(script.calls.size(), end.size());
+  EXPECT_EQ(std::vector<std::string>(script.calls.end() - 7, script.calls.end()), end);
+}
+
+TEST(DeliveryRuns, NameTheServerWhenItCannotBeReached) {
+  Script script;
+  const delivery::JobServerFactory unreachable = []() -> std::unique_ptr<delivery::JobServer> {
+    throw HylafaxError(HylafaxError::Kind::Unreachable, "fax:4559: connection refused");
+  };
+  try {
+    delivery::Deliver(ThreeRecipients(false), unreachable, "fax:4559");
+    ADD_FAILURE() << "delivered";
+  } catch (const DeliveryError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "HylaFAX server fax:4559: the connection failed: fax:4559: connection refused");
+    EXPECT_TRUE(e.Leftover().empty());
+  }
+}
+
+}  // namespace

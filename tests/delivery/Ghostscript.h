@@ -1,0 +1,63 @@
+// What ghostscript reads in a document: its text (txtwrite) and its pages as pictures (png16m).
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Files.h"
+#include "RunProgram.h"
+
+namespace testing_support {
+
+inline const std::string kGhostscript = FAXBRIDGE_GHOSTSCRIPT;
+
+// A folder of its own for one test, emptied first.
+inline std::filesystem::path TestFolder(const std::string& name) {
+  const auto dir = std::filesystem::temp_directory_path() / ("faxbridge-" + name);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+inline void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// The text ghostscript finds on the pages of a document file, as UTF-8; each page's lines end in
+// a line feed.
+inline std::string GhostscriptText(const std::filesystem::path& file) {
+  const ProgramRun run = RunProgram(kGhostscript,
+                                    {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=txtwrite",
+                                     "-sOutputFile=-", file.string()},
+                                    file.parent_path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  return run.out;
+}
+
+// The number of pages ghostscript counts in a PostScript file.
+inline int GhostscriptPages(const std::filesystem::path& file) {
+  const ProgramRun run = RunProgram(
+      kGhostscript,
+      {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=bbox", "-sOutputFile=-", file.string()},
+      file.parent_path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  int pages = 0;
+  for (std::size_t at = 0; (at = run.err.find("%%BoundingBox", at)) != std::string::npos; ++at)
+    ++pages;
+  return pages;
+}
+
+// Renders every page to PNG-N.png beside the file (72 dots an inch); whether ghostscript did.
+inline bool GhostscriptPictures(const std::filesystem::path& file, const std::string& stem) {
+  const ProgramRun run = RunProgram(
+      kGhostscript,
+      {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=png16m", "-r72",
+       "-sOutputFile=" + (file.parent_path() / (stem + "-%d.png")).string(), file.string()},
+      file.parent_path());
+  return run.status == 0;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,280 @@
+// faxbridge send --hylafax through the built program, against private HylaFAX servers; what
+// arrived is read from the servers' job files and by ghostscript.
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Ghostscript.h"
+#include "HylafaxServer.h"
+#include "RunProgram.h"
+
+namespace {
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+// The variable set for the programs the test runs, for the life of the object.
+class EnvironmentScope {
+ public:
+  EnvironmentScope(const char* name, const char* value) : name_(name) {
+    if (const char* was = std::getenv(name)) was_ = was;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~EnvironmentScope() {
+    if (was_)
+      setenv(name_, was_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> was_;
+};
+
+struct CommandRun {
+  int status;
+  std::string out, err;
+};
+
+class SendToHylafax : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto open = FindHylafaxServer(false);
+    const auto password = FindHylafaxServer(true);
+    if (!open || !password) GTEST_SKIP() << "no private HylaFAX servers (FAXBRIDGE_HYLAFAX_DIR)";
+    open_ = *open;
+    password_ = *password;
+    dir_ = TestFolder(std::string("send-hylafax-") +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  }
+
+  CommandRun Faxbridge(std::vector<std::string> args) {
+    args.insert(args.begin(), "send");
+    args.insert(args.end(), {"--transcript", (dir_ / "transcript.jsonl").string()});
+    ProgramRun run = RunProgram(FAXBRIDGE_EXE, args, dir_);
+    return {run.status, run.out, run.err};
+  }
+  std::string Open() const { return open_.Address.ToString(); }
+
+  // The job ids of "NUMBER: job ID" lines, by number.
+  static std::map<std::string, std::string> JobsPrinted(const std::string& out) {
+    std::map<std::string, std::string> jobs;
+    std::size_t pos = 0;
+    while (pos < out.size()) {
+      const std::size_t end = out.find('\n', pos);
+      const std::string line = out.substr(pos, end - pos);
+      const std::size_t at = line.find(": job ");
+      if (at != std::string::npos && line.find(' ') == at + 1)
+        jobs[line.substr(0, at)] = line.substr(at + 6);
+      if (end == std::string::npos) break;
+      pos = end + 1;
+    }
+    return jobs;
+  }
+
+  std::map<std::string, std::string> JobFile(const HylafaxServer& server, const std::string& id) {
+    std::map<std::string, std::string> file;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      file = server.JobFile(id);
+      if (file.count("number") && file.count("postscript")) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return file;
+  }
+
+  // Whether any job of the server's send queue dials number.
+  bool Queued(const HylafaxServer& server, const std::string& number) {
+    for (const auto& name : FileNamesIn(server.Spool / "sendq"))
+      if (name.starts_with("q") && JobFile(server, name.substr(1))["number"] == number) return true;
+    return false;
+  }
+
+  HylafaxServer open_, password_;
+  fs::path dir_;
+};
+
+// 18:30 today in India (the date the component gives), as seconds since 1970 UTC.
+std::string TodayAt1830InIndia() {
+  const std::time_t inIndia = std::time(nullptr) + 5 * 3600 + 1800;
+  std::tm day{};
+  gmtime_r(&inIndia, &day);
+  day.tm_hour = 13;
+  day.tm_min = day.tm_sec = 0;
+  return std::to_string(timegm(&day));
+}
+
+TEST_F(SendToHylafax, SendsTheWorkedExampleByOptionsOneServerJobPerRecipient) {
+  EnvironmentScope zone("TZ", "IST-5:30");
+  WriteFileBytes(dir_ / "letter.txt", "Dear Sir,\r\nthe figures (Q1) \\ attached.\r\n");
+  const CommandRun run = Faxbridge({"--hylafax",
+                                    Open(),
+                                    "--user",
+                                    "tester",
+                                    "--to",
+                                    "555-01-23",
+                                    "--time",
+                                    "18:30",
+                                    "--attention",
+                                    "Sales Desk",
+                                    "--company",
+                                    "Example Trading",
+                                    "--subject",
+                                    "Quarterly figures",
+                                    "--billing-code",
+                                    "DEPT-7",
+                                    "--to",
+                                    "555-04-56",
+                                    "--mode",
+                                    "bft",
+                                    "--attachment",
+                                    (dir_ / "letter.txt").string(),
+                                    "--high-resolution"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto jobs = JobsPrinted(run.out);
+  ASSERT_EQ(jobs.size(), 2u) << run.out;
+  EXPECT_EQ(run.err,
+            "faxbridge: 555-04-56: binary file transfer (BFT) is not sent by a HylaFAX server; the "
+            "recipient gets an ordinary fax of the same documents\n");
+  const auto first = JobFile(open_, jobs.at("555-01-23"));
+  const auto second = JobFile(open_, jobs.at("555-04-56"));
+  const std::string tts = TodayAt1830InIndia();
+  const struct {
+    const char* key;
+    std::string first, second;
+  } fields[] = {
+      {"number", "555-01-23", "555-04-56"}, {"receiver", "Sales Desk", ""},
+      {"company", "Example Trading", ""},   {"regarding", "Quarterly figures", "Quarterly figures"},
+      {"jobtag", "DEPT-7", "DEPT-7"},       {"tts", tts, tts},
+      {"resolution", "196", "196"},         {"owner", "tester", "tester"},
+  };
+  for (const auto& f : fields) {
+    EXPECT_EQ(first.count(f.key) ? first.at(f.key) : "(none)", f.first) << f.key;
+    EXPECT_EQ(second.count(f.key) ? second.at(f.key) : "(none)", f.second) << f.key;
+  }
+  // The text attachment, laid out, its text as written.
+  const std::string doc = first.at("postscript").substr(first.at("postscript").rfind("::") + 2);
+  fs::copy_file(open_.Spool / doc, dir_ / "attachment.ps");
+  const std::string text = GhostscriptText(dir_ / "attachment.ps");
+  EXPECT_NE(text.find("the figures (Q1) \\ attached."), std::string::npos) << text;
+}
+
+TEST_F(SendToHylafax, SendsTheWorkedExampleJobFileWithItsCoverPages) {
+  const CommandRun run =
+      Faxbridge({"--hylafax", Open(), "--user", "tester", "--job", FAXBRIDGE_EXAMPLE_JOB});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto jobs = JobsPrinted(run.out);
+  ASSERT_EQ(jobs.size(), 2u) << run.out;
+  const auto file = JobFile(open_, jobs.at("555-01-23"));
+  EXPECT_EQ(file.at("receiver"), "Sales Desk");
+  const std::string docs = file.at("postscript");
+  EXPECT_EQ(docs.find('\n'), std::string::npos) << "the cover page alone: " << docs;
+  fs::copy_file(open_.Spool / docs.substr(docs.rfind("::") + 2), dir_ / "cover.ps");
+  const std::string text = GhostscriptText(dir_ / "cover.ps");
+  for (const char* wanted : {"Sales Desk", "Example Trading", "555-01-23", "Quarterly figures",
+                             "tester", "Quarterly figures attached.", "cover.cvp"})
+    EXPECT_NE(text.find(wanted), std::string::npos) << wanted << " in\n" << text;
+}
+
+TEST_F(SendToHylafax, LogsInWithThePasswordFromAFileOrTheEnvironmentOnly) {
+  WriteFileBytes(dir_ / "letter.ps", "%!PS-Adobe-3.0\nshowpage\n");
+  WriteFileBytes(dir_ / "right", password_.Password + "\n");
+  WriteFileBytes(dir_ / "wrong", "not-the-password\n");
+  const std::string server = password_.Address.ToString();
+  const std::vector<std::string> job = {"--attachment", (dir_ / "letter.ps").string()};
+  const auto send = [&](const std::string& number, std::vector<std::string> login) {
+    login.insert(login.begin(), {"--hylafax", server, "--user", password_.User, "--to", number});
+    login.insert(login.end(), job.begin(), job.end());
+    return Faxbridge(login);
+  };
+  {
+    EnvironmentScope none("FAXBRIDGE_HYLAFAX_PASSWORD", nullptr);
+    const CommandRun right = send("555-50-01", {"--password-file", (dir_ / "right").string()});
+    EXPECT_EQ(right.status, 0) << right.err;
+    EXPECT_EQ(JobsPrinted(right.out).size(), 1u) << right.out;
+    const CommandRun wrong = send("555-50-02", {"--password-file", (dir_ / "wrong").string()});
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_NE(wrong.err.find("HylaFAX server " + server), std::string::npos) << wrong.err;
+    EXPECT_FALSE(Queued(password_, "555-50-02"));
+    const CommandRun missing = send("555-50-03", {"--password-file", (dir_ / "gone").string()});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err,
+              "faxbridge: --password-file: cannot read " + (dir_ / "gone").string() + "\n");
+    const CommandRun without = send("555-50-04", {});
+    EXPECT_EQ(without.status, 1) << without.err;
+    for (const CommandRun* r : {&right, &wrong, &without}) {
+      EXPECT_EQ(r->out.find(password_.Password), std::string::npos);
+      EXPECT_EQ(r->err.find(password_.Password), std::string::npos);
+    }
+  }
+  EnvironmentScope variable("FAXBRIDGE_HYLAFAX_PASSWORD", password_.Password.c_str());
+  const CommandRun fromEnvironment = send("555-50-05", {});
+  EXPECT_EQ(fromEnvironment.status, 0) << fromEnvironment.err;
+  EXPECT_TRUE(Queued(password_, "555-50-05"));
+  EXPECT_EQ(fromEnvironment.out.find(password_.Password), std::string::npos);
+  EXPECT_EQ(std::string(ReadFileBytes(dir_ / "transcript.jsonl")).find(password_.Password),
+            std::string::npos);
+}
+
+TEST_F(SendToHylafax, FailsNamingTheServerAndWhatItRefusedLeavingNoJob) {
+  WriteFileBytes(dir_ / "letter.txt", "Dear Sir,\r\n");
+  const std::string letter = (dir_ / "letter.txt").string();
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // the start of standard error
+  } cases[] = {
+      {"the server down",
+       {"--hylafax", "127.0.0.1:1", "--to", "555-60-01", "--attachment", letter},
+       1,
+       "faxbridge: HylaFAX server 127.0.0.1:1: the connection failed: "},
+      {"a missing attachment",
+       {"--hylafax", Open(), "--to", "555-60-02", "--attachment", (dir_ / "gone.ps").string()},
+       2,
+       "faxbridge: --attachment: cannot read \"" + (dir_ / "gone.ps").string() + "\""},
+      {"a date that does not parse",
+       {"--hylafax", Open(), "--to", "555-60-03", "--time", "18:30", "--date", "14.03.2024",
+        "--attachment", letter},
+       1,
+       "faxbridge: the job was not sent to HylaFAX server " + Open() +
+           ": recipient 1 (555-60-03): the date to send \"14.03.2024\" is not a date"},
+      {"nothing to send",
+       {"--hylafax", Open(), "--to", "555-60-04"},
+       1,
+       "faxbridge: the job was not sent to HylaFAX server " + Open() +
+           ": the job has nothing to send"},
+      {"not an address",
+       {"--hylafax", "host:port", "--to", "555-60-05", "--attachment", letter},
+       2,
+       "faxbridge: --hylafax: "},
+      {"with --dde",
+       {"--hylafax", Open(), "--dde", "--to", "555-60-06", "--attachment", letter},
+       2,
+       "faxbridge: --hylafax: the job is queued through the embedded winfaxsim, not --dde"},
+      {"--user alone",
+       {"--user", "tester", "--to", "555-60-07", "--attachment", letter},
+       2,
+       "--user requires --hylafax"},
+  };
+  for (const auto& c : cases) {
+    const CommandRun run = Faxbridge(c.args);
+    EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err;
+    EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << c.name;
+    EXPECT_TRUE(JobsPrinted(run.out).empty()) << c.name << ": " << run.out;
+  }
+  for (const char* number : {"555-60-02", "555-60-03", "555-60-04", "555-60-06"})
+    EXPECT_FALSE(Queued(open_, number)) << number;
+}
+
+}  // namespace

@@ -1,0 +1,504 @@
+// The protocol client against a real, private HylaFAX server; what arrived is read back from
+// the server's own job files, documents and faxstat.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <hylafax/Client.h>
+
+#include "HylafaxServer.h"
+#include "TestPeers.h"
+
+namespace {
+
+using hylafax::Client;
+using hylafax::ClientOptions;
+using hylafax::Document;
+using hylafax::DocumentFormat;
+using hylafax::HylafaxError;
+using hylafax::JobSubmission;
+using hylafax::Login;
+using hylafax::Parameter;
+using Kind = HylafaxError::Kind;
+using namespace std::chrono_literals;
+using testing_support::HylafaxServer;
+
+// A page of PostScript, size bytes long at least (comments pad it).
+Document PostScript(const std::string& name, std::size_t size = 0) {
+  std::string bytes = "%!PS-Adobe-3.0\n/Helvetica findfont 24 scalefont setfont\n72 700 moveto (" +
+                      name + ") show showpage\n";
+  while (bytes.size() < size) bytes += "% padding padding padding padding padding padding\n";
+  return {name, DocumentFormat::PostScript, bytes};
+}
+
+// The parameters every test job carries: the server's default kill time is already past.
+std::vector<Parameter> Basic(const std::string& number, const std::string& tag) {
+  return {{"LASTTIME", "000259"}, {"DIALSTRING", number}, {"USRKEY", tag}};
+}
+
+std::string UniqueTag(const std::string& what) {
+  return what + "-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+class HylafaxClient : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto found = testing_support::FindHylafaxServer(false);
+    if (!found) GTEST_SKIP() << "no private HylaFAX server (FAXBRIDGE_HYLAFAX_DIR)";
+    server_ = *found;
+    folder_ = std::filesystem::temp_directory_path() / UniqueTag("hylafax-client-test");
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+
+  ClientOptions Options() {
+    ClientOptions options;
+    options.Timeout = 10s;
+    options.Trace = [this](const std::string& line) { trace_.push_back(line); };
+    return options;
+  }
+  Login User() { return {"tester", std::nullopt}; }
+
+  bool Traced(const std::string& start) const {
+    for (const auto& line : trace_)
+      if (line.rfind(start, 0) == 0) return true;
+    return false;
+  }
+
+  // faxstat -s lists the job.
+  bool FaxstatLists(const std::string& jobId) {
+    const auto listing = server_.Faxstat("-s", folder_);
+    if (!listing) return server_.InQueue("sendq", jobId);
+    for (const auto& line : testing_support::ReadFileLines(folder_ / "stdout.txt"))
+      if (line.rfind(jobId + " ", 0) == 0) return true;
+    return false;
+  }
+
+  HylafaxServer server_;
+  std::filesystem::path folder_;
+  std::vector<std::string> trace_;
+};
+
+TEST_F(HylafaxClient, UploadsADocumentAndSubmitsAJobWithItsParameters) {
+  Client client(server_.Address, User(), Options());
+  const Document document = PostScript("the attachment", 5000);
+  const std::string handle = client.Upload(document);
+  EXPECT_EQ(handle.rfind("/tmp/doc", 0), 0u) << handle;
+
+  const std::string tag = UniqueTag("submit");
+  JobSubmission job;
+  job.Parameters = Basic("555-01-23", tag);
+  job.Parameters.insert(job.Parameters.end(), {{"TOUSER", "Ann Smith"},
+                                               {"TOCOMPANY", "Acme Ltd."},
+                                               {"REGARDING", "The quarterly figures"},
+                                               {"VRES", "196"}});
+  job.Cover = handle;
+  job.Documents = {handle};
+  const std::string id = client.Submit(job);
+  client.Quit();
+
+  const auto file = server_.JobFile(id);
+  ASSERT_FALSE(file.empty()) << "no job file for job " << id;
+  EXPECT_EQ(file.at("queue"), "sendq");
+  EXPECT_EQ(file.at("external"), "555-01-23");
+  EXPECT_EQ(file.at("receiver"), "Ann Smith");
+  EXPECT_EQ(file.at("company"), "Acme Ltd.");
+  EXPECT_EQ(file.at("regarding"), "The quarterly figures");
+  EXPECT_EQ(file.at("jobtag"), tag);
+  EXPECT_EQ(file.at("resolution"), "196");
+  EXPECT_EQ(file.at("owner"), "tester");
+  // The cover, then the document, each the bytes uploaded.
+  ASSERT_TRUE(file.contains("postscript")) << "no document in the job file";
+  const std::string documents = file.at("postscript");
+  ASSERT_NE(documents.find('\n'), std::string::npos) << documents;
+  const std::string cover = documents.substr(documents.rfind("::") + 2);
+  const std::string first = documents.substr(0, documents.find('\n'));
+  EXPECT_NE(first.find(".cover"), std::string::npos) << documents;
+  EXPECT_EQ(testing_support::ReadFileBytes(server_.Spool / cover), document.Bytes) << cover;
+  EXPECT_TRUE(FaxstatLists(id));
+  EXPECT_TRUE(Traced("-> QUIT"));
+}
+
+TEST_F(HylafaxClient, WritesQuotesAndBackslashesSoTheServerKeepsThemAsGiven) {
+  const std::vector<std::string> values = {"say \"hi\"", "C:\\fax\\out", "\\\"",
+                                           "\"",         "end\\",        "caf\xe9 \xab\xbb"};
+  Client client(server_.Address, User(), Options());
+  for (const auto& value : values) {
+    JobSubmission job;
+    job.Parameters = Basic("555", UniqueTag("quote"));
+    job.Parameters.push_back({"TOUSER", value});
+    job.Documents = {client.Upload(PostScript("quoted"))};
+    const std::string id = client.Submit(job);
+    EXPECT_EQ(server_.JobFile(id)["receiver"], value) << "job " << id;
+  }
+}
+
+TEST_F(HylafaxClient, RefusesAValueWithALineEndBeforeSendingAnything) {
+  const std::vector<std::string> values = {"a\r\nJKILL", "two\nlines", "cr\ronly",
+                                           std::string("nul\0byte", 8)};
+  Client client(server_.Address, User(), Options());
+  const std::string handle = client.Upload(PostScript("line ends"));
+  for (const auto& value : values) {
+    trace_.clear();
+    JobSubmission job;
+    job.Parameters = Basic("555", UniqueTag("lineend"));
+    job.Parameters.push_back({"REGARDING", value});
+    job.Documents = {handle};
+    try {
+      client.Submit(job);
+      ADD_FAILURE() << "accepted a value with a line end";
+    } catch (const HylafaxError& error) {
+      EXPECT_EQ(error.ErrorKind(), Kind::Refused);
+      EXPECT_NE(std::string(error.what()).find("REGARDING"), std::string::npos) << error.what();
+    }
+    EXPECT_TRUE(trace_.empty()) << "sent: " << trace_.front();
+  }
+  // A name that is not one word is refused the same way.
+  JobSubmission job;
+  job.Parameters = {{"TOUSER \"x\"\r\nJKILL", "y"}};
+  EXPECT_THROW(client.Submit(job), HylafaxError);
+  // The connection still serves.
+  job.Parameters = Basic("555", UniqueTag("after"));
+  job.Documents = {handle};
+  EXPECT_TRUE(server_.InQueue("sendq", client.Submit(job)));
+}
+
+TEST_F(HylafaxClient, SubmitsManyJobsOverOneConnectionWithOneUpload) {
+  Client client(server_.Address, User(), Options());
+  const std::string handle = client.Upload(PostScript("many"));
+  std::vector<std::string> ids;
+  for (int i = 0; i < 60; ++i) {
+    JobSubmission job;
+    job.Parameters = Basic("555-" + std::to_string(1000 + i), UniqueTag("many"));
+    // Only the first names a recipient: the others must not inherit it.
+    if (i == 0) job.Parameters.push_back({"TOUSER", "First Only"});
+    job.Documents = {handle};
+    ids.push_back(client.Submit(job));
+  }
+  client.Quit();
+  for (int i = 0; i < 60; ++i) {
+    const auto file = server_.JobFile(ids[i]);
+    ASSERT_FALSE(file.empty()) << "job " << ids[i];
+    EXPECT_EQ(file.at("external"), "555-" + std::to_string(1000 + i));
+    EXPECT_EQ(file.at("receiver"), i == 0 ? "First Only" : "") << "job " << ids[i];
+  }
+}
+
+TEST_F(HylafaxClient, UploadsOverAnActiveDataConnectionWhenAsked) {
+  ClientOptions options = Options();
+  options.Passive = false;
+  Client client(server_.Address, User(), options);
+  const Document document = PostScript("active", 200000);
+  JobSubmission job;
+  job.Parameters = Basic("555", UniqueTag("active"));
+  job.Documents = {client.Upload(document)};
+  const std::string id = client.Submit(job);
+  EXPECT_TRUE(Traced("-> EPRT |1|127.0.0.1|"));
+  EXPECT_FALSE(Traced("-> EPSV"));
+  const std::string documents = server_.JobFile(id)["postscript"];
+  EXPECT_EQ(
+      testing_support::ReadFileBytes(server_.Spool / documents.substr(documents.rfind("::") + 2)),
+      document.Bytes);
+}
+
+TEST_F(HylafaxClient, ASubmitTheServerRefusesLeavesNoJobBehind) {
+  Client client(server_.Address, User(), Options());
+  const std::vector<JobSubmission> refused = {
+      {Basic("555", UniqueTag("refused")), std::nullopt, {"/tmp/no-such-document.ps"}},
+      {{{"LASTTIME", "000259"}, {"NOSUCHPARAMETER", "x"}}, std::nullopt, {}},
+      // Accepted parameter by parameter; the scheduler refuses a job without documents.
+      {Basic("555", UniqueTag("refused")), std::nullopt, {}},
+  };
+  for (const auto& job : refused) {
+    try {
+      const std::string id = client.Submit(job);
+      ADD_FAILURE() << "job " << id << " accepted";
+    } catch (const HylafaxError& error) {
+      EXPECT_EQ(error.ErrorKind(), Kind::Refused) << error.what();
+      EXPECT_FALSE(error.ServerReply().empty());
+      const std::string message = error.what();
+      const auto at = message.find("(job ");
+      ASSERT_NE(at, std::string::npos) << message;
+      const std::string id = message.substr(at + 5, message.find(' ', at + 5) - at - 5);
+      EXPECT_NE(message.find("removed"), std::string::npos) << message;
+      EXPECT_FALSE(server_.InQueue("sendq", id)) << message;
+      EXPECT_FALSE(server_.InQueue("doneq", id)) << message;
+    }
+  }
+}
+
+TEST_F(HylafaxClient, RemoveTakesAJobOffTheServer) {
+  Client client(server_.Address, User(), Options());
+  JobSubmission job;
+  job.Parameters = Basic("555", UniqueTag("remove"));
+  job.Documents = {client.Upload(PostScript("removed"))};
+  const std::string id = client.Submit(job);
+  ASSERT_TRUE(FaxstatLists(id));
+  client.Remove(id);
+  EXPECT_FALSE(FaxstatLists(id));
+  EXPECT_FALSE(server_.InQueue("sendq", id));
+  EXPECT_FALSE(server_.InQueue("doneq", id));
+  EXPECT_THROW(client.Remove(id), HylafaxError);
+  EXPECT_THROW(client.Remove("1 2"), HylafaxError);
+}
+
+TEST_F(HylafaxClient, ReportsAServerThatIsDownAsUnreachableAtOnce) {
+  std::uint16_t port = 0;
+  {
+    const auto listener = hylafax::detail::Socket::Listen("127.0.0.1");
+    port = listener.Local().Port;
+  }
+  ClientOptions options = Options();
+  options.Timeout = 20s;
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    Client client({"127.0.0.1", port}, User(), options);
+    ADD_FAILURE() << "connected to a closed port";
+  } catch (const HylafaxError& error) {
+    EXPECT_EQ(error.ErrorKind(), Kind::Unreachable);
+    EXPECT_TRUE(error.Transient());
+    EXPECT_NE(std::string(error.what()).find("127.0.0.1:" + std::to_string(port)),
+              std::string::npos)
+        << error.what();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+}
+
+TEST_F(HylafaxClient, GivesUpOnAServerThatNeverAnswersWithinTheTimeout) {
+  hylafax_test::SilentServer silent;
+  ClientOptions options = Options();
+  options.Timeout = 500ms;
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    Client client({"127.0.0.1", silent.Port()}, User(), options);
+    ADD_FAILURE() << "logged in to a silent server";
+  } catch (const HylafaxError& error) {
+    EXPECT_EQ(error.ErrorKind(), Kind::Timeout) << error.what();
+    EXPECT_NE(std::string(error.what()).find("greeting"), std::string::npos) << error.what();
+  }
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, 400ms);
+  EXPECT_LT(took, 10s);
+}
+
+TEST_F(HylafaxClient, AConnectionCutInTheMiddleOfAnUploadLeavesNoJob) {
+  hylafax_test::CuttingProxy proxy(server_.Address.Port, 100000);
+  const auto documentsBefore = server_.Documents();
+  const std::string tag = UniqueTag("cut");
+  Client client({"127.0.0.1", proxy.Port()}, User(), Options());
+  JobSubmission job;
+  job.Parameters = Basic("555", tag);
+  try {
+    job.Documents = {client.Upload(PostScript("cut", 400000))};
+    client.Submit(job);
+    ADD_FAILURE() << "the upload went through the cut";
+  } catch (const HylafaxError& error) {
+    EXPECT_TRUE(error.ErrorKind() == Kind::Broken || error.ErrorKind() == Kind::Timeout)
+        << error.what();
+    EXPECT_TRUE(error.Transient());
+    EXPECT_NE(std::string(error.what()).find("127.0.0.1:" + std::to_string(proxy.Port())),
+              std::string::npos)
+        << error.what();
+  }
+  EXPECT_TRUE(proxy.Cut());
+  // The connection is given up: nothing more goes over it.
+  EXPECT_THROW(client.Submit(job), HylafaxError);
+  Client check(server_.Address, User(), Options());
+  EXPECT_TRUE(check.FindJobsByTag(tag).empty());
+  EXPECT_EQ(server_.Documents(), documentsBefore);
+}
+
+class HylafaxPasswordClient : public HylafaxClient {
+ protected:
+  void SetUp() override {
+    const auto found = testing_support::FindHylafaxServer(true);
+    if (!found) GTEST_SKIP() << "no private HylaFAX server (FAXBRIDGE_HYLAFAX_DIR)";
+    server_ = *found;
+  }
+};
+
+TEST_F(HylafaxPasswordClient, LogsInOnlyWithTheRightPasswordAndNeverShowsIt) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> password;
+  };
+  const std::vector<Case> refused = {{"no password", std::nullopt},
+                                     {"a wrong password", "wrong-" + server_.Password},
+                                     {"an empty password", ""}};
+  for (const auto& c : refused) {
+    trace_.clear();
+    try {
+      Client client(server_.Address, {server_.User, c.password}, Options());
+      ADD_FAILURE() << "logged in with " << c.what;
+    } catch (const HylafaxError& error) {
+      EXPECT_EQ(error.ErrorKind(), Kind::LoginRefused) << c.what << ": " << error.what();
+      EXPECT_FALSE(error.Transient());
+      EXPECT_NE(std::string(error.what()).find(server_.User), std::string::npos);
+      if (c.password && !c.password->empty()) {
+        EXPECT_EQ(std::string(error.what()).find(*c.password), std::string::npos);
+      }
+    }
+  }
+  trace_.clear();
+  Client client(server_.Address, {server_.User, server_.Password}, Options());
+  EXPECT_TRUE(Traced("-> PASS ****"));
+  for (const auto& line : trace_) EXPECT_EQ(line.find(server_.Password), std::string::npos);
+  JobSubmission job;
+  job.Parameters = Basic("555", UniqueTag("password"));
+  job.Documents = {client.Upload(PostScript("with a password"))};
+  EXPECT_EQ(server_.JobFile(client.Submit(job))["owner"], server_.User);
+}
+
+TEST_F(HylafaxClient, ListsTheServersJobsWithTheirFieldsAndFindsOneByItsTag) {
+  Client client(server_.Address, User(), Options());
+  const std::string tag = UniqueTag("list");
+  JobSubmission job;
+  job.Parameters = Basic("555-77-66", tag);
+  job.Parameters.insert(job.Parameters.end(),
+                        {{"TOUSER", "Bo | \"B\""}, {"TOCOMPANY", "Firm"}, {"MAXDIALS", "7"}});
+  job.Documents = {client.Upload(PostScript("listed"))};
+  const std::string id = client.Submit(job);
+
+  // Until the scheduler has taken it up, the job shows as suspended.
+  auto found = client.FindJobsByTag(tag);
+  for (int i = 0; i < 100 && found.size() == 1 && found[0].StateCode == 'T'; ++i) {
+    std::this_thread::sleep_for(50ms);
+    found = client.FindJobsByTag(tag);
+  }
+  ASSERT_EQ(found.size(), 1u);
+  const auto& status = found.front();
+  EXPECT_EQ(status.Id, id);
+  EXPECT_FALSE(status.Finished);
+  EXPECT_EQ(status.Number, "555-77-66");
+  EXPECT_EQ(status.Recipient, "Bo | \"B\"");
+  EXPECT_EQ(status.Company, "Firm");
+  EXPECT_EQ(status.Owner, "tester");
+  EXPECT_EQ(status.MaxDials, 7);
+  EXPECT_EQ(status.Dials, 0);
+  EXPECT_EQ(status.MaxTries, 3);
+  // No modem: the job waits (or is blocked behind the others); never done.
+  EXPECT_NE(std::string("WBSP").find(status.StateCode), std::string::npos) << status.StateCode;
+  // The server's own record of the job: its send time and state.
+  const auto file = server_.JobFile(id);
+  EXPECT_EQ(std::to_string(status.SendTime), file.at("tts"));
+  EXPECT_EQ(status.Status, file.at("status"));
+  bool listed = false;
+  for (const auto& any : client.ListJobs()) listed = listed || any.Id == id;
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(hylafax::StateName('W'), "waiting");
+  EXPECT_EQ(hylafax::StateName('F'), "failed");
+}
+
+TEST_F(HylafaxClient, ReadsEveryParameterOfOneJob) {
+  Client client(server_.Address, User(), Options());
+  JobSubmission job;
+  job.Parameters = Basic("555-12", UniqueTag("params"));
+  job.Parameters.push_back({"REGARDING", "Parameters: all"});
+  job.Documents = {client.Upload(PostScript("parameters"))};
+  const std::string id = client.Submit(job);
+  std::map<std::string, std::string> parameters;
+  for (const auto& parameter : client.JobParameters(id))
+    parameters[parameter.Name] = parameter.Value;
+  EXPECT_EQ(parameters["DIALSTRING"], "555-12");
+  EXPECT_EQ(parameters["REGARDING"], "Parameters: all");
+  EXPECT_EQ(parameters["JOBID"], id);
+  EXPECT_EQ(parameters["OWNER"], "tester");
+  EXPECT_GT(parameters.size(), 30u);
+  EXPECT_THROW(client.JobParameters("999999"), HylafaxError);
+}
+
+TEST_F(HylafaxClient, CancelKillsAWaitingJobAndRefusesOthersWithTheServersWords) {
+  Client client(server_.Address, User(), Options());
+  JobSubmission job;
+  job.Parameters = Basic("555", UniqueTag("cancel"));
+  job.Documents = {client.Upload(PostScript("cancelled"))};
+  const std::string id = client.Submit(job);
+  ASSERT_TRUE(FaxstatLists(id));
+  client.Cancel(id);
+  // The scheduler moves the killed job to the done queue.
+  for (int i = 0; i < 100 && server_.InQueue("sendq", id); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(FaxstatLists(id));
+  EXPECT_TRUE(server_.InQueue("doneq", id));
+
+  const auto refused = [&](const std::string& jobId, const std::string& words) {
+    try {
+      client.Cancel(jobId);
+      ADD_FAILURE() << "cancelled job " << jobId;
+    } catch (const HylafaxError& error) {
+      EXPECT_EQ(error.ErrorKind(), Kind::Refused);
+      EXPECT_NE(error.ServerReply().find(words), std::string::npos) << error.ServerReply();
+      EXPECT_NE(std::string(error.what()).find(error.ServerReply()), std::string::npos);
+    }
+  };
+  refused("999999", "does not exist");
+  refused(id, "already done");
+  // Another user's job.
+  Client other(server_.Address, {"someoneelse", std::nullopt}, Options());
+  job.Parameters = Basic("555", UniqueTag("cancel"));
+  job.Documents = {other.Upload(PostScript("not yours"))};
+  const std::string theirs = other.Submit(job);
+  refused(theirs, "not permitted");
+  other.Remove(theirs);
+}
+
+TEST_F(HylafaxClient, ListsAndFetchesAReceivedFaxByteForByte) {
+  const auto tiff = server_.Spool / "recvq" / "fax00000001.tif";
+  if (!std::filesystem::exists(tiff)) GTEST_SKIP() << "no received fax (ghostscript missing)";
+  Client client(server_.Address, User(), Options());
+  const auto faxes = client.ListReceived();
+  ASSERT_EQ(faxes.size(), 1u);
+  EXPECT_EQ(faxes[0].File, "fax00000001.tif");
+  EXPECT_EQ(faxes[0].Pages, 2);
+  EXPECT_EQ(faxes[0].Size, std::filesystem::file_size(tiff));
+  EXPECT_FALSE(faxes[0].Receiving);
+  EXPECT_FALSE(faxes[0].Received.empty());
+  const std::string bytes = client.Fetch(faxes[0].File);
+  EXPECT_EQ(bytes, testing_support::ReadFileBytes(tiff));
+  EXPECT_EQ(hylafax::SniffFormat(bytes), DocumentFormat::TIFF);
+  for (const std::string name : {"../etc/hosts.hfaxd", "", "..", "a b", "x\r\nDELE y"})
+    EXPECT_THROW(client.Fetch(name), HylafaxError) << name;
+  try {
+    client.Fetch("fax99999999.tif");
+    ADD_FAILURE() << "fetched a fax that is not there";
+  } catch (const HylafaxError& error) {
+    EXPECT_EQ(error.ErrorKind(), Kind::Refused) << error.what();
+  }
+}
+
+TEST_F(HylafaxPasswordClient, AnswerNeedsAdministratorsAndIsRefusedWithoutAModem) {
+  Client client(server_.Address, {server_.User, server_.Password}, Options());
+  try {
+    client.Answer("ttyS0");
+    ADD_FAILURE() << "answered without administrative privileges";
+  } catch (const HylafaxError& error) {
+    EXPECT_EQ(error.ErrorKind(), Kind::Refused) << error.what();
+  }
+  try {
+    client.Admin("wrong-" + server_.AdminPassword);
+    ADD_FAILURE() << "administrator with a wrong password";
+  } catch (const HylafaxError& error) {
+    EXPECT_EQ(error.ErrorKind(), Kind::LoginRefused) << error.what();
+    EXPECT_EQ(std::string(error.what()).find(server_.AdminPassword), std::string::npos);
+  }
+  trace_.clear();
+  client.Admin(server_.AdminPassword);
+  EXPECT_TRUE(Traced("-> ADMIN ****"));
+  try {
+    client.Answer("ttyS0");
+    ADD_FAILURE() << "answered on a modem that is not there";
+  } catch (const HylafaxError& error) {
+    EXPECT_EQ(error.ErrorKind(), Kind::Refused) << error.what();
+    EXPECT_NE(error.ServerReply().find("ttyS0"), std::string::npos) << error.ServerReply();
+  }
+  EXPECT_THROW(client.Answer("ttyS0\r\nSHUT NOW"), HylafaxError);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The private HylaFAX servers that ctest starts for the tests (fixture "hylafax"), and what
+// they keep: their job files, documents and HylaFAX's own faxstat. Found through
+// FAXBRIDGE_HYLAFAX_DIR; the tests skip when it is not set.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <hylafax/Client.h>
+
+#include "Files.h"
+#include "RunProgram.h"
+
+namespace testing_support {
+
+struct HylafaxServer {
+  hylafax::ServerAddress Address;
+  std::filesystem::path Spool;
+  std::string User, Password, AdminPassword;  // the password server's only
+
+  // A job file of the send or done queue as key:value lines; empty when there is none.
+  std::map<std::string, std::string> JobFile(const std::string& jobId) const {
+    std::map<std::string, std::string> fields;
+    for (const char* queue : {"sendq", "doneq"}) {
+      const auto path = Spool / queue / ("q" + jobId);
+      if (!std::filesystem::exists(path)) continue;
+      for (const auto& line : ReadFileLines(path)) {
+        const auto colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        const std::string key = line.substr(0, colon);
+        // The documents are several lines of one key: kept one after the other.
+        auto& value = fields[key];
+        if (!value.empty()) value += '\n';
+        value += line.substr(colon + 1);
+      }
+      fields["queue"] = queue;
+      break;
+    }
+    return fields;
+  }
+
+  bool InQueue(const char* queue, const std::string& jobId) const {
+    return std::filesystem::exists(Spool / queue / ("q" + jobId));
+  }
+
+  // The documents of the document queue, by name.
+  std::vector<std::string> Documents() const { return FileNamesIn(Spool / "docq"); }
+
+  // faxstat's listing (-s the send queue, -d the done queue, -r the receive queue); empty where
+  // HylaFAX's own programs cannot run (a Windows test).
+  std::optional<std::string> Faxstat(const std::string& flag,
+                                     const std::filesystem::path& folder) const {
+#ifdef _WIN32
+    (void)flag;
+    (void)folder;
+    return std::nullopt;
+#else
+    const auto run = RunProgram("/usr/bin/faxstat",
+                                {"-h", "localhost:" + std::to_string(Address.Port), flag}, folder);
+    if (run.status != 0) return "faxstat failed: " + run.err;
+    return run.out;
+#endif
+  }
+};
+
+// The server that lets anyone on this machine in (password false), or the one that asks a
+// password (true); nullopt when the tests run without them.
+inline std::optional<HylafaxServer> FindHylafaxServer(bool password) {
+  const char* dir = std::getenv("FAXBRIDGE_HYLAFAX_DIR");
+  if (dir == nullptr || *dir == '\0') return std::nullopt;
+  const std::filesystem::path base = std::filesystem::path(dir) / (password ? "password" : "open");
+  const std::string port = ReadFileBytes(base / "port");
+  if (port.empty()) return std::nullopt;
+  HylafaxServer server;
+  server.Address.Host = "127.0.0.1";
+  server.Address.Port = static_cast<std::uint16_t>(std::stoi(port));
+  server.Spool = base / "spool";
+  if (password) {
+    server.User = ReadFileBytes(base / "user");
+    server.Password = ReadFileBytes(base / "password");
+    server.AdminPassword = ReadFileBytes(base / "admin");
+  }
+  return server;
+}
+
+}  // namespace testing_support
