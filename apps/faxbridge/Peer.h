@@ -7,8 +7,8 @@
 #include <streambuf>
 #include <string>
 
-#include "CheckedOutput.h"
 #include <winfaxsim/WinFaxSim.h>
+#include "CheckedOutput.h"
 
 namespace winfaxsim {
 class InProcessWinFax;

@@ -13,8 +13,8 @@
 
 #include "CheckedOutput.h"
 #include "Commands.h"
-#include "JobFile.h"
 #include "HylafaxSend.h"
+#include "JobFile.h"
 #include "ServerCommands.h"
 #include "UsageError.h"
 
