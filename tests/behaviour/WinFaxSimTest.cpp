@@ -3,12 +3,15 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include <vcl/DdeMan.h>
 #include <winfaxsim/Command.h>
+#include <winfaxsim/InProcessWinFax.h>
 #include <winfaxsim/Json.h>
 #include <winfaxsim/WinFaxSim.h>
 #include <winfaxsim/WireText.h>
@@ -287,38 +290,109 @@ TEST(WinFaxSimOutbox, AJobThatCannotBeWrittenFailsAndTheHostGoesOn) {
   namespace fs = std::filesystem;
   struct Case {
     const char* name;
-    bool folderIsAFile;  // else a file has the partial file's name
+    bool underTheFile;  // the outbox is a folder under the file, else the file itself
   };
   for (const Case c :
-       {Case{"the outbox is a file", true}, Case{"the partial file exists", false}}) {
+       {Case{"the outbox is a file", false}, Case{"the outbox is under a file", true}}) {
     SCOPED_TRACE(c.name);
     testing_support::SimulatedWinFax winfax;
-    winfax.Start();
-    const fs::path obstacle =
-        c.folderIsAFile ? winfax.OutboxFolder() : winfax.OutboxFolder() / "job-0001.json.partial";
-    fs::create_directories(obstacle.parent_path());
+    const fs::path obstacle = winfax.OutboxFolder();
+    const fs::path outbox = c.underTheFile ? obstacle / "outbox" : obstacle;
+    std::ostringstream transcript;
     std::ofstream(obstacle, std::ios::binary) << "precious";
 
-    testing::internal::CaptureStderr();
-    testing_support::SendLeastJob();
-    const std::string errors = testing::internal::GetCapturedStderr();
+    {
+      winfaxsim::InProcessWinFax server(transcript, outbox, {}, winfax.Broker());
+      testing::internal::CaptureStderr();
+      testing_support::SendLeastJob();
+      const std::string errors = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(server.Sim().JobsFailed(), 1u);
+      EXPECT_EQ(server.Sim().JobsHandedOver(), 0u);
+      EXPECT_NE(errors.find("winfaxsim: the job of conversation 1 was not written: cannot "),
+                std::string::npos)
+          << errors;
 
-    const std::string failed = winfax.LastJobLine();
-    EXPECT_EQ(failed.substr(0, FailedHead(1).size()), FailedHead(1));
-    const std::string path = Quote(obstacle.string());
-    EXPECT_NE(failed.find(path.substr(1, path.size() - 2)), std::string::npos) << failed;
-    EXPECT_NE(errors.find("winfaxsim: the job of conversation 1 was not written: cannot "),
-              std::string::npos)
-        << errors;
-    EXPECT_EQ(testing_support::ReadFileBytes(obstacle), "precious");
+      const std::string failed = transcript.str();
+      EXPECT_NE(failed.find(FailedHead(1)), std::string::npos) << failed;
+      const std::string path = Quote(obstacle.string());
+      EXPECT_NE(failed.find(path.substr(1, path.size() - 2)), std::string::npos) << failed;
+      EXPECT_EQ(testing_support::ReadFileBytes(obstacle), "precious");
 
-    // Once the way is clear, the next job is handed over.
-    fs::remove(obstacle);
-    testing_support::SendLeastJob();
-    const std::string next = winfax.LastJobLine();
-    EXPECT_EQ(next.substr(0, next.find(",\"file\"")),
-              Head(3, "job") + ",\"outcome\":\"handed-over\"");
-    EXPECT_EQ(winfax.OutboxFiles().size(), 1u);
+      // Once the way is clear, the next job is handed over.
+      fs::remove(obstacle);
+      transcript.str("");
+      testing_support::SendLeastJob();
+      EXPECT_NE(transcript.str().find(Head(3, "job") + ",\"outcome\":\"handed-over\""),
+                std::string::npos)
+          << transcript.str();
+      EXPECT_EQ(testing_support::FileNamesIn(outbox), Texts{"job-0001.json"});
+    }
+    fs::remove_all(obstacle);
+  }
+}
+
+// A number whose job or partial file exists, whatever wrote it (another writer, a crash), is
+// passed over and what has the name is left as it was.
+TEST(WinFaxSimOutbox, ANumberTakenByAnyFileIsPassedOver) {
+  namespace fs = std::filesystem;
+  testing_support::SimulatedWinFax winfax;
+  winfax.Start();
+  fs::create_directories(winfax.OutboxFolder());
+  for (const char* name : {"job-0001.json.partial", "job-0002.json", "job-0004.json.partial"})
+    std::ofstream(winfax.OutboxFolder() / name, std::ios::binary) << "precious";
+  fs::create_directory(winfax.OutboxFolder() / "job-0003.json");
+
+  testing_support::SendLeastJob();
+  testing_support::SendLeastJob();
+  EXPECT_EQ(winfax.LastJobLine(), HandedOver(3, "job-0006.json"));
+  EXPECT_EQ(winfax.OutboxFiles(),
+            (Texts{"job-0001.json.partial", "job-0002.json", "job-0004.json.partial",
+                   "job-0005.json", "job-0006.json"}));
+  for (const char* name : {"job-0001.json.partial", "job-0002.json", "job-0004.json.partial"})
+    EXPECT_EQ(winfax.ReadOutbox(name), "precious") << name;
+}
+
+// Threads writing to one folder, each through an outbox of its own or all through one: every job
+// lands whole under a number of its own, and no partial file is left.
+TEST(WinFaxSimOutbox, ThreadsWritingAtOnceEachGetANumberOfTheirOwn) {
+  namespace fs = std::filesystem;
+  constexpr int kThreads = 16, kJobsEach = 25;
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "one outbox" : "an outbox each");
+    testing_support::SimulatedWinFax winfax;
+    winfaxsim::Outbox one(winfax.OutboxFolder());
+    std::vector<std::string> failures(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        winfaxsim::Outbox own(winfax.OutboxFolder());
+        winfaxsim::Outbox& outbox = shared ? one : own;
+        for (int j = 0; j < kJobsEach; ++j) {
+          winfaxsim::FaxJob job;
+          job.commands = {"job " + std::to_string(t) + "." + std::to_string(j)};
+          try {
+            outbox.Write(job);
+          } catch (const std::exception& e) {
+            failures[t] = e.what();
+          }
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(failures, Texts(kThreads));
+
+    const Texts files = winfax.OutboxFiles();
+    EXPECT_EQ(files.size(), static_cast<size_t>(kThreads * kJobsEach));
+    std::set<std::string> seen;
+    for (const std::string& file : files) {
+      EXPECT_EQ(fs::path(file).extension(), ".json") << file;
+      const std::string text = winfax.ReadOutbox(file);
+      const size_t at = text.find("\"job ");
+      ASSERT_NE(at, std::string::npos) << file << ": " << text;
+      EXPECT_EQ(text.substr(text.size() - 2), "}\n") << file;
+      seen.insert(text.substr(at, text.find('"', at + 1) - at));
+    }
+    EXPECT_EQ(seen.size(), static_cast<size_t>(kThreads * kJobsEach));
   }
 }
 

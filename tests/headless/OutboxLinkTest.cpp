@@ -1,5 +1,5 @@
-// A link planted at the outbox's partial file name is never followed: the job fails and what the
-// link names stays as it was (or is never made).
+// A link planted at the outbox's partial file name is never followed: the job passes over that
+// number, and what the link names stays as it was (or is never made).
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -32,18 +32,17 @@ TEST(OutboxLinks, ALinkAtThePartialFileNameIsNotFollowed) {
     fs::create_directories(winfax.OutboxFolder());
     fs::create_symlink(target, winfax.OutboxFolder() / "job-0001.json.partial");
 
-    testing::internal::CaptureStderr();
     testing_support::SendLeastJob();
-    testing::internal::GetCapturedStderr();
 
-    const std::string last = winfax.LastJobLine();
-    EXPECT_EQ(last.substr(0, FailedHead(1).size()), FailedHead(1));
+    EXPECT_EQ(winfax.LastJobLine(), HandedOver(1, "job-0002.json"));
     if (c.targetExists)
       EXPECT_EQ(testing_support::ReadFileBytes(target), "precious");
     else
       EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
     EXPECT_TRUE(fs::is_symlink(winfax.OutboxFolder() / "job-0001.json.partial"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(winfax.OutboxFolder() / "job-0001.json")));
+    EXPECT_EQ(fs::symlink_status(winfax.OutboxFolder() / "job-0002.json").type(),
+              fs::file_type::regular);
   }
   fs::remove_all(elsewhere);
 }

@@ -10,7 +10,21 @@ namespace {
 [[noreturn]] void Fail(const std::string& what, const std::error_code& error) {
   throw OutboxError("cannot " + what + ": " + error.message());
 }
+
+std::string JobName(unsigned number) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "job-%04u.json", number);
+  return buffer;
+}
+
+bool Taken(const std::error_code& error) { return error == std::errc::file_exists; }
 }  // namespace
+
+void Outbox::Passed(unsigned number) {
+  unsigned next = next_.load();
+  while (next <= number && !next_.compare_exchange_weak(next, number + 1)) {
+  }
+}
 
 std::string Outbox::Write(const FaxJob& job) {
   namespace fs = std::filesystem;
@@ -20,31 +34,39 @@ std::string Outbox::Write(const FaxJob& job) {
   if (!fs::is_directory(folder_, error))
     Fail("use " + folder_.string() + " as the outbox",
          error ? error : std::make_error_code(std::errc::not_a_directory));
+  const std::string bytes = job.ToJson();
 
-  // The next number whose name holds nothing, not even a link.
-  std::string name;
-  fs::path target;
+  // Each writer takes its partial file's number by creating it: a number whose job or partial
+  // file exists (another writer's, a link, what a crash left) is passed over.
   while (true) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "job-%04u.json", next_++);
-    name = buffer;
-    target = folder_ / name;
+    const unsigned number = next_.fetch_add(1);
+    const fs::path target = folder_ / JobName(number);
     const fs::file_status status = fs::symlink_status(target, error);
-    if (status.type() == fs::file_type::not_found) break;
-    if (error) Fail("look at " + target.string(), error);
-  }
+    if (status.type() != fs::file_type::not_found) {
+      if (error) Fail("look at " + target.string(), error);
+      continue;
+    }
+    const fs::path partial = folder_ / (JobName(number) + ".partial");
+    error = WriteNewFile(partial, bytes);
+    if (Taken(error)) continue;
+    if (error) Fail("write " + partial.string(), error);
 
-  // Written beside its final name, then renamed: a reader never sees half a job.
-  const fs::path partial = folder_ / (name + ".partial");
-  error = WriteNewFile(partial, job.ToJson());
-  if (error) Fail("write " + partial.string(), error);
-  fs::rename(partial, target, error);
-  if (error) {
-    std::error_code ignored;
-    fs::remove(partial, ignored);
-    Fail("rename " + partial.string() + " to " + name, error);
+    // Renamed into place under the first number from there whose name nobody took meanwhile:
+    // the rename never replaces, so a reader never sees half a job and no job replaces another.
+    for (unsigned claimed = number;; ++claimed) {
+      const std::string name = JobName(claimed);
+      error = RenameNoReplace(partial, folder_ / name);
+      if (!error) {
+        Passed(claimed);
+        return name;
+      }
+      if (!Taken(error)) {
+        std::error_code ignored;
+        fs::remove(partial, ignored);
+        Fail("rename " + partial.string() + " to " + name, error);
+      }
+    }
   }
-  return name;
 }
 
 }  // namespace winfaxsim

@@ -113,6 +113,7 @@ void WinFaxSim::Disconnect(ConvId conv) {
   try {
     file = outbox_.Write(ended.job);
   } catch (const std::exception& e) {
+    ++failed_;
     transcript_.JobFailed(conv, e.what());
     std::cerr << "winfaxsim: the job of conversation " << conv << " was not written: " << e.what()
               << std::endl;

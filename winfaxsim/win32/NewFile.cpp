@@ -5,7 +5,12 @@
 namespace winfaxsim {
 
 namespace {
-std::error_code LastError() { return {static_cast<int>(GetLastError()), std::system_category()}; }
+std::error_code LastError() {
+  const DWORD error = GetLastError();
+  if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
+    return std::make_error_code(std::errc::file_exists);
+  return {static_cast<int>(error), std::system_category()};
+}
 }  // namespace
 
 std::error_code WriteNewFile(const std::filesystem::path& path, std::string_view bytes) {
@@ -24,9 +29,18 @@ std::error_code WriteNewFile(const std::filesystem::path& path, std::string_view
     else
       bytes.remove_prefix(written);
   }
+  if (!error && FlushFileBuffers(file) == 0) error = LastError();
   if (CloseHandle(file) == 0 && !error) error = LastError();
   if (error) DeleteFileW(path.c_str());
   return error;
+}
+
+std::error_code RenameNoReplace(const std::filesystem::path& from,
+                                const std::filesystem::path& to) {
+  // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken; write-through returns
+  // once the new entry is on the disk.
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) == 0) return LastError();
+  return {};
 }
 
 }  // namespace winfaxsim

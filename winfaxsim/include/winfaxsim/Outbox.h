@@ -1,6 +1,7 @@
 // The outbox folder: one JSON file per handed-over job, named and numbered here.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -21,14 +22,20 @@ class Outbox {
   explicit Outbox(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
   // Writes job-NNNN.json under the next free number and returns the file name. The job is
-  // written into a new file job-NNNN.json.partial first (which must not exist, a link there is
-  // not followed), then renamed. OutboxError when it cannot be; nothing is left half-written.
+  // written into a new file job-NNNN.json.partial first (a number whose name is taken, a link
+  // included, is passed over; a link is never followed), flushed to the disk, then renamed
+  // without replacing anything. Any number of outboxes, in any processes and threads, may write
+  // to one folder at once, and each job gets a number of its own. OutboxError when it cannot be
+  // written; nothing is left half-written.
   std::string Write(const FaxJob& job);
   const std::filesystem::path& Folder() const { return folder_; }
 
  private:
+  // The next number to try is above this one.
+  void Passed(unsigned number);
+
   std::filesystem::path folder_;
-  unsigned next_ = 1;
+  std::atomic<unsigned> next_ = 1;
 };
 
 }  // namespace winfaxsim

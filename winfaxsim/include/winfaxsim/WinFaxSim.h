@@ -52,6 +52,8 @@ class WinFaxSim {
   void Disconnect(ConvId conv);
 
   unsigned JobsHandedOver() const { return handed_over_; }
+  // Jobs to hand over that could not be written to the outbox.
+  unsigned JobsFailed() const { return failed_; }
   unsigned PokesReceived() const { return pokes_; }
   const Faults& ActiveFaults() const { return faults_; }
   size_t OpenConversations() const { return conversations_.size(); }
@@ -77,6 +79,7 @@ class WinFaxSim {
   std::map<ConvId, Conversation> conversations_;
   unsigned pokes_ = 0;
   unsigned handed_over_ = 0;
+  unsigned failed_ = 0;
 };
 
 }  // namespace winfaxsim
