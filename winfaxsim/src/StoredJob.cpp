@@ -152,8 +152,8 @@ void RewriteStoredJob(const std::filesystem::path& file, const StoredJob& stored
   }
 }
 
-std::string UtcTimestamp() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+std::string UtcTimestamp(std::chrono::system_clock::time_point when) {
+  const std::time_t now = std::chrono::system_clock::to_time_t(when);
   std::tm utc{};
 #ifdef _WIN32
   gmtime_s(&utc, &now);

@@ -2,6 +2,7 @@
 // on the fax server, and what became of each attempt to deliver it.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -44,7 +45,7 @@ StoredJob ReadStoredJob(const std::filesystem::path& file);
 // it. OutboxError naming the file when it cannot be; the old file is then left as it was.
 void RewriteStoredJob(const std::filesystem::path& file, const StoredJob& stored);
 
-// The current time as DeliveryAttempt::At writes it.
-std::string UtcTimestamp();
+// A time as DeliveryAttempt::At writes it.
+std::string UtcTimestamp(std::chrono::system_clock::time_point when);
 
 }  // namespace winfaxsim
