@@ -70,8 +70,8 @@ TEST_F(OutboxAsQueue, EachAttemptIsKeptAndASettledJobIsPendingNoLonger) {
   EXPECT_EQ(two.State, "failed");
   EXPECT_EQ(two.Reason, "550 bad number");
 
-  for (delivery::OutboxQueue* q :
-       {&queue, std::make_unique<delivery::OutboxQueue>(folder_).get()}) {
+  delivery::OutboxQueue fresh(folder_);  // as a server started anew sees it
+  for (delivery::OutboxQueue* q : {&queue, &fresh}) {
     const auto pending = q->PendingJobs();
     EXPECT_EQ(pending.size(), 9u);
     EXPECT_EQ(pending.front(), "job-0003.json");
