@@ -59,4 +59,10 @@ std::error_code RenameNoReplace(const std::filesystem::path& from,
   return SyncFolder(to);
 }
 
+std::error_code RenameReplacing(const std::filesystem::path& from,
+                                const std::filesystem::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return LastError();
+  return SyncFolder(to);
+}
+
 }  // namespace winfaxsim

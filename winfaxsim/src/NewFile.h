@@ -17,4 +17,8 @@ std::error_code WriteNewFile(const std::filesystem::path& path, std::string_view
 // std::errc::file_exists, and nothing changed), and flushes the folder's new entry to the disk.
 std::error_code RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Gives the file `from` the name `to`, replacing what has that name in one step, and flushes the
+// folder's entry to the disk: how a stored file is rewritten.
+std::error_code RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
 }  // namespace winfaxsim

@@ -43,4 +43,12 @@ std::error_code RenameNoReplace(const std::filesystem::path& from,
   return {};
 }
 
+std::error_code RenameReplacing(const std::filesystem::path& from,
+                                const std::filesystem::path& to) {
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ==
+      0)
+    return LastError();
+  return {};
+}
+
 }  // namespace winfaxsim

@@ -1,0 +1,97 @@
+#include <delivery/OutboxQueue.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <utility>
+
+namespace delivery {
+
+namespace {
+bool IsJobFile(const std::string& name) {
+  return name.size() > 9 && name.starts_with("job-") && name.ends_with(".json");
+}
+
+}  // namespace
+
+std::string NewJobTag(const std::string& job) {
+  std::random_device random;
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%08x%08x", random(), random());
+  return "faxbridge-" + std::string(buffer) + "-" + job.substr(0, job.size() - 5);
+}
+
+winfaxsim::StoredJob OutboxQueue::Read(const std::string& job) const {
+  return winfaxsim::ReadStoredJob(folder_ / job);
+}
+
+std::vector<std::string> OutboxQueue::PendingJobs() {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
+    const std::string name = entry.path().filename().string();
+    if (IsJobFile(name) && !settled_.contains(name) && !unreadable_.contains(name))
+      names.push_back(name);
+  }
+  if (error)
+    throw winfaxsim::OutboxError("cannot list " + folder_.string() + ": " + error.message());
+  // job-0002 before job-0010: by length, then by text.
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+  });
+  std::vector<std::string> pending;
+  for (const std::string& name : names) {
+    winfaxsim::StoredJob stored;
+    try {
+      stored = Read(name);
+    } catch (const winfaxsim::OutboxError& e) {
+      unreadable_.insert(name);
+      new_unreadable_.push_back(e.what());
+      continue;
+    }
+    if (stored.Delivery.State != "pending") {
+      settled_.insert(name);
+      continue;
+    }
+    if (stored.Delivery.Tag.empty()) {
+      stored.Delivery.Tag = NewJobTag(name);
+      winfaxsim::RewriteStoredJob(folder_ / name, stored);
+    }
+    pending.push_back(name);
+  }
+  return pending;
+}
+
+void OutboxQueue::RecordAttempt(const std::string& job, const AttemptOutcome& outcome,
+                                std::chrono::system_clock::time_point when) {
+  std::lock_guard lock(mutex_);
+  winfaxsim::StoredJob stored = Read(job);
+  winfaxsim::DeliveryAttempt attempt{winfaxsim::UtcTimestamp(when), "retry", outcome.Reason,
+                                     outcome.JobIds};
+  switch (outcome.Outcome) {
+    case AttemptOutcome::Result::Delivered:
+      attempt.Outcome = "delivered";
+      stored.Delivery.State = "delivered";
+      stored.Delivery.JobIds = outcome.JobIds;
+      stored.Delivery.DeliveredAt = attempt.At;
+      break;
+    case AttemptOutcome::Result::Failed:
+      attempt.Outcome = "failed";
+      stored.Delivery.State = "failed";
+      stored.Delivery.Reason = outcome.Reason;
+      break;
+    case AttemptOutcome::Result::Retry:
+      break;
+  }
+  stored.Delivery.Attempts.push_back(std::move(attempt));
+  winfaxsim::RewriteStoredJob(folder_ / job, stored);
+  if (stored.Delivery.State != "pending") settled_.insert(job);
+}
+
+std::vector<std::string> OutboxQueue::TakeUnreadable() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(new_unreadable_, {});
+}
+
+}  // namespace delivery
