@@ -1,0 +1,32 @@
+// The delivery loop's forwarder to a HylaFAX server: a stored job translated and delivered,
+// exactly once. Each recipient's server job carries the stored job's tag; an attempt first asks
+// the server's queues for the tags an earlier attempt may have left there, and submits only the
+// recipients not found.
+#pragma once
+
+#include <string>
+
+#include <delivery/Delivery.h>
+#include <delivery/DeliveryLoop.h>
+#include <delivery/OutboxQueue.h>
+
+namespace delivery {
+
+class HylafaxForwarder : public Forwarder {
+ public:
+  HylafaxForwarder(OutboxQueue& queue, hylafax::ServerAddress server, hylafax::Login login,
+                   DeliveryOptions options = {});
+
+  // Delivered with the server's job ids in the order of the records; Retry when the server
+  // could not be reached or broke off; Failed with the server's words when it refused the job,
+  // or when the job cannot be translated (an attachment missing, a date that does not parse).
+  AttemptOutcome Deliver(const std::string& job) override;
+
+ private:
+  OutboxQueue& queue_;
+  hylafax::ServerAddress server_;
+  hylafax::Login login_;
+  DeliveryOptions options_;
+};
+
+}  // namespace delivery
