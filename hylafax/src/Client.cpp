@@ -522,8 +522,8 @@ void Client::Remove(const std::string& jobId) {
 std::vector<JobStatus> Client::ListJobs() {
   Connection& c = *connection_;
   // The free texts last but one and last: they hold anything but a line end.
-  const std::string fields[] = {"%j", "%a", "%o", "%P", "%D", "%T",
-                                "%Z", "%e", "%R", "%C", "%J", "%s"};
+  const std::string fields[] = {"%j", "%a", "%o", "%P", "%D", "%T", "%Z",
+                                "%e", "%R", "%C", "%L", "%J", "%s"};
   std::string format;
   for (const auto& field : fields)
     format += (format.empty() ? "" : std::string(1, kSeparator)) + field;
@@ -547,8 +547,9 @@ std::vector<JobStatus> Client::ListJobs() {
       job.Number = values[7];
       job.Recipient = values[8];
       job.Company = values[9];
-      job.Tag = values[10];
-      job.Status = values[11];
+      job.Location = values[10];
+      job.Tag = values[11];
+      job.Status = values[12];
       jobs.push_back(std::move(job));
     }
   }

@@ -63,6 +63,7 @@ struct JobStatus {
   std::string Number;     // the dial string as given
   std::string Recipient;  // TOUSER
   std::string Company;    // TOCOMPANY
+  std::string Location;   // TOLOCATION
   std::string Owner;
   std::string Tag;  // USRKEY (JOBINFO)
   int PagesSent = 0, PagesTotal = 0;
