@@ -150,7 +150,7 @@ TEST(FormCommand, ACoverTextOfManyEmptyLinesShowsInBothForms) {
     SCOPED_TRACE(form.string());
     const auto show = Faxbridge({"form", "show", form.string()}, folder.Path());
     EXPECT_EQ(show.status, 0) << show.err;
-    EXPECT_TRUE(Holds(show.out, "object ovWinFax1: TovWinFax\n  CoverPageText.Strings = (\n"))
+    EXPECT_TRUE(Holds(show.out, "  CoverPageText.Strings = (\n    ''\n    ''\n"))
         << show.out.substr(0, 200);
   }
   const fs::path back = folder.Path() / "Back.dfm";
