@@ -7,7 +7,6 @@
 #include <vcl/StdCtrls.h>
 
 #include <cstring>
-#include <functional>
 #include <string>
 
 #include "GridWindow.h"
@@ -80,7 +79,7 @@ INT_PTR CALLBACK FrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lPara
   }
   auto* record = reinterpret_cast<ControlWindow*>(GetWindowLongPtrA(frame, DWLP_USER));
   if (record == nullptr) return FALSE;
-  FormWindows& windows = *record->form;
+  FormWindows& windows = static_cast<FormWindows&>(*record->host);
   switch (message) {
     case WM_CLOSE:  // the close box, the system menu, Alt+F4
       windows.Run([&windows] { windows.Form().Close(); });
@@ -92,21 +91,13 @@ INT_PTR CALLBACK FrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lPara
       } else if (LOWORD(wParam) >= kFirstControlId) {  // Enter on a focused button
         windows.ClickedId(LOWORD(wParam));
       } else if (LOWORD(wParam) == IDCANCEL) {
-        windows.PressCancel();
+        windows.Press(&TButton::Cancel);
       } else if (LOWORD(wParam) == IDOK) {
-        windows.PressDefault();
+        windows.Press(&TButton::Default);
       }
       return TRUE;
     default:
       return FALSE;
-  }
-}
-
-void ForEachButton(TWinControl& parent, const std::function<bool(TButton&)>& visit) {
-  for (TWinControl* child : parent.TabList()) {
-    if (auto* button = dynamic_cast<TButton*>(child))
-      if (visit(*button)) return;
-    ForEachButton(*child, visit);
   }
 }
 
@@ -147,51 +138,11 @@ HWND FirstTabStop(HWND parent) {
 }
 }  // namespace
 
-ControlWindow* ControlWindowOf(HWND window) {
-  return reinterpret_cast<ControlWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-}
-
-ControlWindow* ControlWindowFor(HWND window, UINT message, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  ControlWindow* record = ControlWindowOf(window);
-  return record != nullptr && record->window == window ? record : nullptr;
-}
-
-HINSTANCE ThisModule() {
-  static const HINSTANCE module = [] {
-    HMODULE m = nullptr;
-    GetModuleHandleExA(
-        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-        reinterpret_cast<LPCSTR>(&ThisModule), &m);
-    return m != nullptr ? m : GetModuleHandleA(nullptr);
-  }();
-  return module;
-}
-
-const char* RegisterControlClass(const char* name, WNDPROC proc, const char* what) {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = proc;
-  wc.hInstance = ThisModule();
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.lpszClassName = name;
-  if (RegisterClassA(&wc) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-    throw Exception(std::string("Could not register the ") + what + "'s window class");
-  return name;
-}
-
-COLORREF ColorRefOf(TColor color) {
-  if ((color & kSystemColor) != 0) return GetSysColor(color & 0xFF);
-  return static_cast<COLORREF>(color) & 0xFFFFFF;
-}
-
 FormWindows::FormWindows(TForm& form, HWND owner) : form_(form) {
   const std::vector<WORD> frameTemplate = FrameTemplate(FrameStyleOf(form));
   frameRecord_ = std::make_unique<ControlWindow>();
   frameRecord_->control = &form;
-  frameRecord_->form = this;
+  frameRecord_->host = this;
   frame_ = CreateDialogIndirectParamA(
       ThisModule(), reinterpret_cast<LPCDLGTEMPLATEA>(frameTemplate.data()), owner, FrameProc,
       reinterpret_cast<LPARAM>(frameRecord_.get()));
@@ -242,7 +193,7 @@ void FormWindows::MakeChildren(TWinControl& parent, HWND parentWindow) {
     if (!control->Enabled()) style |= WS_DISABLED;
     auto record = std::make_unique<ControlWindow>();
     record->control = control;
-    record->form = this;
+    record->host = this;
     const int id = kFirstControlId + static_cast<int>(controls_.size());
     HWND window = CreateWindowExA(exStyle, className, text.c_str(), style, control->Left(),
                                   control->Top(), control->Width(), control->Height(), parentWindow,
@@ -300,7 +251,7 @@ void FormWindows::RethrowFailure() const {
 
 void FormWindows::Clicked(HWND button) {
   ControlWindow* record = ControlWindowOf(button);
-  if (record == nullptr || record->form != this) return;
+  if (record == nullptr || record->host != this) return;
   if (auto* b = dynamic_cast<TButton*>(record->control)) Run([b] { b->Click(); });
 }
 
@@ -309,24 +260,17 @@ void FormWindows::ClickedId(int id) {
   if (id >= kFirstControlId && index < controls_.size()) Clicked(controls_[index]->window);
 }
 
-void FormWindows::PressCancel() {
-  Run([this] {
-    ForEachButton(form_, [](TButton& b) {
-      if (!b.Cancel()) return false;
-      b.Click();
-      return true;
-    });
-  });
+void FormWindows::Press(bool (TButton::*role)() const) {
+  Run([this, role] { ClickButtonWithRole(form_, role); });
 }
 
-void FormWindows::PressDefault() {
-  Run([this] {
-    ForEachButton(form_, [](TButton& b) {
-      if (!b.Default()) return false;
-      b.Click();
-      return true;
-    });
-  });
+void FormWindows::Run(const std::function<void()>& code) noexcept {
+  try {
+    code();
+    Sync();
+  } catch (...) {
+    if (!failure_) failure_ = std::current_exception();
+  }
 }
 
 void FormWindows::Sync() {

@@ -223,7 +223,7 @@ void Scroll(ControlWindow& record, WORD request) {
 LRESULT CALLBACK GridProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   ControlWindow* record = ControlWindowFor(window, message, lParam);
   if (record == nullptr) return DefWindowProcA(window, message, wParam, lParam);
-  FormWindows& form = *record->form;
+  ControlHost& form = *record->host;
   switch (message) {
     case WM_PAINT:
       Paint(*record);
