@@ -444,7 +444,14 @@ std::ostream& operator<<(std::ostream& out, const EndCase& c) { return out << c.
 class ClosingTheWindow : public RecipientListWindow,
                          public ::testing::WithParamInterface<EndCase> {};
 
-TEST_P(ClosingTheWindow, EndsTheDisplayAndTheQueueGetsTheSurvivors) {
+// Each way of closing ends the display, leaves the survivors in the queue and gives the
+// activation back to the window that was active before.
+TEST_P(ClosingTheWindow, EndsTheDisplayAndGivesTheActivationBackToTheHost) {
+  HWND host = CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                              nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(host, nullptr) << GetLastError();
+  SetForegroundWindow(host);
+  ASSERT_EQ(GetActiveWindow(), host);
   testing_support::Queue(fax_, {"555-1", "555-2", "555-3"});
   const std::vector<std::string> queued = Lines(fax_.Recipients());
   ShowAnswering(Do([](HWND box) {
@@ -453,6 +460,9 @@ TEST_P(ClosingTheWindow, EndsTheDisplayAndTheQueueGetsTheSurvivors) {
                 }).Then(Do(GetParam().close)));
   EXPECT_EQ(Lines(fax_.Recipients()), (std::vector<std::string>{queued[0], queued[2]}));
   EXPECT_EQ(fax_.RecipientCount(), 2);
+  EXPECT_EQ(GetActiveWindow(), host);
+  EXPECT_EQ(GetForegroundWindow(), host);
+  DestroyWindow(host);
 }
 
 INSTANTIATE_TEST_SUITE_P(

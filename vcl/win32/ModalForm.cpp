@@ -50,7 +50,6 @@ void ShowModalForm(TForm& form) {
   HWND owner = GetActiveWindow();
   win32::FormWindows windows(form, owner);
   {
-    // Enabled again before the form's windows go, so the activation returns to the owner.
     const DisabledWindows others(windows.Frame());
     windows.Show();
     MSG msg{};
@@ -66,8 +65,9 @@ void ShowModalForm(TForm& form) {
         DispatchMessageA(&msg);
       }
     }
-    ShowWindow(windows.Frame(), SW_HIDE);
   }
+  // Hidden only once the others are enabled again, so the activation returns to the owner.
+  ShowWindow(windows.Frame(), SW_HIDE);
   windows.RethrowFailure();
 }
 
