@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -433,6 +435,337 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
                                 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28}}));
+
+// A dialog of 30 records, longer than the grid's page of 9 whole rows: record N has the fax
+// number N.
+class LongList : public ::testing::Test {
+ protected:
+  LongList() {
+    for (int i = 1; i <= kRecords; ++i)
+      dialog_.Records->Add("recipient(\"" + std::to_string(i) + "\",,,\"Name " + std::to_string(i) +
+                           "\",,,,,\"Fax\")");
+  }
+  // Shows the dialog, does the input, then closes it.
+  void ShowDoing(std::function<void(HWND box)> input) {
+    BoxDriver driver({Do(std::move(input)).Then(ClickClose())});
+    dialog_.ShowModal();
+    const std::vector<SeenBox> boxes = driver.Finish();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.front().problem, "");
+  }
+  // The grid as the user has it: the current cell, the selected range and the top row shown
+  // (from the scroll bar), as "cell 1,3 range 1,3-1,3 top 1".
+  std::string GridState(HWND box) const {
+    const vcl::TStringGrid& grid = *dialog_.sgRecipients;
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_POS;
+    GetScrollInfo(Grid(box), SB_VERT, &info);
+    const vcl::TGridRect range = grid.Selection();
+    return "cell " + std::to_string(grid.Col()) + "," + std::to_string(grid.Row()) + " range " +
+           std::to_string(range.Left) + "," + std::to_string(range.Top) + "-" +
+           std::to_string(range.Right) + "," + std::to_string(range.Bottom) + " top " +
+           std::to_string(info.nPos + grid.FixedRows());
+  }
+
+  static constexpr int kRecords = 30;
+  faxbridge::TfrmRecipients dialog_{nullptr};
+};
+
+std::string State(int col, int row, int left, int top, int right, int bottom, int topRow) {
+  return "cell " + std::to_string(col) + "," + std::to_string(row) + " range " +
+         std::to_string(left) + "," + std::to_string(top) + "-" + std::to_string(right) + "," +
+         std::to_string(bottom) + " top " + std::to_string(topRow);
+}
+// A single selected cell.
+std::string State(int col, int row, int topRow) {
+  return State(col, row, col, row, col, row, topRow);
+}
+
+struct InputCase {
+  const char* what;
+  int col, row;  // the cell clicked first, on the first page
+  std::vector<std::vector<WORD>> keys;
+  std::string expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const InputCase& c) { return out << c.what; }
+
+class GridKeys : public LongList, public ::testing::WithParamInterface<InputCase> {};
+
+TEST_P(GridKeys, MoveTheCurrentCellTheRangeAndTheView) {
+  const InputCase& c = GetParam();
+  std::string state;
+  ShowDoing([&](HWND box) {
+    ClickAt(CellPoint(box, c.col, c.row));
+    for (const std::vector<WORD>& keys : c.keys) PressKeys(keys);
+    state = GridState(box);
+  });
+  EXPECT_EQ(state, c.expected);
+}
+
+constexpr WORD kShift = VK_SHIFT;
+constexpr WORD kCtrl = VK_CONTROL;
+
+INSTANTIATE_TEST_SUITE_P(
+    RecipientListWindow, GridKeys,
+    testing::Values(
+        InputCase{"Down", 1, 3, {{VK_DOWN}}, State(1, 4, 1)},
+        InputCase{"Up", 0, 3, {{VK_UP}}, State(0, 2, 1)},
+        InputCase{"Right", 0, 3, {{VK_RIGHT}}, State(1, 3, 1)},
+        InputCase{"Left", 2, 3, {{VK_LEFT}}, State(1, 3, 1)},
+        InputCase{"Home", 2, 3, {{VK_HOME}}, State(0, 3, 1)},
+        InputCase{"End", 0, 3, {{VK_END}}, State(2, 3, 1)},
+        InputCase{"Up on the first row", 1, 1, {{VK_UP}}, State(1, 1, 1)},
+        InputCase{"Left in the first column", 0, 2, {{VK_LEFT}}, State(0, 2, 1)},
+        InputCase{"Right in the last column", 2, 2, {{VK_RIGHT}}, State(2, 2, 1)},
+        InputCase{"Down nine times: the view follows",
+                  0,
+                  1,
+                  {{VK_DOWN},
+                   {VK_DOWN},
+                   {VK_DOWN},
+                   {VK_DOWN},
+                   {VK_DOWN},
+                   {VK_DOWN},
+                   {VK_DOWN},
+                   {VK_DOWN},
+                   {VK_DOWN}},
+                  State(0, 10, 2)},
+        InputCase{"Ctrl+End", 2, 5, {{kCtrl, VK_END}}, State(2, 30, 22)},
+        InputCase{"Down on the last row", 2, 5, {{kCtrl, VK_END}, {VK_DOWN}}, State(2, 30, 22)},
+        InputCase{
+            "Ctrl+Home after Ctrl+End", 2, 5, {{kCtrl, VK_END}, {kCtrl, VK_HOME}}, State(2, 1, 1)},
+        InputCase{
+            "Up above the view", 1, 5, {{kCtrl, VK_END}, {VK_PRIOR}, {VK_UP}}, State(1, 20, 20)},
+        InputCase{"Page Down", 1, 3, {{VK_NEXT}}, State(1, 12, 4)},
+        InputCase{"Page Down twice", 1, 3, {{VK_NEXT}, {VK_NEXT}}, State(1, 21, 13)},
+        InputCase{"Page Down past the end",
+                  1,
+                  3,
+                  {{VK_NEXT}, {VK_NEXT}, {VK_NEXT}, {VK_NEXT}},
+                  State(1, 30, 22)},
+        InputCase{"Page Up after Ctrl+End", 1, 5, {{kCtrl, VK_END}, {VK_PRIOR}}, State(1, 21, 21)},
+        InputCase{"Page Up on the first page", 1, 5, {{VK_PRIOR}}, State(1, 1, 1)},
+        InputCase{"Shift+Down", 0, 1, {{kShift, VK_DOWN}}, State(0, 1, 0, 1, 0, 2, 1)},
+        InputCase{"Shift+Up", 0, 3, {{kShift, VK_UP}}, State(0, 3, 0, 2, 0, 3, 1)},
+        InputCase{"Shift+Right", 0, 1, {{kShift, VK_RIGHT}}, State(0, 1, 0, 1, 1, 1, 1)},
+        InputCase{"Shift+Left", 2, 3, {{kShift, VK_LEFT}}, State(2, 3, 1, 3, 2, 3, 1)},
+        InputCase{"Shift+Home", 2, 2, {{kShift, VK_HOME}}, State(2, 2, 0, 2, 2, 2, 1)},
+        InputCase{"Shift+End", 0, 2, {{kShift, VK_END}}, State(0, 2, 0, 2, 2, 2, 1)},
+        InputCase{"Shift+Ctrl+Home", 1, 5, {{kShift, kCtrl, VK_HOME}}, State(1, 5, 1, 1, 1, 5, 1)},
+        InputCase{"Shift+Ctrl+End", 1, 2, {{kShift, kCtrl, VK_END}}, State(1, 2, 1, 2, 1, 30, 22)},
+        InputCase{"Shift+Page Down", 0, 1, {{kShift, VK_NEXT}}, State(0, 1, 0, 1, 0, 10, 2)},
+        InputCase{"Shift+Page Up after Ctrl+End",
+                  0,
+                  1,
+                  {{kCtrl, VK_END}, {kShift, VK_PRIOR}},
+                  State(0, 30, 0, 21, 0, 30, 21)},
+        InputCase{"Shift+Down twice, then Down",
+                  0,
+                  1,
+                  {{kShift, VK_DOWN}, {kShift, VK_DOWN}, {VK_DOWN}},
+                  State(0, 2, 1)}));
+
+TEST_F(LongList, AClickOnTheTitleRowChangesNothing) {
+  std::string before, afterClick, afterShiftClick;
+  ShowDoing([&](HWND box) {
+    ClickAt(CellPoint(box, 0, 3));
+    PressKeys({kShift, VK_DOWN});
+    before = GridState(box);
+    ClickAt(CellPoint(box, 1, 0));
+    afterClick = GridState(box);
+    // Shift held over a click on the title row: no range from it either.
+    INPUT shift{};
+    shift.type = INPUT_KEYBOARD;
+    shift.ki.wVk = kShift;
+    SendInput(1, &shift, sizeof shift);
+    ClickAt(CellPoint(box, 2, 0));
+    shift.ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(1, &shift, sizeof shift);
+    Sleep(30);
+    afterShiftClick = GridState(box);
+  });
+  EXPECT_EQ(before, State(0, 3, 0, 3, 0, 4, 1));
+  EXPECT_EQ(afterClick, before);
+  EXPECT_EQ(afterShiftClick, before);
+}
+
+// Sets the system's wheel lines while it lives, then puts the setting back.
+class WheelLines {
+ public:
+  explicit WheelLines(UINT lines) {
+    SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &saved_, 0);
+    SystemParametersInfoA(SPI_SETWHEELSCROLLLINES, lines, nullptr, 0);
+  }
+  ~WheelLines() { SystemParametersInfoA(SPI_SETWHEELSCROLLLINES, saved_, nullptr, 0); }
+  WheelLines(const WheelLines&) = delete;
+  WheelLines& operator=(const WheelLines&) = delete;
+
+ private:
+  UINT saved_ = 3;
+};
+
+struct WheelCase {
+  const char* what;
+  UINT lines;              // the system setting
+  std::vector<int> turns;  // deltas, WHEEL_DELTA a notch, negative towards the user
+  int topRow;              // the top row shown after
+};
+
+std::ostream& operator<<(std::ostream& out, const WheelCase& c) { return out << c.what; }
+
+class GridWheel : public LongList, public ::testing::WithParamInterface<WheelCase> {};
+
+TEST_P(GridWheel, ScrollsTheViewByTheSystemsLinesAndLeavesTheCurrentCell) {
+  const WheelCase& c = GetParam();
+  const WheelLines setting(c.lines);
+  UINT seen = 0;
+  SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &seen, 0);
+  ASSERT_EQ(seen, c.lines);
+  std::string state;
+  ShowDoing([&](HWND box) {
+    ClickAt(CellPoint(box, 1, 2));
+    for (int delta : c.turns) testing_support::TurnWheel(CellPoint(box, 1, 2), delta);
+    state = GridState(box);
+  });
+  EXPECT_EQ(state, State(1, 2, c.topRow));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RecipientListWindow, GridWheel,
+    testing::Values(
+        WheelCase{"three lines, a notch down", 3, {-WHEEL_DELTA}, 4},
+        WheelCase{"three lines, two notches down and one up",
+                  3,
+                  {-WHEEL_DELTA, -WHEEL_DELTA, WHEEL_DELTA},
+                  4},
+        WheelCase{"a notch up on the first page", 3, {WHEEL_DELTA}, 1},
+        WheelCase{"one line, a notch down", 1, {-WHEEL_DELTA}, 2},
+        WheelCase{"five lines, two half notches down", 5, {-WHEEL_DELTA / 2, -WHEEL_DELTA / 2}, 6},
+        WheelCase{"a page a notch", WHEEL_PAGESCROLL, {-WHEEL_DELTA}, 10},
+        WheelCase{"far past the end", 10, {-WHEEL_DELTA, -WHEEL_DELTA, -WHEEL_DELTA}, 22},
+        WheelCase{"no lines", 0, {-WHEEL_DELTA}, 1}));
+
+// The texts of the cells the grid draws: its window procedure draws each cell with one
+// clipped ExtTextOutA, called through this program's import of gdi32, which this replaces
+// while it lives.
+class CellsDrawn {
+ public:
+  explicit CellsDrawn(HWND grid) {
+    grid_ = grid;
+    slot_ = ImportSlot("gdi32.dll", "ExtTextOutA");
+    if (slot_ == nullptr) return;
+    DWORD old = 0;
+    VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &old);
+    original_ = reinterpret_cast<ExtTextOutFn>(*slot_);
+    *slot_ = reinterpret_cast<ULONG_PTR>(&Hook);
+    VirtualProtect(slot_, sizeof *slot_, old, &old);
+  }
+  ~CellsDrawn() {
+    if (slot_ == nullptr) return;
+    DWORD old = 0;
+    VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &old);
+    *slot_ = reinterpret_cast<ULONG_PTR>(original_);
+    VirtualProtect(slot_, sizeof *slot_, old, &old);
+  }
+  CellsDrawn(const CellsDrawn&) = delete;
+  CellsDrawn& operator=(const CellsDrawn&) = delete;
+
+  bool Hooked() const { return slot_ != nullptr; }
+  // The fax number column's texts drawn so far, one per row drawn, in order; emptied.
+  std::vector<std::string> TakeFaxColumn() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> rows;
+    for (const auto& [x, text] : drawn_)
+      if (x == ColLeft(2) + 2) rows.push_back(text);
+    drawn_.clear();
+    return rows;
+  }
+  size_t TakeCount() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const size_t n = drawn_.size();
+    drawn_.clear();
+    return n;
+  }
+
+ private:
+  using ExtTextOutFn = BOOL(WINAPI*)(HDC, int, int, UINT, const RECT*, LPCSTR, UINT, const INT*);
+
+  static ULONG_PTR* ImportSlot(const char* dll, const char* function) {
+    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& dir =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* imp = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
+         imp->Name != 0; ++imp) {
+      if (lstrcmpiA(reinterpret_cast<const char*>(base + imp->Name), dll) != 0) continue;
+      auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + imp->OriginalFirstThunk);
+      auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->FirstThunk);
+      for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+        if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+        const auto* byName =
+            reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+        if (lstrcmpA(reinterpret_cast<const char*>(byName->Name), function) == 0)
+          return reinterpret_cast<ULONG_PTR*>(&slots->u1.Function);
+      }
+    }
+    return nullptr;
+  }
+
+  static BOOL WINAPI Hook(HDC dc, int x, int y, UINT options, const RECT* r, LPCSTR text,
+                          UINT length, const INT* dx) {
+    if ((options & ETO_CLIPPED) != 0 && WindowFromDC(dc) == grid_) {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      drawn_.emplace_back(x, std::string(text != nullptr ? text : "", length));
+    }
+    return original_(dc, x, y, options, r, text, length, dx);
+  }
+
+  static inline HWND grid_ = nullptr;
+  static inline ExtTextOutFn original_ = nullptr;
+  static inline std::mutex mutex_;
+  static inline std::vector<std::pair<int, std::string>> drawn_;
+  ULONG_PTR* slot_ = nullptr;
+};
+
+std::vector<std::string> FaxNumbers(int first, int last) {
+  std::vector<std::string> numbers{"Fax No"};
+  for (int i = first; i <= last; ++i) numbers.push_back(std::to_string(i));
+  return numbers;
+}
+
+// One WM_PAINT draws the rows shown (the tenth only in part), however long the list is.
+TEST_F(LongList, OnePaintDrawsTheShownRowsOnly) {
+  std::vector<std::string> firstPage, lastPage, oneRow;
+  size_t firstPageCells = 0;
+  bool hooked = false;
+  ShowDoing([&](HWND box) {
+    HWND grid = Grid(box);
+    CellsDrawn cells(grid);
+    hooked = cells.Hooked();
+    RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    firstPage = cells.TakeFaxColumn();
+    RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    firstPageCells = cells.TakeCount();
+    ClickAt(CellPoint(box, 0, 1));
+    PressKeys({kCtrl, VK_END});
+    RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    cells.TakeCount();
+    RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    lastPage = cells.TakeFaxColumn();
+    // The third shown row's band alone: that row only.
+    const RECT band{0, 3 * kRowPitch, ColLeft(2) + kColWidths[2], 4 * kRowPitch};
+    RedrawWindow(grid, &band, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    oneRow = cells.TakeFaxColumn();
+  });
+  ASSERT_TRUE(hooked) << "ExtTextOutA is not imported from gdi32";
+  EXPECT_EQ(firstPage, FaxNumbers(1, 10));
+  EXPECT_EQ(firstPageCells, 3u * 11u);
+  EXPECT_EQ(lastPage, FaxNumbers(22, 30));
+  EXPECT_EQ(oneRow, (std::vector<std::string>{"24"}));
+}
 
 struct EndCase {
   const char* what;

@@ -29,9 +29,11 @@ struct ControlWindow {
   ControlHost* host = nullptr;
   HWND window = nullptr;
   HFONT font = nullptr;
-  // Of a grid: the first scrolling row shown, and whether a mouse drag is selecting.
+  // Of a grid: the first scrolling row shown, whether a mouse drag is selecting, and the
+  // wheel's turn not yet scrolled (less than a notch).
   int topRow = 0;
   bool dragging = false;
+  int wheelDelta = 0;
 };
 
 // The record of a window made for a control, or null.
