@@ -2,6 +2,8 @@
 // windows and the screen, clicked with the mouse and typed at.
 #include <windows.h>
 
+#include <oleacc.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -436,6 +438,15 @@ INSTANTIATE_TEST_SUITE_P(
                                {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
                                 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28}}));
 
+// Shows the dialog, does the input, then closes it.
+void ShowDoing(faxbridge::TfrmRecipients& dialog, std::function<void(HWND box)> input) {
+  BoxDriver driver({Do(std::move(input)).Then(ClickClose())});
+  dialog.ShowModal();
+  const std::vector<SeenBox> boxes = driver.Finish();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes.front().problem, "");
+}
+
 // A dialog of 30 records, longer than the grid's page of 9 whole rows: record N has the fax
 // number N.
 class LongList : public ::testing::Test {
@@ -445,14 +456,7 @@ class LongList : public ::testing::Test {
       dialog_.Records->Add("recipient(\"" + std::to_string(i) + "\",,,\"Name " + std::to_string(i) +
                            "\",,,,,\"Fax\")");
   }
-  // Shows the dialog, does the input, then closes it.
-  void ShowDoing(std::function<void(HWND box)> input) {
-    BoxDriver driver({Do(std::move(input)).Then(ClickClose())});
-    dialog_.ShowModal();
-    const std::vector<SeenBox> boxes = driver.Finish();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes.front().problem, "");
-  }
+  void ShowDoing(std::function<void(HWND box)> input) { ::ShowDoing(dialog_, std::move(input)); }
   // The grid as the user has it: the current cell, the selected range and the top row shown
   // (from the scroll bar), as "cell 1,3 range 1,3-1,3 top 1".
   std::string GridState(HWND box) const {
@@ -765,6 +769,253 @@ TEST_F(LongList, OnePaintDrawsTheShownRowsOnly) {
   EXPECT_EQ(firstPageCells, 3u * 11u);
   EXPECT_EQ(lastPage, FaxNumbers(22, 30));
   EXPECT_EQ(oneRow, (std::vector<std::string>{"24"}));
+}
+
+// The grid as a screen reader meets it, through oleacc from the driver's thread.
+class ScreenReader {
+ public:
+  explicit ScreenReader(HWND grid) : grid_(grid) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    AccessibleObjectFromWindow(grid, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                               reinterpret_cast<void**>(&table_));
+    self_ = this;
+    // The events the dialog's thread raises, delivered to this thread as it pumps.
+    hook_ = SetWinEventHook(EVENT_OBJECT_REORDER, EVENT_OBJECT_SELECTIONWITHIN, nullptr, OnEvent, 0,
+                            GetWindowThreadProcessId(grid, nullptr), WINEVENT_OUTOFCONTEXT);
+  }
+  ~ScreenReader() {
+    if (hook_ != nullptr) UnhookWinEvent(hook_);
+    if (table_ != nullptr) table_->Release();
+    self_ = nullptr;
+    CoUninitialize();
+  }
+  ScreenReader(const ScreenReader&) = delete;
+  ScreenReader& operator=(const ScreenReader&) = delete;
+
+  IAccessible* Table() const { return table_; }
+  bool Hooked() const { return hook_ != nullptr; }
+
+  // "role children name" of the table, or of its row (0 the title row).
+  std::string Describe(IAccessible* object, LONG child = CHILDID_SELF) const {
+    if (object == nullptr) return "no object";
+    VARIANT id{};
+    id.vt = VT_I4;
+    id.lVal = child;
+    VARIANT role{};
+    object->get_accRole(id, &role);
+    long children = -1;
+    if (child == CHILDID_SELF) object->get_accChildCount(&children);
+    return RoleName(role.lVal) + " " + std::to_string(children) + " '" + Name(object, child) + "'";
+  }
+  // The row object (0 the title row).
+  IAccessible* Row(int row) const {
+    VARIANT id{};
+    id.vt = VT_I4;
+    id.lVal = row + 1;
+    IDispatch* child = nullptr;
+    if (table_ == nullptr || table_->get_accChild(id, &child) != S_OK || child == nullptr)
+      return nullptr;
+    IAccessible* out = nullptr;
+    child->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(&out));
+    child->Release();
+    return out;
+  }
+  // Each cell of a row as "role 'name' states", states as F (focused) and S (selected).
+  std::vector<std::string> Cells(int row) const {
+    std::vector<std::string> cells;
+    IAccessible* r = Row(row);
+    if (r == nullptr) return {"no row"};
+    long count = 0;
+    r->get_accChildCount(&count);
+    for (LONG c = 1; c <= count; ++c) {
+      VARIANT id{};
+      id.vt = VT_I4;
+      id.lVal = c;
+      VARIANT state{};
+      r->get_accState(id, &state);
+      std::string flags;
+      if ((state.lVal & STATE_SYSTEM_FOCUSED) != 0) flags += "F";
+      if ((state.lVal & STATE_SYSTEM_SELECTED) != 0) flags += "S";
+      cells.push_back(Describe(r, c) + (flags.empty() ? "" : " " + flags));
+    }
+    r->Release();
+    return cells;
+  }
+  // The events received since the last call, pumping this thread's messages for them, each as
+  // "focus 'name'", "selection 'name'", "selection within" or "reorder", sorted.
+  std::vector<std::string> TakeEvents() {
+    const DWORD until = GetTickCount() + 200;
+    MSG msg{};
+    while (GetTickCount() < until) {
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+      Sleep(10);
+    }
+    // Out of context, the order of delivery is the system's: sorted here.
+    std::vector<std::string> events;
+    events.swap(events_);
+    std::sort(events.begin(), events.end());
+    return events;
+  }
+
+  static std::string Name(IAccessible* object, LONG child) {
+    VARIANT id{};
+    id.vt = VT_I4;
+    id.lVal = child;
+    BSTR name = nullptr;
+    if (object->get_accName(id, &name) != S_OK || name == nullptr) return "?";
+    char text[512] = {};
+    WideCharToMultiByte(CP_ACP, 0, name, -1, text, sizeof text - 1, nullptr, nullptr);
+    SysFreeString(name);
+    return text;
+  }
+
+ private:
+  static std::string RoleName(LONG role) {
+    switch (role) {
+      case ROLE_SYSTEM_TABLE:
+        return "table";
+      case ROLE_SYSTEM_ROW:
+        return "row";
+      case ROLE_SYSTEM_CELL:
+        return "cell";
+      case ROLE_SYSTEM_COLUMNHEADER:
+        return "columnheader";
+      default:
+        return "role" + std::to_string(role);
+    }
+  }
+  static void CALLBACK OnEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child,
+                               DWORD, DWORD) {
+    if (self_ == nullptr || window != self_->grid_ || object != OBJID_CLIENT) return;
+    const auto named = [&](const char* what) {
+      return std::string(what) + " '" +
+             (child == CHILDID_SELF || self_->table_ == nullptr ? "" : Name(self_->table_, child)) +
+             "'";
+    };
+    switch (event) {
+      case EVENT_OBJECT_FOCUS:
+        self_->events_.push_back(named("focus"));
+        break;
+      case EVENT_OBJECT_SELECTION:
+        self_->events_.push_back(named("selection"));
+        break;
+      case EVENT_OBJECT_SELECTIONWITHIN:
+        self_->events_.push_back("selection within");
+        break;
+      case EVENT_OBJECT_REORDER:
+        self_->events_.push_back("reorder");
+        break;
+      default:
+        break;
+    }
+  }
+
+  static inline ScreenReader* self_ = nullptr;
+  HWND grid_;
+  IAccessible* table_ = nullptr;
+  HWINEVENTHOOK hook_ = nullptr;
+  std::vector<std::string> events_;
+};
+
+using Texts = std::vector<std::string>;
+
+TEST_F(RecipientListWindow, AScreenReaderHearsATableOfNamedCells) {
+  faxbridge::TfrmRecipients dialog(nullptr);
+  dialog.Records->Add(R"(recipient("555-01-23",,,"Sales Desk","Example Trading",,,,"Fax"))");
+  dialog.Records->Add(R"(recipient("555-04-56",,,,,,,,"Fax"))");
+  dialog.Records->Add(R"(recipient("555-07-89",,,"Ann","Acme",,,,"Fax"))");
+  std::string table, title, record;
+  Texts titles, first, firstAfterDown, secondAfterDown, thirdAfterShift, eventsDown, eventsShift,
+      eventsDelete, afterDelete;
+  bool hooked = false;
+  ShowDoing(dialog, [&](HWND box) {
+    ScreenReader reader(Grid(box));
+    ASSERT_NE(reader.Table(), nullptr) << "no accessible object for the grid";
+    table = reader.Describe(reader.Table());
+    IAccessible* titleRow = reader.Row(0);
+    title = reader.Describe(titleRow);
+    if (titleRow != nullptr) titleRow->Release();
+    IAccessible* recordRow = reader.Row(1);
+    record = reader.Describe(recordRow);
+    if (recordRow != nullptr) recordRow->Release();
+    titles = reader.Cells(0);
+    first = reader.Cells(1);
+    reader.TakeEvents();
+    PressKeys({VK_DOWN});
+    eventsDown = reader.TakeEvents();
+    firstAfterDown = reader.Cells(1);
+    secondAfterDown = reader.Cells(2);
+    PressKeys({VK_SHIFT, VK_DOWN});
+    eventsShift = reader.TakeEvents();
+    thirdAfterShift = reader.Cells(3);
+    PressKeys({VK_MENU, 'D'});  // deletes the record of row 2
+    eventsDelete = reader.TakeEvents();
+    afterDelete = {reader.Describe(reader.Table())};
+    for (const std::string& cell : reader.Cells(2)) afterDelete.push_back(cell);
+    hooked = reader.Hooked();
+  });
+  EXPECT_EQ(table, "table 4 ''");
+  EXPECT_EQ(title, "row 3 'Name, Company, Fax No'");
+  EXPECT_EQ(record, "row 3 'Sales Desk, Example Trading, 555-01-23'");
+  EXPECT_EQ(titles, (Texts{"columnheader -1 'Name'", "columnheader -1 'Company'",
+                           "columnheader -1 'Fax No'"}));
+  // The grid has the focus from the start: its current cell is focused and selected.
+  EXPECT_EQ(first, (Texts{"cell -1 'Name: Sales Desk' FS", "cell -1 'Company: Example Trading'",
+                          "cell -1 'Fax No: 555-01-23'"}));
+  EXPECT_EQ(firstAfterDown,
+            (Texts{"cell -1 'Name: Sales Desk'", "cell -1 'Company: Example Trading'",
+                   "cell -1 'Fax No: 555-01-23'"}));
+  EXPECT_EQ(secondAfterDown,
+            (Texts{"cell -1 'Name' FS", "cell -1 'Company'", "cell -1 'Fax No: 555-04-56'"}));
+  EXPECT_EQ(thirdAfterShift, (Texts{"cell -1 'Name: Ann' S", "cell -1 'Company: Acme'",
+                                    "cell -1 'Fax No: 555-07-89'"}));
+  EXPECT_EQ(eventsDown, (Texts{"focus 'Name'", "selection 'Name'"}));
+  EXPECT_EQ(eventsShift, (Texts{"selection within"}));
+  // Alt+D left the focus on the Delete button: the new current cell is selected, not focused.
+  EXPECT_EQ(eventsDelete, (Texts{"reorder", "selection 'Name: Ann'"}));
+  EXPECT_EQ(afterDelete, (Texts{"table 3 ''", "cell -1 'Name: Ann' S", "cell -1 'Company: Acme'",
+                                "cell -1 'Fax No: 555-07-89'"}));
+  EXPECT_TRUE(hooked);
+}
+
+faxbridge::TfrmRecipients* gShown = nullptr;
+IAccessible* gHeldTable = nullptr;
+// A Delete handler that takes the grid's accessible object on the dialog's own thread, as an
+// in-process client would, and closes the dialog.
+void HoldTheTableAndClose(vcl::TObject*, const void*) {
+  HWND grid = Find(FindWindowA(nullptr, "List of Recipients"), "TStringGrid");
+  AccessibleObjectFromWindow(grid, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                             reinterpret_cast<void**>(&gHeldTable));
+  gShown->Close();
+}
+constexpr vcl::TMethodInfo kHoldTheTableAndClose{"HoldTheTableAndClose",
+                                                 &vcl::kNotifyEventSignature, HoldTheTableAndClose};
+
+TEST_F(RecipientListWindow, TheAccessibleObjectOutlivesItsWindowOnlyAsDisconnected) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  faxbridge::TfrmRecipients dialog(nullptr);
+  dialog.Records->Add(R"(recipient("555-1",,,"Ann",,,,,"Fax"))");
+  gShown = &dialog;
+  dialog.btnDelete->SetOnClick(vcl::TNotifyEvent{{&dialog, &kHoldTheTableAndClose}});
+  ShowDoing(dialog, [](HWND box) { ClickButton(box, "&Delete"); });
+  ASSERT_NE(gHeldTable, nullptr);
+  long children = -1;
+  const HRESULT count = gHeldTable->get_accChildCount(&children);
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  const HRESULT named = gHeldTable->get_accName(self, &name);
+  const auto gone = [](HRESULT hr) {
+    return hr == CO_E_OBJNOTCONNECTED || hr == RPC_E_DISCONNECTED || hr == E_FAIL;
+  };
+  EXPECT_TRUE(gone(count)) << std::hex << count;
+  EXPECT_TRUE(gone(named)) << std::hex << named;
+  EXPECT_EQ(name, nullptr);
+  gHeldTable->Release();
+  gHeldTable = nullptr;
+  gShown = nullptr;
+  CoUninitialize();
 }
 
 struct EndCase {

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 
 #include <vcl/Forms.h>
 #include <vcl/StdCtrls.h>
@@ -23,6 +24,8 @@ class ControlHost {
   ~ControlHost() = default;
 };
 
+struct GridAccessibility;
+
 // What a control's window keeps in its user data.
 struct ControlWindow {
   TControl* control = nullptr;
@@ -34,6 +37,8 @@ struct ControlWindow {
   int topRow = 0;
   bool dragging = false;
   int wheelDelta = 0;
+  // Of a grid: what screen readers were last told, and the objects handed to them.
+  std::shared_ptr<GridAccessibility> accessibility;
 };
 
 // The record of a window made for a control, or null.

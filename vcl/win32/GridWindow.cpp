@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "GridAccessible.h"
 #include "GridGeometry.h"
 
 namespace vcl::win32 {
@@ -262,8 +263,17 @@ LRESULT CALLBACK GridProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
     case WM_SETFOCUS:
+      InvalidateRect(window, nullptr, FALSE);
+      NotifyGridFocus(*record);
+      break;
     case WM_KILLFOCUS:
       InvalidateRect(window, nullptr, FALSE);
+      break;
+    case WM_GETOBJECT:
+      if (const LRESULT object = GridAccessibleObject(*record, wParam, lParam)) return object;
+      break;
+    case WM_DESTROY:
+      DisconnectGridAccessible(*record);
       break;
     case WM_SIZE:
       form.Run([record] { SyncGridWindow(*record); });
@@ -321,6 +331,7 @@ const char* GridWindowClass() {
 void SyncGridWindow(ControlWindow& record) {
   UpdateScrollBar(record);
   InvalidateRect(record.window, nullptr, FALSE);
+  NotifyGridChanges(record);
 }
 
 }  // namespace vcl::win32
