@@ -1138,3 +1138,141 @@ TEST(RecipientListWindowNotShown, AModalHandlerMakesNoWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The display's pixels per inch for the processes started while it lives (Wine reads
+// LogPixels when a process starts), then the setting as it was.
+class LogPixels {
+ public:
+  explicit LogPixels(DWORD dpi) {
+    DWORD size = sizeof saved_;
+    had_ = RegGetValueA(HKEY_CURRENT_USER, kKey, "LogPixels", RRF_RT_REG_DWORD, nullptr, &saved_,
+                        &size) == ERROR_SUCCESS;
+    RegSetKeyValueA(HKEY_CURRENT_USER, kKey, "LogPixels", REG_DWORD, &dpi, sizeof dpi);
+  }
+  ~LogPixels() {
+    if (had_)
+      RegSetKeyValueA(HKEY_CURRENT_USER, kKey, "LogPixels", REG_DWORD, &saved_, sizeof saved_);
+    else
+      RegDeleteKeyValueA(HKEY_CURRENT_USER, kKey, "LogPixels");
+  }
+  LogPixels(const LogPixels&) = delete;
+  LogPixels& operator=(const LogPixels&) = delete;
+
+ private:
+  static constexpr const char* kKey = "Control Panel\\Desktop";
+  DWORD saved_ = 96;
+  bool had_ = false;
+};
+
+class ScreenDensity : public ::testing::TestWithParam<int> {};
+
+// Runs the dialog's layout test of this program in a process of its own at the density.
+TEST_P(ScreenDensity, ScalesEveryControlAsTheFormsOfThePlatformScale) {
+  const int dpi = GetParam();
+  const LogPixels setting(static_cast<DWORD>(dpi));
+  char exe[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  std::string command = std::string("\"") + exe +
+                        "\" --gtest_also_run_disabled_tests "
+                        "--gtest_filter=RecipientListAtDensity.DISABLED_*";
+  SetEnvironmentVariableA("FAXBRIDGE_SCREEN_DPI", std::to_string(dpi).c_str());
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  const BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      nullptr, &startup, &process);
+  SetEnvironmentVariableA("FAXBRIDGE_SCREEN_DPI", nullptr);
+  ASSERT_TRUE(started) << GetLastError();
+  const DWORD waited = WaitForSingleObject(process.hProcess, 120000);
+  DWORD code = 1;
+  if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  EXPECT_EQ(waited, WAIT_OBJECT_0) << "the child did not end";
+  EXPECT_EQ(code, 0u) << "the layout at " << dpi << " dpi: see the child's output above";
+}
+
+INSTANTIATE_TEST_SUITE_P(RecipientListWindow, ScreenDensity, testing::Values(120, 144),
+                         [](const testing::TestParamInfo<int>& p) {
+                           return std::to_string(p.param) + "dpi";
+                         });
+
+// Run by ScreenDensity in a process started at FAXBRIDGE_SCREEN_DPI.
+TEST(RecipientListAtDensity, DISABLED_LaysOutAtTheScreensDensity) {
+  char value[16] = {};
+  ASSERT_GT(GetEnvironmentVariableA("FAXBRIDGE_SCREEN_DPI", value, sizeof value), 0u);
+  const int dpi = std::atoi(value);
+  HDC screen = GetDC(nullptr);
+  const int seenDpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  ASSERT_EQ(seenDpi, dpi);
+  const auto scaled = [dpi](int v) { return MulDiv(v, dpi, 96); };
+
+  TovWinFax fax(nullptr);
+  testing_support::QueueWorkedExample(fax);
+  testing_support::Queue(fax, {"555-07-89"});
+  std::vector<std::string> tree;
+  RECT client{};
+  LOGFONTA font{};
+  std::vector<RECT> cells;  // row 1's cells, then row 2's first, on the screen
+  Capture whole;
+  BoxDriver driver({Do([&](HWND box) {
+                      GetClientRect(box, &client);
+                      Describe(box, 1, tree);
+                      GetObjectA(reinterpret_cast<HFONT>(SendMessageA(
+                                     Find(box, "Button", "&Delete"), WM_GETFONT, 0, 0)),
+                                 sizeof font, &font);
+                      ScreenReader reader(Grid(box));
+                      for (const auto& [row, col] : {std::pair{1, 0}, {1, 1}, {1, 2}, {2, 0}}) {
+                        IAccessible* r = reader.Row(row);
+                        if (r == nullptr) break;
+                        VARIANT id{};
+                        id.vt = VT_I4;
+                        id.lVal = col + 1;
+                        long left = 0, top = 0, width = 0, height = 0;
+                        r->accLocation(&left, &top, &width, &height, id);
+                        cells.push_back({left, top, left + width, top + height});
+                        r->Release();
+                      }
+                      whole = testing_support::CaptureWindow(box);
+                    }).Then(ClickClose())});
+  fax.ShowRecipientList();
+  ASSERT_EQ(driver.Finish().size(), 1u);
+
+  const std::string name = "recipient-list-" + std::to_string(dpi) + "dpi.png";
+  ASSERT_TRUE(testing_support::WritePng(whole, name.c_str()));
+  EXPECT_EQ(client.right, scaled(449));
+  EXPECT_EQ(client.bottom, scaled(273));
+  const auto at = [&](int depth, const char* cls, const char* text, int l, int t, int w, int h) {
+    return std::to_string(depth) + " " + cls + " '" + text + "' " + std::to_string(scaled(l)) +
+           "," + std::to_string(scaled(t)) + " " + std::to_string(scaled(w)) + "x" +
+           std::to_string(scaled(h));
+  };
+  EXPECT_EQ(tree, (std::vector<std::string>{
+                      at(1, "TPanel", "", 0, 0, 449, 273),
+                      at(2, "TPanel", "", 1, 1, 447, 238),
+                      at(3, "TStringGrid", "", 1, 1, 445, 197),
+                      at(2, "TPanel", "", 1, 239, 447, 33),
+                      at(3, "Button", "&Delete", 8, 8, 75, 21),
+                      at(3, "Button", "&Close", 344, 8, 75, 21),
+                  }));
+  if (dpi == 144) {
+    EXPECT_EQ(client.right, 674);
+    EXPECT_EQ(client.bottom, 410);
+    EXPECT_EQ(tree.back(), "3 Button '&Close' 516,12 113x32");
+  }
+  EXPECT_EQ(font.lfHeight, scaled(-11));
+  ASSERT_EQ(cells.size(), 4u);
+  const int widths[] = {133, 203, 103};
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_EQ(cells[c].right - cells[c].left, scaled(widths[c])) << "column " << c;
+    EXPECT_EQ(cells[c].bottom - cells[c].top, scaled(18));
+  }
+  EXPECT_EQ(cells[1].left - cells[0].left, scaled(133) + 1) << "a column and its line";
+  EXPECT_EQ(cells[3].top - cells[0].top, scaled(18) + 1) << "the row pitch";
+}
+
+}  // namespace

@@ -9,6 +9,8 @@
 #include <vcl/Forms.h>
 #include <vcl/StdCtrls.h>
 
+#include "GridGeometry.h"
+
 namespace vcl::win32 {
 
 // What the windows of a shown form do for the window procedures of their controls.
@@ -19,6 +21,8 @@ class ControlHost {
   virtual void Run(const std::function<void()>& code) noexcept = 0;
   // A click on a button's window, from the button or from the dialog keys.
   virtual void Clicked(HWND button) = 0;
+  // From the form's lengths to the screen's pixels.
+  virtual Scaling FormScaling() const = 0;
 
  protected:
   ~ControlHost() = default;

@@ -101,14 +101,14 @@ INT_PTR CALLBACK FrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lPara
   }
 }
 
-void PlaceFrame(HWND frame, const TForm& form) {
-  RECT r{0, 0, form.ClientWidth(), form.ClientHeight()};
+void PlaceFrame(HWND frame, const TForm& form, Scaling scale) {
+  RECT r{0, 0, scale(form.ClientWidth()), scale(form.ClientHeight())};
   AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongA(frame, GWL_STYLE)), FALSE,
                      static_cast<DWORD>(GetWindowLongA(frame, GWL_EXSTYLE)));
   const int width = r.right - r.left;
   const int height = r.bottom - r.top;
-  int left = form.Left();
-  int top = form.Top();
+  int left = scale(form.Left());
+  int top = scale(form.Top());
   if (form.Position() == TPosition::poScreenCenter ||
       form.Position() == TPosition::poDesktopCenter) {
     left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
@@ -138,7 +138,22 @@ HWND FirstTabStop(HWND parent) {
 }
 }  // namespace
 
-FormWindows::FormWindows(TForm& form, HWND owner) : form_(form) {
+namespace {
+// The screen's pixels per inch over the form's.
+Scaling ScalingFor(const TForm& form) {
+  Scaling scale;
+  scale.design = form.PixelsPerInch() > 0 ? form.PixelsPerInch() : 96;
+  scale.screen = scale.design;
+  if (HDC screen = GetDC(nullptr)) {
+    scale.screen = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+  }
+  if (scale.screen <= 0) scale.screen = scale.design;
+  return scale;
+}
+}  // namespace
+
+FormWindows::FormWindows(TForm& form, HWND owner) : form_(form), scale_(ScalingFor(form)) {
   const std::vector<WORD> frameTemplate = FrameTemplate(FrameStyleOf(form));
   frameRecord_ = std::make_unique<ControlWindow>();
   frameRecord_->control = &form;
@@ -152,7 +167,7 @@ FormWindows::FormWindows(TForm& form, HWND owner) : form_(form) {
   frameRecord_->window = frame_;
   try {
     SetWindowTextA(frame_, form.Caption().c_str());
-    PlaceFrame(frame_, form);
+    PlaceFrame(frame_, form, scale_);
     MakeChildren(form, frame_);
     Sync();
   } catch (...) {
@@ -195,10 +210,10 @@ void FormWindows::MakeChildren(TWinControl& parent, HWND parentWindow) {
     record->control = control;
     record->host = this;
     const int id = kFirstControlId + static_cast<int>(controls_.size());
-    HWND window = CreateWindowExA(exStyle, className, text.c_str(), style, control->Left(),
-                                  control->Top(), control->Width(), control->Height(), parentWindow,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ThisModule(),
-                                  record.get());
+    HWND window = CreateWindowExA(
+        exStyle, className, text.c_str(), style, scale_(control->Left()), scale_(control->Top()),
+        scale_(control->Width()), scale_(control->Height()), parentWindow,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ThisModule(), record.get());
     if (window == nullptr)
       throw Exception("Could not make the window of " + control->Name() + " (error " +
                       IntToStr(GetLastError()) + ")");
@@ -215,7 +230,7 @@ HFONT FormWindows::FontFor(const TFont& font) {
   for (const auto& [k, f] : fonts_)
     if (k == key) return f;
   LOGFONTA lf{};
-  lf.lfHeight = font.Height();
+  lf.lfHeight = scale_(font.Height());
   lf.lfWeight = font.Style().Contains(TFontStyle::fsBold) ? FW_BOLD : FW_NORMAL;
   lf.lfItalic = font.Style().Contains(TFontStyle::fsItalic);
   lf.lfUnderline = font.Style().Contains(TFontStyle::fsUnderline);
@@ -280,10 +295,10 @@ void FormWindows::Sync() {
     RECT r{};
     GetWindowRect(window, &r);
     MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&r), 2);
-    if (r.left != control.Left() || r.top != control.Top() || r.right - r.left != control.Width() ||
-        r.bottom - r.top != control.Height())
-      SetWindowPos(window, nullptr, control.Left(), control.Top(), control.Width(),
-                   control.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    const int left = scale_(control.Left()), top = scale_(control.Top());
+    const int width = scale_(control.Width()), height = scale_(control.Height());
+    if (r.left != left || r.top != top || r.right - r.left != width || r.bottom - r.top != height)
+      SetWindowPos(window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     if ((IsWindowEnabled(window) != FALSE) != control.Enabled()) {
       // A window that loses the focus with its button hands it on first, so the keys still work.
       if (!control.Enabled() && GetFocus() == window) SendMessageA(frame_, WM_NEXTDLGCTL, 0, FALSE);

@@ -38,6 +38,7 @@ class FormWindows final : public ControlHost {
   void RethrowFailure() const;
 
   void Clicked(HWND button) override;
+  Scaling FormScaling() const override { return scale_; }
   // The same for the button whose window has that control id.
   void ClickedId(int id);
   // Escape and Enter with no button of theirs focused: the Cancel or Default button, if any.
@@ -49,6 +50,7 @@ class FormWindows final : public ControlHost {
   void Sync();
 
   TForm& form_;
+  Scaling scale_;
   HWND frame_ = nullptr;
   std::unique_ptr<ControlWindow> frameRecord_;
   std::vector<std::unique_ptr<ControlWindow>> controls_;

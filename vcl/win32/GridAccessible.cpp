@@ -262,7 +262,8 @@ class Node final : public IAccessible {
   GridGeometry Geometry() const {
     RECT client{};
     GetClientRect(Window(), &client);
-    return GridGeometry(Grid(), link_->record->topRow, client.bottom);
+    return GridGeometry(Grid(), link_->record->topRow, client.bottom,
+                        link_->record->host->FormScaling());
   }
 
   bool ChildCell(long id, int& row, int& col) const {
@@ -344,7 +345,7 @@ class Node final : public IAccessible {
     const std::optional<int> top = geometry.RowTop(row_);
     if (!top || *top >= client.bottom) return false;
     if (IsRow()) {
-      r = {0, *top, client.right, *top + Grid().DefaultRowHeight()};
+      r = {0, *top, client.right, *top + Geometry().RowHeight()};
       return true;
     }
     const std::optional<TRect> cell = geometry.CellRect(col_, row_);

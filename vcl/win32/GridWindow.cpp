@@ -24,7 +24,8 @@ int ClientHeight(HWND window) {
 }
 
 GridGeometry GeometryOf(const ControlWindow& record) {
-  return GridGeometry(GridOf(record), record.topRow, ClientHeight(record.window));
+  return GridGeometry(GridOf(record), record.topRow, ClientHeight(record.window),
+                      record.host->FormScaling());
 }
 
 bool HasVerticalBar(const TStringGrid& grid) {
