@@ -1276,3 +1276,39 @@ TEST(RecipientListAtDensity, DISABLED_LaysOutAtTheScreensDensity) {
 }
 
 }  // namespace
+
+namespace {
+
+// The manifest a program carries, or "" without one.
+std::string ManifestOf(const char* program) {
+  HMODULE module = LoadLibraryExA(program, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (module == nullptr) return "";
+  std::string text;
+  if (HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24)))
+    if (HGLOBAL data = LoadResource(module, found))
+      text.assign(static_cast<const char*>(LockResource(data)), SizeofResource(module, found));
+  FreeLibrary(module);
+  return text;
+}
+
+// The programs that show the dialog say they scale themselves, so Windows does not stretch
+// their windows' bitmaps.
+TEST(DpiAwareness, TheProgramsShowingTheDialogDeclareIt) {
+  EXPECT_TRUE(IsProcessDPIAware());
+  char self[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::vector<std::string> programs{self};
+#ifdef FAXBRIDGE_CLI_EXE
+  programs.emplace_back(FAXBRIDGE_CLI_EXE);
+#endif
+  for (const std::string& program : programs) {
+    const std::string manifest = ManifestOf(program.c_str());
+    EXPECT_NE(manifest.find("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/"
+                            "WindowsSettings\">true</dpiAware>"),
+              std::string::npos)
+        << program << ":\n"
+        << manifest;
+  }
+}
+
+}  // namespace
