@@ -924,7 +924,7 @@ TEST_F(RecipientListWindow, AScreenReaderHearsATableOfNamedCells) {
   dialog.Records->Add(R"(recipient("555-01-23",,,"Sales Desk","Example Trading",,,,"Fax"))");
   dialog.Records->Add(R"(recipient("555-04-56",,,,,,,,"Fax"))");
   dialog.Records->Add(R"(recipient("555-07-89",,,"Ann","Acme",,,,"Fax"))");
-  std::string table, title, record;
+  std::string table, title, record, value;
   Texts titles, first, firstAfterDown, secondAfterDown, thirdAfterShift, eventsDown, eventsShift,
       eventsDelete, afterDelete;
   bool hooked = false;
@@ -940,6 +940,19 @@ TEST_F(RecipientListWindow, AScreenReaderHearsATableOfNamedCells) {
     if (recordRow != nullptr) recordRow->Release();
     titles = reader.Cells(0);
     first = reader.Cells(1);
+    if (IAccessible* row = reader.Row(1)) {
+      VARIANT id{};
+      id.vt = VT_I4;
+      id.lVal = 2;
+      BSTR text = nullptr;
+      if (row->get_accValue(id, &text) == S_OK && text != nullptr) {
+        char narrow[128] = {};
+        WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow - 1, nullptr, nullptr);
+        value = narrow;
+        SysFreeString(text);
+      }
+      row->Release();
+    }
     reader.TakeEvents();
     PressKeys({VK_DOWN});
     eventsDown = reader.TakeEvents();
@@ -957,6 +970,7 @@ TEST_F(RecipientListWindow, AScreenReaderHearsATableOfNamedCells) {
   EXPECT_EQ(table, "table 4 ''");
   EXPECT_EQ(title, "row 3 'Name, Company, Fax No'");
   EXPECT_EQ(record, "row 3 'Sales Desk, Example Trading, 555-01-23'");
+  EXPECT_EQ(value, "Example Trading") << "a cell's value is its text";
   EXPECT_EQ(titles, (Texts{"columnheader -1 'Name'", "columnheader -1 'Company'",
                            "columnheader -1 'Fax No'"}));
   // The grid has the focus from the start: its current cell is focused and selected.

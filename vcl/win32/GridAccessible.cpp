@@ -119,10 +119,16 @@ class Node final : public IAccessible {
     return Answer(child, name, [](const Node& n) { return ToBstr(n.Name()); });
   }
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
-    if (value != nullptr) *value = nullptr;
-    if (!Alive()) return CO_E_OBJNOTCONNECTED;
-    if (!IsCell() || child.vt != VT_I4 || child.lVal != CHILDID_SELF) return DISP_E_MEMBERNOTFOUND;
-    return Answer(child, value, [](const Node& n) { return ToBstr(n.Text()); });
+    if (value == nullptr) return E_POINTER;
+    *value = nullptr;
+    Node* node = nullptr;
+    const HRESULT hr = Resolve(child, node);
+    if (FAILED(hr)) return hr;
+    if (node->IsCell()) *value = ToBstr(node->Text());
+    const bool cell = node->IsCell();
+    if (node != this) node->Release();
+    if (!cell) return DISP_E_MEMBERNOTFOUND;
+    return *value != nullptr ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT, BSTR* description) override {
     if (description != nullptr) *description = nullptr;
