@@ -776,7 +776,7 @@ class ScreenReader {
  public:
   explicit ScreenReader(HWND grid) : grid_(grid) {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    AccessibleObjectFromWindow(grid, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+    AccessibleObjectFromWindow(grid, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
                                reinterpret_cast<void**>(&table_));
     self_ = this;
     // The events the dialog's thread raises, delivered to this thread as it pumps.
@@ -816,7 +816,7 @@ class ScreenReader {
     if (table_ == nullptr || table_->get_accChild(id, &child) != S_OK || child == nullptr)
       return nullptr;
     IAccessible* out = nullptr;
-    child->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(&out));
+    child->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&out));
     child->Release();
     return out;
   }
@@ -998,7 +998,7 @@ IAccessible* gHeldTable = nullptr;
 // in-process client would, and closes the dialog.
 void HoldTheTableAndClose(vcl::TObject*, const void*) {
   HWND grid = Find(FindWindowA(nullptr, "List of Recipients"), "TStringGrid");
-  AccessibleObjectFromWindow(grid, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+  AccessibleObjectFromWindow(grid, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
                              reinterpret_cast<void**>(&gHeldTable));
   gShown->Close();
 }

@@ -54,7 +54,7 @@ class Node final : public IAccessible {
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (out == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IAccessible) {
+    if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) || iid == __uuidof(IAccessible)) {
       *out = static_cast<IAccessible*>(this);
       AddRef();
       return S_OK;
@@ -92,8 +92,8 @@ class Node final : public IAccessible {
     *parent = nullptr;
     if (!Alive()) return CO_E_OBJNOTCONNECTED;
     if (IsTable())
-      return AccessibleObjectFromWindow(Window(), static_cast<DWORD>(OBJID_WINDOW), IID_IDispatch,
-                                        reinterpret_cast<void**>(parent));
+      return AccessibleObjectFromWindow(Window(), static_cast<DWORD>(OBJID_WINDOW),
+                                        __uuidof(IDispatch), reinterpret_cast<void**>(parent));
     *parent = new Node(link_, IsRow() ? -1 : row_, -1);
     return S_OK;
   }
@@ -395,7 +395,7 @@ LRESULT GridAccessibleObject(ControlWindow& record, WPARAM wParam, LPARAM lParam
   if (static_cast<LONG>(lParam) != OBJID_CLIENT) return 0;
   std::shared_ptr<GridAccessibility>& link = AccessibilityOf(record);
   if (link->table == nullptr) link->table = new Node(link, -1, -1);
-  return LresultFromObject(IID_IAccessible, wParam, link->table);
+  return LresultFromObject(__uuidof(IAccessible), wParam, link->table);
 }
 
 void NotifyGridChanges(ControlWindow& record) {
