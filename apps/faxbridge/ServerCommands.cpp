@@ -14,6 +14,7 @@
 
 #include "CodePage1252.h"
 #include "Commands.h"
+#include "OutboxStatus.h"
 #include "UsageError.h"
 
 namespace faxbridge_cli {
@@ -24,6 +25,7 @@ struct ServerCommands::Options {
   CLI::App* received = nullptr;
   std::string server, user, passwordFile;
   std::string job;
+  std::string outbox;  // status of a store-and-forward server's outbox instead of a server
   bool json = false;
   std::vector<std::string> cancelIds;
   std::string fetch, to;
@@ -221,6 +223,14 @@ ServerCommands::ServerCommands(CLI::App& app) : options_(std::make_unique<Option
   o.status = app.add_subcommand("status", "The jobs of a HylaFAX server, waiting and done");
   AddServerOptions(*o.status, o.server, o.user, o.passwordFile);
   o.status->add_option("--job", o.job, "One job, with every parameter")->type_name("ID");
+  // Or the outbox of faxbridge serve: what became of the jobs it took.
+  CLI::Option* statusServer = o.status->get_option("--hylafax");
+  statusServer->required(false);
+  o.status
+      ->add_option("--outbox", o.outbox,
+                   "The outbox of faxbridge serve: each job's state, recipients and server job ids")
+      ->type_name("DIR")
+      ->excludes(statusServer);
   o.status->add_flag("--json", o.json, "One JSON object a job");
 
   o.cancel = app.add_subcommand("cancel", "Remove jobs from a HylaFAX server");
@@ -265,6 +275,9 @@ ServerCommands::~ServerCommands() = default;
 
 std::optional<int> ServerCommands::Run() {
   const Options& o = *options_;
+  if (*o.status && !o.outbox.empty()) return ShowOutboxStatus(o.outbox, o.json);
+  if (*o.status && o.server.empty())
+    throw UsageError("status: --hylafax HOST[:PORT] or --outbox DIR is required");
   if (*o.status) return Status(o);
   if (*o.cancel) return Cancel(o);
   if (*o.received) return Received(o);
