@@ -14,6 +14,7 @@
 
 #include "CodePage1252.h"
 #include "Commands.h"
+#include "FaxPages.h"
 #include "OutboxStatus.h"
 #include "UsageError.h"
 
@@ -28,7 +29,7 @@ struct ServerCommands::Options {
   std::string outbox;  // status of a store-and-forward server's outbox instead of a server
   bool json = false;
   std::vector<std::string> cancelIds;
-  std::string fetch, to;
+  std::string fetch, to, png;
   CLI::App* receive = nullptr;  // the receive subcommand, given --hylafax
   CLI::Option* receiveServer = nullptr;
   std::string modem, adminPasswordFile;
@@ -164,6 +165,7 @@ int Cancel(const Options& o) {
 
 int Received(const Options& o) {
   if (o.fetch.empty() != o.to.empty()) throw UsageError("--fetch and --to go together");
+  if (!o.png.empty() && o.fetch.empty()) throw UsageError("--png goes with --fetch");
   hylafax::Client client(Address(o.server), MakeLogin(o.user, o.passwordFile));
   if (!o.fetch.empty()) {
     const std::string bytes = client.Fetch(o.fetch);
@@ -176,6 +178,15 @@ int Received(const Options& o) {
       return kExitStepFailed;
     }
     std::printf("%s: %zu bytes to %s\n", o.fetch.c_str(), bytes.size(), o.to.c_str());
+    if (!o.png.empty()) {
+      try {
+        for (const auto& page : WriteFaxPagesAsPng(o.to, o.png))
+          std::printf("%s: a page to %s\n", o.fetch.c_str(), page.string().c_str());
+      } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "faxbridge: %s\n", e.what());
+        return kExitStepFailed;
+      }
+    }
     return kExitDone;
   }
   for (const auto& fax : client.ListReceived()) {
@@ -243,6 +254,11 @@ ServerCommands::ServerCommands(CLI::App& app) : options_(std::make_unique<Option
   o.received->add_option("--fetch", o.fetch, "Download this received fax (TIFF)")
       ->type_name("NAME");
   o.received->add_option("--to", o.to, "The file --fetch writes")->type_name("FILE");
+  o.received
+      ->add_option("--png", o.png,
+                   "Also write the fetched fax's pages as PNG pictures (FILE, or FILE-1, FILE-2, "
+                   "... before the extension for more than one page)")
+      ->type_name("FILE");
 
   // receive --hylafax: a modem of the server answers a call now.
   try {
