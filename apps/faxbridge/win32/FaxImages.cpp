@@ -5,8 +5,10 @@
 
 #include <cstdio>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "../FaxPages.h"
 
@@ -85,15 +87,19 @@ std::vector<GrayPage> ReadTiffPages(const std::filesystem::path& tiff) {
     if (width == 0 || height == 0 || width > 20000 || height > 40000)
       throw std::runtime_error(where + " has no size a fax page has");
     frame->GetResolution(&page.XResolution, &page.YResolution);
-    Com<IWICBitmapSource> gray;
-    Check(WICConvertBitmapSource(GUID_WICPixelFormat8bppGray, frame.Get(), gray.Out()),
-          where + " cannot be turned grey");
+    // Through 32-bit colour, which every converter takes from a fax's one bit a pixel.
+    Com<IWICBitmapSource> colour;
+    Check(WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, frame.Get(), colour.Out()),
+          where + " cannot be converted");
+    std::vector<BYTE> bgra(static_cast<size_t>(width) * height * 4);
+    Check(colour->CopyPixels(nullptr, width * 4, static_cast<UINT>(bgra.size()), bgra.data()),
+          where + " cannot be decoded");
     page.Width = width;
     page.Height = height;
     page.Pixels.resize(static_cast<size_t>(width) * height);
-    Check(
-        gray->CopyPixels(nullptr, width, static_cast<UINT>(page.Pixels.size()), page.Pixels.data()),
-        where + " cannot be decoded");
+    for (size_t p = 0; p < page.Pixels.size(); ++p)
+      page.Pixels[p] = static_cast<std::uint8_t>(
+          (bgra[p * 4 + 2] * 30 + bgra[p * 4 + 1] * 59 + bgra[p * 4] * 11) / 100);
     pages.push_back(std::move(page));
   }
   if (pages.empty()) throw std::runtime_error(name + ": no pages");
