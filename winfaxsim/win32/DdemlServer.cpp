@@ -1,4 +1,4 @@
-#include "DdemlServer.h"
+#include <winfaxsim/win32/DdemlServer.h>
 
 #include <cstdio>
 #include <exception>
@@ -36,9 +36,9 @@ HDDEDATA CALLBACK DdemlServer::Callback(UINT type, UINT format, HCONV conv, HSZ 
   try {
     return g_server->Handle(type, format, conv, hsz1, hsz2, data);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "winfaxsim: %s\n", e.what());
+    std::fprintf(stderr, "%s: %s\n", g_server->program_.c_str(), e.what());
   } catch (...) {
-    std::fprintf(stderr, "winfaxsim: an unknown error\n");
+    std::fprintf(stderr, "%s: an unknown error\n", g_server->program_.c_str());
   }
   std::fflush(stderr);
   return nullptr;

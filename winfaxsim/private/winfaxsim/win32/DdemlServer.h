@@ -1,4 +1,5 @@
-// winfaxsim's DDEML front end: serves "FAXMNG32" to other processes.
+// The DDEML front end of the protocol core: serves "FAXMNG32" to other processes, for
+// winfaxsim.exe and `faxbridge serve` alike.
 #pragma once
 
 #include <windows.h>
@@ -6,6 +7,8 @@
 #include <ddeml.h>
 
 #include <map>
+#include <string>
+#include <utility>
 
 #include <winfaxsim/WinFaxSim.h>
 
@@ -13,7 +16,9 @@ namespace winfaxsim {
 
 class DdemlServer {
  public:
-  explicit DdemlServer(WinFaxSim& sim) : sim_(sim) {}
+  // `program` names the process in what the server reports on standard error.
+  explicit DdemlServer(WinFaxSim& sim, std::string program = "winfaxsim")
+      : sim_(sim), program_(std::move(program)) {}
   ~DdemlServer() { Stop(); }
   DdemlServer(const DdemlServer&) = delete;
   DdemlServer& operator=(const DdemlServer&) = delete;
@@ -32,6 +37,7 @@ class DdemlServer {
   static std::string Bytes(HDDEDATA data);
 
   WinFaxSim& sim_;
+  std::string program_;
   DWORD instance_ = 0;
   HSZ service_ = nullptr;
   std::map<HCONV, ConvId> conversations_;
