@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "CommandRuns.h"
 #include "CommandPeer.h"
+#include "CommandRuns.h"
 
 namespace {
 
