@@ -364,7 +364,7 @@ TEST_F(ServeToHylafax, ReceiveFaxNowRefusedShowsTheHostsBoxAndTheLogSaysWhy) {
 
 // Several hosts at once, each in a process of its own: every job delivered, none twice.
 TEST_F(ServeToHylafax, SeveralHostsAtOnceLoseNoJobAndSendNoneTwice) {
-  constexpr int kHosts = 1, kJobsEach = 2;
+  constexpr int kHosts = 4, kJobsEach = 25;
   auto serve = Serve(ToServer());
   ASSERT_TRUE(serve->Serving()) << serve->Err();
   const std::string subject = Unique("hosts");
@@ -394,7 +394,7 @@ TEST_F(ServeToHylafax, SeveralHostsAtOnceLoseNoJobAndSendNoneTwice) {
     CloseHandle(pi.hProcess);
   }
   const auto jobs = JobFiles();
-  ASSERT_EQ(jobs.size(), static_cast<std::size_t>(kHosts * kJobsEach));
+  ASSERT_EQ(jobs.size(), static_cast<std::size_t>(kHosts * kJobsEach)) << serve->Err();
   std::set<std::string> ids;
   for (const std::string& job : jobs) {
     const auto delivered = Awaited(job, "delivered", std::chrono::seconds(120));

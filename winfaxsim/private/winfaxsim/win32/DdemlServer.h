@@ -6,6 +6,7 @@
 // after windows.h, which it needs
 #include <ddeml.h>
 
+#include <deque>
 #include <map>
 #include <string>
 #include <utility>
@@ -42,7 +43,9 @@ class DdemlServer {
   HSZ service_ = nullptr;
   std::map<HCONV, ConvId> conversations_;
   ConvId next_conv_ = 1;
-  ConvId pending_ = 0;  // accepted by XTYP_CONNECT, not yet confirmed
+  // Accepted by XTYP_CONNECT, not yet confirmed, oldest first, with their topics: the connects
+  // of several clients may all come before their confirmations.
+  std::deque<std::pair<std::string, ConvId>> pending_;
 };
 
 }  // namespace winfaxsim
