@@ -12,6 +12,8 @@
 
 #include <exception>
 #include <ostream>
+#include <streambuf>
+#include <string_view>
 
 #include <delivery/DeliveryLoop.h>
 #include <delivery/HylafaxForwarder.h>
@@ -117,6 +119,38 @@ class ReportingQueue : public delivery::JobQueue {
   EventLog& log_;
 };
 
+// The protocol core's transcript, read for the jobs it did not take (a conversation that ended
+// before its job was whole, a job without its CONTROL conversation): each is logged.
+class DiscardedJobs : public std::streambuf {
+ public:
+  explicit DiscardedJobs(EventLog& log) : log_(log) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    if (c != '\n') {
+      line_ += traits_type::to_char_type(c);
+      return c;
+    }
+    constexpr std::string_view kDiscarded = "\"outcome\":\"discarded\"";
+    constexpr std::string_view kReason = "\"reason\":\"";
+    if (line_.find(kDiscarded) != std::string::npos) {
+      std::string reason;
+      if (const auto at = line_.find(kReason); at != std::string::npos) {
+        reason = line_.substr(at + kReason.size());
+        if (reason.ends_with("\"}")) reason.resize(reason.size() - 2);
+      }
+      log_.Write("a job was not taken: " + reason);
+    }
+    line_.clear();
+    return c;
+  }
+
+ private:
+  EventLog& log_;
+  std::string line_;
+};
+
 std::string Recipients(const winfaxsim::FaxJob& job) {
   const std::size_t n = job.recipients.size();
   return std::to_string(n) + (n == 1 ? " recipient" : " recipients");
@@ -175,8 +209,9 @@ std::optional<int> ServeCommand::Run() {
         reporting, *forwarder, [&log](const std::string& line) { log.Write(line); });
   }
 
-  std::ostream nowhere(nullptr);  // no transcript: the log says what happened
-  winfaxsim::WinFaxSim sim(nowhere, o.outbox);
+  DiscardedJobs discarded(log);
+  std::ostream transcript(&discarded);
+  winfaxsim::WinFaxSim sim(transcript, o.outbox);
   winfaxsim::Outbox outbox(o.outbox);
   sim.SetJobHandler([&](const winfaxsim::FaxJob& job) {
     std::string file;

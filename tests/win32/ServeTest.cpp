@@ -4,6 +4,8 @@
 #include "TcpRelay.h"
 // after TcpRelay.h
 #include <windows.h>
+// after windows.h, which it needs
+#include <ddeml.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -59,6 +61,22 @@ bool SendFax(const std::vector<std::string>& numbers, const std::string& subject
   }
   fax.SetAttachment(attachment.string());
   return fax.SendFax();
+}
+
+// Waits for a process to end while answering this thread's messages: a DDE connect of another
+// process broadcasts to every window, this thread's windows too.
+bool PumpingUntilEnded(HANDLE process, std::chrono::seconds within) {
+  const auto until = std::chrono::steady_clock::now() + within;
+  while (std::chrono::steady_clock::now() < until) {
+    const DWORD woken = MsgWaitForMultipleObjects(1, &process, FALSE, 100, QS_ALLINPUT);
+    if (woken == WAIT_OBJECT_0) return true;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+  return false;
 }
 
 // A host process of its own: this program run again with the host test below chosen.
@@ -330,6 +348,32 @@ TEST_F(ServeToHylafax, ASecondServeOnTheSameOutboxIsRefused) {
       << first->Log();
 }
 
+// A job the protocol does not take (here one without its CONTROL conversation, from a bare DDEML
+// client) is not kept, and the log says why.
+TEST_F(ServeToHylafax, AJobNotTakenIsLoggedWithItsReason) {
+  auto serve = Serve({});
+  ASSERT_TRUE(serve->Serving()) << serve->Err();
+  DWORD instance = 0;
+  ASSERT_EQ(DdeInitializeA(&instance, nullptr, APPCMD_CLIENTONLY, 0), DMLERR_NO_ERROR);
+  HSZ service = DdeCreateStringHandleA(instance, "FAXMNG32", CP_WINANSI);
+  HSZ topic = DdeCreateStringHandleA(instance, "TRANSMIT", CP_WINANSI);
+  HSZ item = DdeCreateStringHandleA(instance, "sendfax", CP_WINANSI);
+  HCONV conv = DdeConnect(instance, service, topic, nullptr);
+  ASSERT_NE(conv, nullptr);
+  std::string poke = "recipient(\"555-66-01\",,,,,,,,\"Fax\")";
+  DWORD result = 0;
+  DdeClientTransaction(reinterpret_cast<LPBYTE>(poke.data()), static_cast<DWORD>(poke.size() + 1),
+                       conv, item, CF_TEXT, XTYP_POKE, 5000, &result);
+  EXPECT_TRUE(result & DDE_FACK);
+  DdeDisconnect(conv);
+  for (HSZ h : {service, topic, item}) DdeFreeStringHandle(instance, h);
+  DdeUninitialize(instance);
+  EXPECT_TRUE(LogComesTo(*serve, "a job was not taken: ", std::chrono::seconds(10)))
+      << serve->Log();
+  EXPECT_EQ(serve->Stop(), 0) << serve->Err();
+  EXPECT_TRUE(JobFiles().empty());
+}
+
 // ReceiveFaxNow that the server cannot be asked for, or that it refuses: the host shows its box,
 // the log says why.
 TEST_F(ServeToHylafax, ReceiveFaxNowRefusedShowsTheHostsBoxAndTheLogSaysWhy) {
@@ -387,7 +431,7 @@ TEST_F(ServeToHylafax, SeveralHostsAtOnceLoseNoJobAndSendNoneTwice) {
   SetEnvironmentVariableA(kHostJobsVariable, nullptr);
   for (PROCESS_INFORMATION& pi : hosts) {
     DWORD code = 1;
-    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 240000), WAIT_OBJECT_0);
+    EXPECT_TRUE(PumpingUntilEnded(pi.hProcess, std::chrono::seconds(240)));
     GetExitCodeProcess(pi.hProcess, &code);
     EXPECT_EQ(code, 0u);
     CloseHandle(pi.hThread);
