@@ -33,6 +33,7 @@
 #include "HylafaxServer.h"
 #include "SampleJobs.h"
 #include "ScratchFolder.h"
+#include "ScreenCapture.h"
 #include "ServeProcess.h"
 
 namespace {
@@ -394,11 +395,20 @@ TEST_F(ServeToHylafax, ReceiveFaxNowRefusedShowsTheHostsBoxAndTheLogSaysWhy) {
     auto serve = Serve(ToServer(c.args));
     ASSERT_TRUE(serve->Serving()) << c.name << ": " << serve->Err();
     faxbridge::TovWinFax fax(nullptr);
-    testing_support::BoxDriver driver({testing_support::BoxAnswer::Press("OK")});
+    // The box as the user sees it, kept in the suite's build folder.
+    const std::string shot = std::string(FAXBRIDGE_TEST_OUTPUT_DIR) + "/serve-receive-refused-" +
+                             std::to_string(&c - cases) + ".png";
+    const auto capture = testing_support::BoxAnswer::Run([shot](HWND box) {
+      return testing_support::WritePng(testing_support::CaptureWindow(box), shot)
+                 ? std::string()
+                 : "cannot write " + shot;
+    });
+    testing_support::BoxDriver driver({capture.Then(testing_support::BoxAnswer::Press("OK"))});
     fax.ReceiveFaxNow();
     const auto seen = driver.Finish();
     ASSERT_EQ(seen.size(), 1u) << c.name;
     EXPECT_EQ(seen[0].Text(), testing_support::kMacroError) << c.name;
+    EXPECT_EQ(seen[0].problem, "") << c.name;
     EXPECT_EQ(serve->Stop(), 0) << serve->Err();
     EXPECT_TRUE(Holds(serve->Log(), c.reason)) << c.name << ":\n" << serve->Log();
     // The password is never shown.
