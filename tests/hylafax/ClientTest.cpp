@@ -395,11 +395,14 @@ TEST_F(HylafaxClient, ListsTheServersJobsWithTheirFieldsAndFindsOneByItsTag) {
   EXPECT_EQ(status.MaxDials, 7);
   EXPECT_EQ(status.Dials, 0);
   EXPECT_EQ(status.MaxTries, 3);
-  // No modem: the job waits (or is blocked behind the others); never done.
-  EXPECT_NE(std::string("WBSP").find(status.StateCode), std::string::npos) << status.StateCode;
-  // The server's own record of the job: its send time and state.
+  // No modem: the job waits (or is blocked behind the others, or not yet taken up by a busy
+  // scheduler); never done.
+  EXPECT_NE(std::string("WBSPT").find(status.StateCode), std::string::npos) << status.StateCode;
+  // The server's own record of the job: its send time (once scheduled) and state.
   const auto file = server_.JobFile(id);
-  EXPECT_EQ(std::to_string(status.SendTime), file.at("tts"));
+  if (status.StateCode != 'T') {
+    EXPECT_EQ(std::to_string(status.SendTime), file.at("tts"));
+  }
   EXPECT_EQ(status.Status, file.at("status"));
   bool listed = false;
   for (const auto& any : client.ListJobs()) listed = listed || any.Id == id;

@@ -59,8 +59,12 @@ struct HylafaxServer {
     return std::filesystem::exists(Spool / queue / ("q" + jobId));
   }
 
-  // The documents of the document queue, by name.
-  std::vector<std::string> Documents() const { return FileNamesIn(Spool / "docq"); }
+  // The documents of the document queue, by name (not the server's counter of them, seqf).
+  std::vector<std::string> Documents() const {
+    std::vector<std::string> names = FileNamesIn(Spool / "docq");
+    std::erase(names, "seqf");
+    return names;
+  }
 
   // faxstat's listing (-s the send queue, -d the done queue, -r the receive queue); empty where
   // HylaFAX's own programs cannot run (a Windows test).
