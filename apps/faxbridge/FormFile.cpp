@@ -2,14 +2,18 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <string>
 
 #include <vcl/Classes.h>
 
+#include "NewFile.h"
 #include "UsageError.h"
 
 namespace faxbridge_cli {
 namespace {
+
+// Names tried for the new file beside the one written: FILE.new, FILE.new1, ...
+constexpr int kMaxTemporaryNames = 100;
 
 std::string Convert(const std::string& bytes, void (*conversion)(vcl::TStream&, vcl::TStream&),
                     const std::string& file) {
@@ -59,26 +63,47 @@ std::string FromText(const std::string& text, FormKind kind, const std::string& 
 }
 
 std::string ReadWholeFile(const std::string& file) {
+  std::error_code error;
+  if (std::filesystem::is_directory(file, error))
+    throw UsageError(file + ": is a folder, not a form file");
   std::ifstream in(file, std::ios::binary);
   if (!in) throw UsageError(file + ": cannot open the file");
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read in pieces, so that a device that never ends (/dev/zero) stops at the limit.
+  std::string bytes;
+  char piece[65536];
+  while (in) {
+    in.read(piece, sizeof piece);
+    bytes.append(piece, static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > kMaxFormFileSize)
+      throw UsageError(file + ": the file is larger than the " +
+                       std::to_string(kMaxFormFileSize >> 20) + " MiB a form file may hold");
+  }
   if (in.bad()) throw UsageError(file + ": cannot read the file");
   return bytes;
 }
 
 void WriteWholeFile(const std::string& file, const std::string& bytes) {
-  const std::string temporary = file + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      throw std::runtime_error(file + ": cannot write the file");
-    }
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (fs::is_directory(file, error)) throw UsageError(file + ": is a folder, not a form file");
+
+  // The first name beside the file that holds nothing, not even a link.
+  fs::path temporary;
+  for (int attempt = 0;; ++attempt) {
+    temporary = file + ".new" + (attempt == 0 ? "" : std::to_string(attempt));
+    error = winfaxsim::WriteNewFile(temporary, bytes);
+    if (!error) break;
+    std::error_code ignored;
+    const bool taken = fs::symlink_status(temporary, ignored).type() != fs::file_type::not_found;
+    if (!taken || attempt == kMaxTemporaryNames)
+      throw std::runtime_error(temporary.string() + ": cannot write the file: " + error.message());
   }
-  std::filesystem::rename(temporary, file);
+  fs::rename(temporary, file, error);
+  if (error) {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    throw std::runtime_error(file + ": cannot replace the file: " + error.message());
+  }
 }
 
 }  // namespace faxbridge_cli

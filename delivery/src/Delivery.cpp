@@ -132,7 +132,9 @@ std::vector<DeliveredJob> Deliver(const Translation& translation, const JobServe
       message += left.empty() ? "; the " + std::to_string(made.size()) +
                                     " job(s) already made in this run were removed"
                               : "; job(s) " + JobList(left) + " of this run could not be removed";
-    throw DeliveryError(DeliveryError::Kind::Server, message, left);
+    const auto* refusal = dynamic_cast<const hylafax::HylafaxError*>(&e);
+    throw DeliveryError(DeliveryError::Kind::Server, message, left,
+                        refusal == nullptr || refusal->Transient());
   }
   // Every job is the server's now: a session that ends badly takes none of them back.
   try {
@@ -155,9 +157,15 @@ std::vector<DeliveredJob> Deliver(const winfaxsim::FaxJob& job,
                                                              server.ToString() + ": " + e.what());
   }
   const JobServerFactory connect = [&]() -> std::unique_ptr<JobServer> {
-    return std::make_unique<ClientServer>(server, login, options.Client);
+    return MakeClientServer(server, login, options.Client);
   };
   return Deliver(translation, connect, server.ToString());
+}
+
+std::unique_ptr<JobServer> MakeClientServer(const hylafax::ServerAddress& server,
+                                            const hylafax::Login& login,
+                                            const hylafax::ClientOptions& options) {
+  return std::make_unique<ClientServer>(server, login, options);
 }
 
 }  // namespace delivery

@@ -355,6 +355,23 @@ struct Client::Connection {
     return bytes;
   }
 
+  // JDELE: the job selected goes. While the scheduler moves a killed job to the done queue its
+  // file is locked (and the current job falls back to the default one): tried again a while.
+  void Delete(const std::string& jobId) {
+    const auto deadline = std::chrono::steady_clock::now() + options.Timeout;
+    for (;;) {
+      Reply reply = Command("JDELE");
+      if (reply.Code / 100 == 2) return;
+      if (std::chrono::steady_clock::now() >= deadline)
+        Fail(Kind::Refused, "cannot remove job " + jobId + ": " + reply.Last(), reply.Last());
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      reply = Command("JOB " + jobId);
+      if (reply.Code == 500 && reply.Last().find("does not exist") != std::string::npos) return;
+      if (reply.Code / 100 != 2)
+        Fail(Kind::Refused, "cannot remove job " + jobId + ": " + reply.Last(), reply.Last());
+    }
+  }
+
   // JOB id; the id is digits only.
   void SelectJob(const std::string& jobId, const std::string& doing) {
     if (!IsNumber(jobId)) Fail(Kind::Refused, "not a job id: \"" + jobId + "\"");
@@ -455,7 +472,14 @@ std::string Client::Submit(const JobSubmission& job) {
     }
     return text + "\"";
   };
-  for (const auto& parameter : job.Parameters) {
+  // DIALSTRING first. Now and then the server forgets the parameters of a job being made (seen
+  // with 6.0.7, and by its own sendfax: about one job in a few hundred, often several in a row, is
+  // refused at JSUBM with "null or missing DIALSTRING parameter"); sent first, a lost DIALSTRING
+  // shows every such loss, which is never silent.
+  std::vector<Parameter> parameters = job.Parameters;
+  std::stable_partition(parameters.begin(), parameters.end(),
+                        [](const Parameter& parameter) { return parameter.Name == "DIALSTRING"; });
+  for (const auto& parameter : parameters) {
     const bool named =
         !parameter.Name.empty() &&
         std::all_of(parameter.Name.begin(), parameter.Name.end(), [](char ch) {
@@ -483,10 +507,13 @@ std::string Client::Submit(const JobSubmission& job) {
     for (const auto& request : requests) c.Expect(request, 2);
     c.Expect("JSUBM", 2);
   } catch (const HylafaxError& error) {
-    // The job goes; a job not yet submitted also ends with the connection.
+    // The job goes; a job not yet submitted also ends with the connection. It was never the
+    // scheduler's, so it is deleted without a kill: a kill of a job the scheduler does not know
+    // has it kill the next job made (seen with 6.0.7).
     if (!c.lost) {
       try {
-        Remove(jobId);
+        c.SelectJob(jobId, "cannot remove");
+        c.Delete(jobId);
       } catch (const HylafaxError&) {
       }
     }
@@ -501,29 +528,16 @@ std::string Client::Submit(const JobSubmission& job) {
 void Client::Remove(const std::string& jobId) {
   Connection& c = *connection_;
   c.SelectJob(jobId, "cannot remove");
-  Reply reply = c.Command("JKILL");
-  // A job not yet submitted, or done already, is deleted without a kill.
-  const auto deadline = std::chrono::steady_clock::now() + c.options.Timeout;
-  for (;;) {
-    reply = c.Command("JDELE");
-    if (reply.Code / 100 == 2) return;
-    // While the scheduler moves a killed job to the done queue, its file is locked, and the
-    // current job falls back to the default one.
-    if (std::chrono::steady_clock::now() >= deadline)
-      c.Fail(Kind::Refused, "cannot remove job " + jobId + ": " + reply.Last(), reply.Last());
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    reply = c.Command("JOB " + jobId);
-    if (reply.Code == 500 && reply.Last().find("does not exist") != std::string::npos) return;
-    if (reply.Code / 100 != 2)
-      c.Fail(Kind::Refused, "cannot remove job " + jobId + ": " + reply.Last(), reply.Last());
-  }
+  // A job not yet submitted, or done already, refuses the kill and is deleted all the same.
+  c.Command("JKILL");
+  c.Delete(jobId);
 }
 
 std::vector<JobStatus> Client::ListJobs() {
   Connection& c = *connection_;
   // The free texts last but one and last: they hold anything but a line end.
-  const std::string fields[] = {"%j", "%a", "%o", "%P", "%D", "%T",
-                                "%Z", "%e", "%R", "%C", "%J", "%s"};
+  const std::string fields[] = {"%j", "%a", "%o", "%P", "%D", "%T", "%Z",
+                                "%e", "%R", "%C", "%L", "%J", "%s"};
   std::string format;
   for (const auto& field : fields)
     format += (format.empty() ? "" : std::string(1, kSeparator)) + field;
@@ -547,8 +561,9 @@ std::vector<JobStatus> Client::ListJobs() {
       job.Number = values[7];
       job.Recipient = values[8];
       job.Company = values[9];
-      job.Tag = values[10];
-      job.Status = values[11];
+      job.Location = values[10];
+      job.Tag = values[11];
+      job.Status = values[12];
       jobs.push_back(std::move(job));
     }
   }

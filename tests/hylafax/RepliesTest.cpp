@@ -101,4 +101,26 @@ TEST(HylafaxReplies, APasswordIsSentOnlyWhenAskedAndARefusalNamesTheUserNotThePa
     EXPECT_EQ(request.find("never-asked"), std::string::npos) << request;
 }
 
+TEST(HylafaxReplies, TheDialStringGoesFirstSoAJobTheServerForgetsIsAlwaysRefused) {
+  hylafax_test::ScriptedServer server(
+      "220 ready\r\n", {"230 in\r\n", "200 gmt\r\n", "200 image\r\n",
+                        "200 New job created: jobid: 5 groupid: 5.\r\n", "213 set\r\n",
+                        "213 set\r\n", "213 set\r\n", "200 Job 5 submitted.\r\n", "221 bye\r\n"});
+  Client client({"127.0.0.1", server.Port()}, {"ann", std::nullopt}, Quick());
+  hylafax::JobSubmission job;
+  job.Parameters = {{"TOUSER", "Bob"}, {"LASTTIME", "000259"}, {"DIALSTRING", "555"}};
+  EXPECT_EQ(client.Submit(job), "5");
+  client.Quit();
+  const std::vector<std::string> expected = {"USER ann\r\n",
+                                             "TZONE GMT\r\n",
+                                             "TYPE I\r\n",
+                                             "JNEW\r\n",
+                                             "JPARM DIALSTRING \"555\"\r\n",
+                                             "JPARM TOUSER \"Bob\"\r\n",
+                                             "JPARM LASTTIME \"000259\"\r\n",
+                                             "JSUBM\r\n",
+                                             "QUIT\r\n"};
+  EXPECT_EQ(server.Requests(), expected);
+}
+
 }  // namespace

@@ -3,11 +3,13 @@
 // FAXBRIDGE_HYLAFAX_DIR; the tests skip when it is not set.
 #pragma once
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <hylafax/Client.h>
@@ -22,8 +24,18 @@ struct HylafaxServer {
   std::filesystem::path Spool;
   std::string User, Password, AdminPassword;  // the password server's only
 
-  // A job file of the send or done queue as key:value lines; empty when there is none.
+  // A job file of the send or done queue as key:value lines; empty when there is none. The
+  // scheduler writes a job's file anew now and then: a file missing for a moment is waited for.
   std::map<std::string, std::string> JobFile(const std::string& jobId) const {
+    for (int i = 0; i < 40; ++i) {
+      auto fields = JobFileNow(jobId);
+      if (!fields.empty()) return fields;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return {};
+  }
+
+  std::map<std::string, std::string> JobFileNow(const std::string& jobId) const {
     std::map<std::string, std::string> fields;
     for (const char* queue : {"sendq", "doneq"}) {
       const auto path = Spool / queue / ("q" + jobId);

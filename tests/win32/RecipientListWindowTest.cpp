@@ -2,10 +2,14 @@
 // windows and the screen, clicked with the mouse and typed at.
 #include <windows.h>
 
+#include <oleacc.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -425,6 +429,600 @@ INSTANTIATE_TEST_SUITE_P(
                                {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
                                 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28}}));
 
+// Shows the dialog, does the input, then closes it.
+void ShowDoing(faxbridge::TfrmRecipients& dialog, std::function<void(HWND box)> input) {
+  BoxDriver driver({Do(std::move(input)).Then(ClickClose())});
+  dialog.ShowModal();
+  const std::vector<SeenBox> boxes = driver.Finish();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes.front().problem, "");
+}
+
+// A dialog of 30 records, longer than the grid's page of 9 whole rows: record N has the fax
+// number N.
+class LongList : public ::testing::Test {
+ protected:
+  LongList() {
+    for (int i = 1; i <= kRecords; ++i)
+      dialog_.Records->Add("recipient(\"" + std::to_string(i) + "\",,,\"Name " + std::to_string(i) +
+                           "\",,,,,\"Fax\")");
+  }
+  void ShowDoing(std::function<void(HWND box)> input) { ::ShowDoing(dialog_, std::move(input)); }
+  // The grid as the user has it: the current cell, the selected range and the top row shown
+  // (from the scroll bar), as "cell 1,3 range 1,3-1,3 top 1".
+  std::string GridState(HWND box) const {
+    const vcl::TStringGrid& grid = *dialog_.sgRecipients;
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_POS;
+    GetScrollInfo(Grid(box), SB_VERT, &info);
+    const vcl::TGridRect range = grid.Selection();
+    return "cell " + std::to_string(grid.Col()) + "," + std::to_string(grid.Row()) + " range " +
+           std::to_string(range.Left) + "," + std::to_string(range.Top) + "-" +
+           std::to_string(range.Right) + "," + std::to_string(range.Bottom) + " top " +
+           std::to_string(info.nPos + grid.FixedRows());
+  }
+
+  static constexpr int kRecords = 30;
+  faxbridge::TfrmRecipients dialog_{nullptr};
+};
+
+std::string State(int col, int row, int left, int top, int right, int bottom, int topRow) {
+  return "cell " + std::to_string(col) + "," + std::to_string(row) + " range " +
+         std::to_string(left) + "," + std::to_string(top) + "-" + std::to_string(right) + "," +
+         std::to_string(bottom) + " top " + std::to_string(topRow);
+}
+// A single selected cell.
+std::string State(int col, int row, int topRow) {
+  return State(col, row, col, row, col, row, topRow);
+}
+
+struct InputCase {
+  const char* what;
+  int col, row;  // the cell clicked first, on the first page
+  std::vector<std::vector<WORD>> keys;
+  std::string expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const InputCase& c) { return out << c.what; }
+
+class GridKeys : public LongList, public ::testing::WithParamInterface<InputCase> {};
+
+TEST_P(GridKeys, MoveTheCurrentCellTheRangeAndTheView) {
+  const InputCase& c = GetParam();
+  std::string state;
+  ShowDoing([&](HWND box) {
+    ClickAt(CellPoint(box, c.col, c.row));
+    for (const std::vector<WORD>& keys : c.keys) PressKeys(keys);
+    state = GridState(box);
+  });
+  EXPECT_EQ(state, c.expected);
+}
+
+constexpr WORD kShift = VK_SHIFT;
+constexpr WORD kCtrl = VK_CONTROL;
+
+INSTANTIATE_TEST_SUITE_P(
+    RecipientListWindow, GridKeys,
+    testing::Values(
+        InputCase{"Down", 1, 3, {{VK_DOWN}}, State(1, 4, 1)},
+        InputCase{"Up", 0, 3, {{VK_UP}}, State(0, 2, 1)},
+        InputCase{"Right", 0, 3, {{VK_RIGHT}}, State(1, 3, 1)},
+        InputCase{"Left", 2, 3, {{VK_LEFT}}, State(1, 3, 1)},
+        InputCase{"Home", 2, 3, {{VK_HOME}}, State(0, 3, 1)},
+        InputCase{"End", 0, 3, {{VK_END}}, State(2, 3, 1)},
+        InputCase{"Up on the first row", 1, 1, {{VK_UP}}, State(1, 1, 1)},
+        InputCase{"Left in the first column", 0, 2, {{VK_LEFT}}, State(0, 2, 1)},
+        InputCase{"Right in the last column", 2, 2, {{VK_RIGHT}}, State(2, 2, 1)},
+        InputCase{"Down nine times: the view follows",
+                  0,
+                  1,
+                  {{VK_DOWN},
+                   {VK_DOWN},
+                   {VK_DOWN},
+                   {VK_DOWN},
+                   {VK_DOWN},
+                   {VK_DOWN},
+                   {VK_DOWN},
+                   {VK_DOWN},
+                   {VK_DOWN}},
+                  State(0, 10, 2)},
+        InputCase{"Ctrl+End", 2, 5, {{kCtrl, VK_END}}, State(2, 30, 22)},
+        InputCase{"Down on the last row", 2, 5, {{kCtrl, VK_END}, {VK_DOWN}}, State(2, 30, 22)},
+        InputCase{
+            "Ctrl+Home after Ctrl+End", 2, 5, {{kCtrl, VK_END}, {kCtrl, VK_HOME}}, State(2, 1, 1)},
+        InputCase{
+            "Up above the view", 1, 5, {{kCtrl, VK_END}, {VK_PRIOR}, {VK_UP}}, State(1, 20, 20)},
+        InputCase{"Page Down", 1, 3, {{VK_NEXT}}, State(1, 12, 4)},
+        InputCase{"Page Down twice", 1, 3, {{VK_NEXT}, {VK_NEXT}}, State(1, 21, 13)},
+        InputCase{"Page Down past the end",
+                  1,
+                  3,
+                  {{VK_NEXT}, {VK_NEXT}, {VK_NEXT}, {VK_NEXT}},
+                  State(1, 30, 22)},
+        InputCase{"Page Up after Ctrl+End", 1, 5, {{kCtrl, VK_END}, {VK_PRIOR}}, State(1, 21, 21)},
+        InputCase{"Page Up on the first page", 1, 5, {{VK_PRIOR}}, State(1, 1, 1)},
+        InputCase{"Shift+Down", 0, 1, {{kShift, VK_DOWN}}, State(0, 1, 0, 1, 0, 2, 1)},
+        InputCase{"Shift+Up", 0, 3, {{kShift, VK_UP}}, State(0, 3, 0, 2, 0, 3, 1)},
+        InputCase{"Shift+Right", 0, 1, {{kShift, VK_RIGHT}}, State(0, 1, 0, 1, 1, 1, 1)},
+        InputCase{"Shift+Left", 2, 3, {{kShift, VK_LEFT}}, State(2, 3, 1, 3, 2, 3, 1)},
+        InputCase{"Shift+Home", 2, 2, {{kShift, VK_HOME}}, State(2, 2, 0, 2, 2, 2, 1)},
+        InputCase{"Shift+End", 0, 2, {{kShift, VK_END}}, State(0, 2, 0, 2, 2, 2, 1)},
+        InputCase{"Shift+Ctrl+Home", 1, 5, {{kShift, kCtrl, VK_HOME}}, State(1, 5, 1, 1, 1, 5, 1)},
+        InputCase{"Shift+Ctrl+End", 1, 2, {{kShift, kCtrl, VK_END}}, State(1, 2, 1, 2, 1, 30, 22)},
+        InputCase{"Shift+Page Down", 0, 1, {{kShift, VK_NEXT}}, State(0, 1, 0, 1, 0, 10, 2)},
+        InputCase{"Shift+Page Up after Ctrl+End",
+                  0,
+                  1,
+                  {{kCtrl, VK_END}, {kShift, VK_PRIOR}},
+                  State(0, 30, 0, 21, 0, 30, 21)},
+        InputCase{"Shift+Down twice, then Down",
+                  0,
+                  1,
+                  {{kShift, VK_DOWN}, {kShift, VK_DOWN}, {VK_DOWN}},
+                  State(0, 2, 1)}));
+
+TEST_F(LongList, AClickOnTheTitleRowChangesNothing) {
+  std::string before, afterClick, afterShiftClick;
+  ShowDoing([&](HWND box) {
+    ClickAt(CellPoint(box, 0, 3));
+    PressKeys({kShift, VK_DOWN});
+    before = GridState(box);
+    ClickAt(CellPoint(box, 1, 0));
+    afterClick = GridState(box);
+    // Shift held over a click on the title row: no range from it either.
+    INPUT shift{};
+    shift.type = INPUT_KEYBOARD;
+    shift.ki.wVk = kShift;
+    SendInput(1, &shift, sizeof shift);
+    ClickAt(CellPoint(box, 2, 0));
+    shift.ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(1, &shift, sizeof shift);
+    Sleep(30);
+    afterShiftClick = GridState(box);
+  });
+  EXPECT_EQ(before, State(0, 3, 0, 3, 0, 4, 1));
+  EXPECT_EQ(afterClick, before);
+  EXPECT_EQ(afterShiftClick, before);
+}
+
+// Sets the system's wheel lines while it lives, then puts the setting back.
+class WheelLines {
+ public:
+  explicit WheelLines(UINT lines) {
+    SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &saved_, 0);
+    SystemParametersInfoA(SPI_SETWHEELSCROLLLINES, lines, nullptr, 0);
+  }
+  ~WheelLines() { SystemParametersInfoA(SPI_SETWHEELSCROLLLINES, saved_, nullptr, 0); }
+  WheelLines(const WheelLines&) = delete;
+  WheelLines& operator=(const WheelLines&) = delete;
+
+ private:
+  UINT saved_ = 3;
+};
+
+struct WheelCase {
+  const char* what;
+  UINT lines;              // the system setting
+  std::vector<int> turns;  // deltas, WHEEL_DELTA a notch, negative towards the user
+  int topRow;              // the top row shown after
+};
+
+std::ostream& operator<<(std::ostream& out, const WheelCase& c) { return out << c.what; }
+
+class GridWheel : public LongList, public ::testing::WithParamInterface<WheelCase> {};
+
+TEST_P(GridWheel, ScrollsTheViewByTheSystemsLinesAndLeavesTheCurrentCell) {
+  const WheelCase& c = GetParam();
+  const WheelLines setting(c.lines);
+  UINT seen = 0;
+  SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &seen, 0);
+  ASSERT_EQ(seen, c.lines);
+  std::string state;
+  ShowDoing([&](HWND box) {
+    ClickAt(CellPoint(box, 1, 2));
+    for (int delta : c.turns) testing_support::TurnWheel(CellPoint(box, 1, 2), delta);
+    state = GridState(box);
+  });
+  EXPECT_EQ(state, State(1, 2, c.topRow));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RecipientListWindow, GridWheel,
+    testing::Values(
+        WheelCase{"three lines, a notch down", 3, {-WHEEL_DELTA}, 4},
+        WheelCase{"three lines, two notches down and one up",
+                  3,
+                  {-WHEEL_DELTA, -WHEEL_DELTA, WHEEL_DELTA},
+                  4},
+        WheelCase{"a notch up on the first page", 3, {WHEEL_DELTA}, 1},
+        WheelCase{"one line, a notch down", 1, {-WHEEL_DELTA}, 2},
+        WheelCase{"five lines, two half notches down", 5, {-WHEEL_DELTA / 2, -WHEEL_DELTA / 2}, 6},
+        WheelCase{"a page a notch", WHEEL_PAGESCROLL, {-WHEEL_DELTA}, 10},
+        WheelCase{"far past the end", 10, {-WHEEL_DELTA, -WHEEL_DELTA, -WHEEL_DELTA}, 22},
+        WheelCase{"no lines", 0, {-WHEEL_DELTA}, 1}));
+
+// The texts of the cells the grid draws: its window procedure draws each cell with one
+// clipped ExtTextOutA, called through this program's import of gdi32, which this replaces
+// while it lives.
+class CellsDrawn {
+ public:
+  explicit CellsDrawn(HWND grid) {
+    grid_ = grid;
+    slot_ = ImportSlot("gdi32.dll", "ExtTextOutA");
+    if (slot_ == nullptr) return;
+    DWORD old = 0;
+    VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &old);
+    original_ = reinterpret_cast<ExtTextOutFn>(*slot_);
+    *slot_ = reinterpret_cast<ULONG_PTR>(&Hook);
+    VirtualProtect(slot_, sizeof *slot_, old, &old);
+  }
+  ~CellsDrawn() {
+    if (slot_ == nullptr) return;
+    DWORD old = 0;
+    VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &old);
+    *slot_ = reinterpret_cast<ULONG_PTR>(original_);
+    VirtualProtect(slot_, sizeof *slot_, old, &old);
+  }
+  CellsDrawn(const CellsDrawn&) = delete;
+  CellsDrawn& operator=(const CellsDrawn&) = delete;
+
+  bool Hooked() const { return slot_ != nullptr; }
+  // The fax number column's texts drawn so far, one per row drawn, in order; emptied.
+  std::vector<std::string> TakeFaxColumn() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> rows;
+    for (const auto& [x, text] : drawn_)
+      if (x == ColLeft(2) + 2) rows.push_back(text);
+    drawn_.clear();
+    return rows;
+  }
+  size_t TakeCount() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const size_t n = drawn_.size();
+    drawn_.clear();
+    return n;
+  }
+
+ private:
+  using ExtTextOutFn = BOOL(WINAPI*)(HDC, int, int, UINT, const RECT*, LPCSTR, UINT, const INT*);
+
+  static ULONG_PTR* ImportSlot(const char* dll, const char* function) {
+    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& dir =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* imp = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
+         imp->Name != 0; ++imp) {
+      if (lstrcmpiA(reinterpret_cast<const char*>(base + imp->Name), dll) != 0) continue;
+      auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + imp->OriginalFirstThunk);
+      auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->FirstThunk);
+      for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+        if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+        const auto* byName =
+            reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+        if (lstrcmpA(reinterpret_cast<const char*>(byName->Name), function) == 0)
+          return reinterpret_cast<ULONG_PTR*>(&slots->u1.Function);
+      }
+    }
+    return nullptr;
+  }
+
+  static BOOL WINAPI Hook(HDC dc, int x, int y, UINT options, const RECT* r, LPCSTR text,
+                          UINT length, const INT* dx) {
+    if ((options & ETO_CLIPPED) != 0 && WindowFromDC(dc) == grid_) {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      drawn_.emplace_back(x, std::string(text != nullptr ? text : "", length));
+    }
+    return original_(dc, x, y, options, r, text, length, dx);
+  }
+
+  static inline HWND grid_ = nullptr;
+  static inline ExtTextOutFn original_ = nullptr;
+  static inline std::mutex mutex_;
+  static inline std::vector<std::pair<int, std::string>> drawn_;
+  ULONG_PTR* slot_ = nullptr;
+};
+
+std::vector<std::string> FaxNumbers(int first, int last) {
+  std::vector<std::string> numbers{"Fax No"};
+  for (int i = first; i <= last; ++i) numbers.push_back(std::to_string(i));
+  return numbers;
+}
+
+// One WM_PAINT draws the rows shown (the tenth only in part), however long the list is.
+TEST_F(LongList, OnePaintDrawsTheShownRowsOnly) {
+  std::vector<std::string> firstPage, lastPage, oneRow;
+  size_t firstPageCells = 0;
+  bool hooked = false;
+  ShowDoing([&](HWND box) {
+    HWND grid = Grid(box);
+    CellsDrawn cells(grid);
+    hooked = cells.Hooked();
+    RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    firstPage = cells.TakeFaxColumn();
+    RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    firstPageCells = cells.TakeCount();
+    ClickAt(CellPoint(box, 0, 1));
+    PressKeys({kCtrl, VK_END});
+    RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    cells.TakeCount();
+    RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    lastPage = cells.TakeFaxColumn();
+    // The third shown row's band alone: that row only.
+    const RECT band{0, 3 * kRowPitch, ColLeft(2) + kColWidths[2], 4 * kRowPitch};
+    RedrawWindow(grid, &band, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    oneRow = cells.TakeFaxColumn();
+  });
+  ASSERT_TRUE(hooked) << "ExtTextOutA is not imported from gdi32";
+  EXPECT_EQ(firstPage, FaxNumbers(1, 10));
+  EXPECT_EQ(firstPageCells, 3u * 11u);
+  EXPECT_EQ(lastPage, FaxNumbers(22, 30));
+  EXPECT_EQ(oneRow, (std::vector<std::string>{"24"}));
+}
+
+// The grid as a screen reader meets it, through oleacc from the driver's thread.
+class ScreenReader {
+ public:
+  explicit ScreenReader(HWND grid) : grid_(grid) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    AccessibleObjectFromWindow(grid, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                               reinterpret_cast<void**>(&table_));
+    self_ = this;
+    // The events the dialog's thread raises, delivered to this thread as it pumps.
+    hook_ = SetWinEventHook(EVENT_OBJECT_REORDER, EVENT_OBJECT_SELECTIONWITHIN, nullptr, OnEvent, 0,
+                            GetWindowThreadProcessId(grid, nullptr), WINEVENT_OUTOFCONTEXT);
+  }
+  ~ScreenReader() {
+    if (hook_ != nullptr) UnhookWinEvent(hook_);
+    if (table_ != nullptr) table_->Release();
+    self_ = nullptr;
+    CoUninitialize();
+  }
+  ScreenReader(const ScreenReader&) = delete;
+  ScreenReader& operator=(const ScreenReader&) = delete;
+
+  IAccessible* Table() const { return table_; }
+  bool Hooked() const { return hook_ != nullptr; }
+
+  // "role children name" of the table, or of its row (0 the title row).
+  std::string Describe(IAccessible* object, LONG child = CHILDID_SELF) const {
+    if (object == nullptr) return "no object";
+    VARIANT id{};
+    id.vt = VT_I4;
+    id.lVal = child;
+    VARIANT role{};
+    object->get_accRole(id, &role);
+    long children = -1;
+    if (child == CHILDID_SELF) object->get_accChildCount(&children);
+    return RoleName(role.lVal) + " " + std::to_string(children) + " '" + Name(object, child) + "'";
+  }
+  // The row object (0 the title row).
+  IAccessible* Row(int row) const {
+    VARIANT id{};
+    id.vt = VT_I4;
+    id.lVal = row + 1;
+    IDispatch* child = nullptr;
+    if (table_ == nullptr || table_->get_accChild(id, &child) != S_OK || child == nullptr)
+      return nullptr;
+    IAccessible* out = nullptr;
+    child->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&out));
+    child->Release();
+    return out;
+  }
+  // Each cell of a row as "role 'name' states", states as F (focused) and S (selected).
+  std::vector<std::string> Cells(int row) const {
+    std::vector<std::string> cells;
+    IAccessible* r = Row(row);
+    if (r == nullptr) return {"no row"};
+    long count = 0;
+    r->get_accChildCount(&count);
+    for (LONG c = 1; c <= count; ++c) {
+      VARIANT id{};
+      id.vt = VT_I4;
+      id.lVal = c;
+      VARIANT state{};
+      r->get_accState(id, &state);
+      std::string flags;
+      if ((state.lVal & STATE_SYSTEM_FOCUSED) != 0) flags += "F";
+      if ((state.lVal & STATE_SYSTEM_SELECTED) != 0) flags += "S";
+      cells.push_back(Describe(r, c) + (flags.empty() ? "" : " " + flags));
+    }
+    r->Release();
+    return cells;
+  }
+  // The events received since the last call, pumping this thread's messages for them, each as
+  // "focus 'name'", "selection 'name'", "selection within" or "reorder", sorted.
+  std::vector<std::string> TakeEvents() {
+    const DWORD until = GetTickCount() + 200;
+    MSG msg{};
+    while (GetTickCount() < until) {
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+      Sleep(10);
+    }
+    // Out of context, the order of delivery is the system's: sorted here.
+    std::vector<std::string> events;
+    events.swap(events_);
+    std::sort(events.begin(), events.end());
+    return events;
+  }
+
+  static std::string Name(IAccessible* object, LONG child) {
+    VARIANT id{};
+    id.vt = VT_I4;
+    id.lVal = child;
+    BSTR name = nullptr;
+    if (object->get_accName(id, &name) != S_OK || name == nullptr) return "?";
+    char text[512] = {};
+    WideCharToMultiByte(CP_ACP, 0, name, -1, text, sizeof text - 1, nullptr, nullptr);
+    SysFreeString(name);
+    return text;
+  }
+
+ private:
+  static std::string RoleName(LONG role) {
+    switch (role) {
+      case ROLE_SYSTEM_TABLE:
+        return "table";
+      case ROLE_SYSTEM_ROW:
+        return "row";
+      case ROLE_SYSTEM_CELL:
+        return "cell";
+      case ROLE_SYSTEM_COLUMNHEADER:
+        return "columnheader";
+      default:
+        return "role" + std::to_string(role);
+    }
+  }
+  static void CALLBACK OnEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child,
+                               DWORD, DWORD) {
+    if (self_ == nullptr || window != self_->grid_ || object != OBJID_CLIENT) return;
+    const auto named = [&](const char* what) {
+      return std::string(what) + " '" +
+             (child == CHILDID_SELF || self_->table_ == nullptr ? "" : Name(self_->table_, child)) +
+             "'";
+    };
+    switch (event) {
+      case EVENT_OBJECT_FOCUS:
+        self_->events_.push_back(named("focus"));
+        break;
+      case EVENT_OBJECT_SELECTION:
+        self_->events_.push_back(named("selection"));
+        break;
+      case EVENT_OBJECT_SELECTIONWITHIN:
+        self_->events_.push_back("selection within");
+        break;
+      case EVENT_OBJECT_REORDER:
+        self_->events_.push_back("reorder");
+        break;
+      default:
+        break;
+    }
+  }
+
+  static inline ScreenReader* self_ = nullptr;
+  HWND grid_;
+  IAccessible* table_ = nullptr;
+  HWINEVENTHOOK hook_ = nullptr;
+  std::vector<std::string> events_;
+};
+
+using Texts = std::vector<std::string>;
+
+TEST_F(RecipientListWindow, AScreenReaderHearsATableOfNamedCells) {
+  faxbridge::TfrmRecipients dialog(nullptr);
+  dialog.Records->Add(R"(recipient("555-01-23",,,"Sales Desk","Example Trading",,,,"Fax"))");
+  dialog.Records->Add(R"(recipient("555-04-56",,,,,,,,"Fax"))");
+  dialog.Records->Add(R"(recipient("555-07-89",,,"Ann","Acme",,,,"Fax"))");
+  std::string table, title, record, value;
+  Texts titles, first, firstAfterDown, secondAfterDown, thirdAfterShift, eventsDown, eventsShift,
+      eventsDelete, afterDelete;
+  bool hooked = false;
+  ShowDoing(dialog, [&](HWND box) {
+    ScreenReader reader(Grid(box));
+    ASSERT_NE(reader.Table(), nullptr) << "no accessible object for the grid";
+    table = reader.Describe(reader.Table());
+    IAccessible* titleRow = reader.Row(0);
+    title = reader.Describe(titleRow);
+    if (titleRow != nullptr) titleRow->Release();
+    IAccessible* recordRow = reader.Row(1);
+    record = reader.Describe(recordRow);
+    if (recordRow != nullptr) recordRow->Release();
+    titles = reader.Cells(0);
+    first = reader.Cells(1);
+    if (IAccessible* row = reader.Row(1)) {
+      VARIANT id{};
+      id.vt = VT_I4;
+      id.lVal = 2;
+      BSTR text = nullptr;
+      if (row->get_accValue(id, &text) == S_OK && text != nullptr) {
+        char narrow[128] = {};
+        WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow - 1, nullptr, nullptr);
+        value = narrow;
+        SysFreeString(text);
+      }
+      row->Release();
+    }
+    reader.TakeEvents();
+    PressKeys({VK_DOWN});
+    eventsDown = reader.TakeEvents();
+    firstAfterDown = reader.Cells(1);
+    secondAfterDown = reader.Cells(2);
+    PressKeys({VK_SHIFT, VK_DOWN});
+    eventsShift = reader.TakeEvents();
+    thirdAfterShift = reader.Cells(3);
+    PressKeys({VK_MENU, 'D'});  // deletes the record of row 2
+    eventsDelete = reader.TakeEvents();
+    afterDelete = {reader.Describe(reader.Table())};
+    for (const std::string& cell : reader.Cells(2)) afterDelete.push_back(cell);
+    hooked = reader.Hooked();
+  });
+  EXPECT_EQ(table, "table 4 ''");
+  EXPECT_EQ(title, "row 3 'Name, Company, Fax No'");
+  EXPECT_EQ(record, "row 3 'Sales Desk, Example Trading, 555-01-23'");
+  EXPECT_EQ(value, "Example Trading") << "a cell's value is its text";
+  EXPECT_EQ(titles, (Texts{"columnheader -1 'Name'", "columnheader -1 'Company'",
+                           "columnheader -1 'Fax No'"}));
+  // The grid has the focus from the start: its current cell is focused and selected.
+  EXPECT_EQ(first, (Texts{"cell -1 'Name: Sales Desk' FS", "cell -1 'Company: Example Trading'",
+                          "cell -1 'Fax No: 555-01-23'"}));
+  EXPECT_EQ(firstAfterDown,
+            (Texts{"cell -1 'Name: Sales Desk'", "cell -1 'Company: Example Trading'",
+                   "cell -1 'Fax No: 555-01-23'"}));
+  EXPECT_EQ(secondAfterDown,
+            (Texts{"cell -1 'Name' FS", "cell -1 'Company'", "cell -1 'Fax No: 555-04-56'"}));
+  EXPECT_EQ(thirdAfterShift, (Texts{"cell -1 'Name: Ann' S", "cell -1 'Company: Acme'",
+                                    "cell -1 'Fax No: 555-07-89'"}));
+  EXPECT_EQ(eventsDown, (Texts{"focus 'Name'", "selection 'Name'"}));
+  EXPECT_EQ(eventsShift, (Texts{"selection within"}));
+  // Alt+D left the focus on the Delete button: the new current cell is selected, not focused.
+  EXPECT_EQ(eventsDelete, (Texts{"reorder", "selection 'Name: Ann'"}));
+  EXPECT_EQ(afterDelete, (Texts{"table 3 ''", "cell -1 'Name: Ann' S", "cell -1 'Company: Acme'",
+                                "cell -1 'Fax No: 555-07-89'"}));
+  EXPECT_TRUE(hooked);
+}
+
+faxbridge::TfrmRecipients* gShown = nullptr;
+IAccessible* gHeldTable = nullptr;
+// A Delete handler that takes the grid's accessible object on the dialog's own thread, as an
+// in-process client would, and closes the dialog.
+void HoldTheTableAndClose(vcl::TObject*, const void*) {
+  HWND grid = Find(FindWindowA(nullptr, "List of Recipients"), "TStringGrid");
+  AccessibleObjectFromWindow(grid, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                             reinterpret_cast<void**>(&gHeldTable));
+  gShown->Close();
+}
+constexpr vcl::TMethodInfo kHoldTheTableAndClose{"HoldTheTableAndClose",
+                                                 &vcl::kNotifyEventSignature, HoldTheTableAndClose};
+
+TEST_F(RecipientListWindow, TheAccessibleObjectOutlivesItsWindowOnlyAsDisconnected) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  faxbridge::TfrmRecipients dialog(nullptr);
+  dialog.Records->Add(R"(recipient("555-1",,,"Ann",,,,,"Fax"))");
+  gShown = &dialog;
+  dialog.btnDelete->SetOnClick(vcl::TNotifyEvent{{&dialog, &kHoldTheTableAndClose}});
+  ShowDoing(dialog, [](HWND box) { ClickButton(box, "&Delete"); });
+  ASSERT_NE(gHeldTable, nullptr);
+  long children = -1;
+  const HRESULT count = gHeldTable->get_accChildCount(&children);
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  const HRESULT named = gHeldTable->get_accName(self, &name);
+  const auto gone = [](HRESULT hr) {
+    return hr == CO_E_OBJNOTCONNECTED || hr == RPC_E_DISCONNECTED || hr == E_FAIL;
+  };
+  EXPECT_TRUE(gone(count)) << std::hex << count;
+  EXPECT_TRUE(gone(named)) << std::hex << named;
+  EXPECT_EQ(name, nullptr);
+  gHeldTable->Release();
+  gHeldTable = nullptr;
+  gShown = nullptr;
+  CoUninitialize();
+}
+
 struct EndCase {
   const char* what;
   std::function<void(HWND box)> close;
@@ -435,7 +1033,14 @@ std::ostream& operator<<(std::ostream& out, const EndCase& c) { return out << c.
 class ClosingTheWindow : public RecipientListWindow,
                          public ::testing::WithParamInterface<EndCase> {};
 
-TEST_P(ClosingTheWindow, EndsTheDisplayAndTheQueueGetsTheSurvivors) {
+// Each way of closing ends the display, leaves the survivors in the queue and gives the
+// activation back to the window that was active before.
+TEST_P(ClosingTheWindow, EndsTheDisplayAndGivesTheActivationBackToTheHost) {
+  HWND host = CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                              nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(host, nullptr) << GetLastError();
+  SetForegroundWindow(host);
+  ASSERT_EQ(GetActiveWindow(), host);
   testing_support::Queue(fax_, {"555-1", "555-2", "555-3"});
   const std::vector<std::string> queued = Lines(fax_.Recipients());
   ShowAnswering(Do([](HWND box) {
@@ -444,6 +1049,9 @@ TEST_P(ClosingTheWindow, EndsTheDisplayAndTheQueueGetsTheSurvivors) {
                 }).Then(Do(GetParam().close)));
   EXPECT_EQ(Lines(fax_.Recipients()), (std::vector<std::string>{queued[0], queued[2]}));
   EXPECT_EQ(fax_.RecipientCount(), 2);
+  EXPECT_EQ(GetActiveWindow(), host);
+  EXPECT_EQ(GetForegroundWindow(), host);
+  DestroyWindow(host);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -532,6 +1140,181 @@ TEST(RecipientListWindowNotShown, AModalHandlerMakesNoWindow) {
   });
   fax.ShowRecipientList();
   EXPECT_EQ(windows, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The display's pixels per inch for the processes started while it lives (Wine reads
+// LogPixels when a process starts), then the setting as it was.
+class LogPixels {
+ public:
+  explicit LogPixels(DWORD dpi) {
+    DWORD size = sizeof saved_;
+    had_ = RegGetValueA(HKEY_CURRENT_USER, kKey, "LogPixels", RRF_RT_REG_DWORD, nullptr, &saved_,
+                        &size) == ERROR_SUCCESS;
+    RegSetKeyValueA(HKEY_CURRENT_USER, kKey, "LogPixels", REG_DWORD, &dpi, sizeof dpi);
+  }
+  ~LogPixels() {
+    if (had_)
+      RegSetKeyValueA(HKEY_CURRENT_USER, kKey, "LogPixels", REG_DWORD, &saved_, sizeof saved_);
+    else
+      RegDeleteKeyValueA(HKEY_CURRENT_USER, kKey, "LogPixels");
+  }
+  LogPixels(const LogPixels&) = delete;
+  LogPixels& operator=(const LogPixels&) = delete;
+
+ private:
+  static constexpr const char* kKey = "Control Panel\\Desktop";
+  DWORD saved_ = 96;
+  bool had_ = false;
+};
+
+class ScreenDensity : public ::testing::TestWithParam<int> {};
+
+// Runs the dialog's layout test of this program in a process of its own at the density.
+TEST_P(ScreenDensity, ScalesEveryControlAsTheFormsOfThePlatformScale) {
+  const int dpi = GetParam();
+  const LogPixels setting(static_cast<DWORD>(dpi));
+  char exe[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  std::string command = std::string("\"") + exe +
+                        "\" --gtest_also_run_disabled_tests "
+                        "--gtest_filter=RecipientListAtDensity.DISABLED_*";
+  SetEnvironmentVariableA("FAXBRIDGE_SCREEN_DPI", std::to_string(dpi).c_str());
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  const BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      nullptr, &startup, &process);
+  SetEnvironmentVariableA("FAXBRIDGE_SCREEN_DPI", nullptr);
+  ASSERT_TRUE(started) << GetLastError();
+  const DWORD waited = WaitForSingleObject(process.hProcess, 120000);
+  DWORD code = 1;
+  if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  EXPECT_EQ(waited, WAIT_OBJECT_0) << "the child did not end";
+  EXPECT_EQ(code, 0u) << "the layout at " << dpi << " dpi: see the child's output above";
+}
+
+INSTANTIATE_TEST_SUITE_P(RecipientListWindow, ScreenDensity, testing::Values(120, 144),
+                         [](const testing::TestParamInfo<int>& p) {
+                           return std::to_string(p.param) + "dpi";
+                         });
+
+// Run by ScreenDensity in a process started at FAXBRIDGE_SCREEN_DPI.
+TEST(RecipientListAtDensity, DISABLED_LaysOutAtTheScreensDensity) {
+  char value[16] = {};
+  ASSERT_GT(GetEnvironmentVariableA("FAXBRIDGE_SCREEN_DPI", value, sizeof value), 0u);
+  const int dpi = std::atoi(value);
+  HDC screen = GetDC(nullptr);
+  const int seenDpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  ASSERT_EQ(seenDpi, dpi);
+  const auto scaled = [dpi](int v) { return MulDiv(v, dpi, 96); };
+
+  TovWinFax fax(nullptr);
+  testing_support::QueueWorkedExample(fax);
+  testing_support::Queue(fax, {"555-07-89"});
+  std::vector<std::string> tree;
+  RECT client{};
+  LOGFONTA font{};
+  std::vector<RECT> cells;  // row 1's cells, then row 2's first, on the screen
+  Capture whole;
+  BoxDriver driver({Do([&](HWND box) {
+                      GetClientRect(box, &client);
+                      Describe(box, 1, tree);
+                      GetObjectA(reinterpret_cast<HFONT>(SendMessageA(
+                                     Find(box, "Button", "&Delete"), WM_GETFONT, 0, 0)),
+                                 sizeof font, &font);
+                      ScreenReader reader(Grid(box));
+                      for (const auto& [row, col] : {std::pair{1, 0}, {1, 1}, {1, 2}, {2, 0}}) {
+                        IAccessible* r = reader.Row(row);
+                        if (r == nullptr) break;
+                        VARIANT id{};
+                        id.vt = VT_I4;
+                        id.lVal = col + 1;
+                        long left = 0, top = 0, width = 0, height = 0;
+                        r->accLocation(&left, &top, &width, &height, id);
+                        cells.push_back({left, top, left + width, top + height});
+                        r->Release();
+                      }
+                      whole = testing_support::CaptureWindow(box);
+                    }).Then(ClickClose())});
+  fax.ShowRecipientList();
+  ASSERT_EQ(driver.Finish().size(), 1u);
+
+  const std::string name =
+      std::string(FAXBRIDGE_TEST_OUTPUT_DIR) + "/recipient-list-" + std::to_string(dpi) + "dpi.png";
+  ASSERT_TRUE(testing_support::WritePng(whole, name.c_str()));
+  EXPECT_EQ(client.right, scaled(449));
+  EXPECT_EQ(client.bottom, scaled(273));
+  const auto at = [&](int depth, const char* cls, const char* text, int l, int t, int w, int h) {
+    return std::to_string(depth) + " " + cls + " '" + text + "' " + std::to_string(scaled(l)) +
+           "," + std::to_string(scaled(t)) + " " + std::to_string(scaled(w)) + "x" +
+           std::to_string(scaled(h));
+  };
+  EXPECT_EQ(tree, (std::vector<std::string>{
+                      at(1, "TPanel", "", 0, 0, 449, 273),
+                      at(2, "TPanel", "", 1, 1, 447, 238),
+                      at(3, "TStringGrid", "", 1, 1, 445, 197),
+                      at(2, "TPanel", "", 1, 239, 447, 33),
+                      at(3, "Button", "&Delete", 8, 8, 75, 21),
+                      at(3, "Button", "&Close", 344, 8, 75, 21),
+                  }));
+  if (dpi == 144) {
+    EXPECT_EQ(client.right, 674);
+    EXPECT_EQ(client.bottom, 410);
+    EXPECT_EQ(tree.back(), "3 Button '&Close' 516,12 113x32");
+  }
+  EXPECT_EQ(font.lfHeight, scaled(-11));
+  ASSERT_EQ(cells.size(), 4u);
+  const int widths[] = {133, 203, 103};
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_EQ(cells[c].right - cells[c].left, scaled(widths[c])) << "column " << c;
+    EXPECT_EQ(cells[c].bottom - cells[c].top, scaled(18));
+  }
+  EXPECT_EQ(cells[1].left - cells[0].left, scaled(133) + 1) << "a column and its line";
+  EXPECT_EQ(cells[3].top - cells[0].top, scaled(18) + 1) << "the row pitch";
+}
+
+}  // namespace
+
+namespace {
+
+// The manifest a program carries, or "" without one.
+std::string ManifestOf(const char* program) {
+  HMODULE module = LoadLibraryExA(program, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (module == nullptr) return "";
+  std::string text;
+  if (HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24)))
+    if (HGLOBAL data = LoadResource(module, found))
+      text.assign(static_cast<const char*>(LockResource(data)), SizeofResource(module, found));
+  FreeLibrary(module);
+  return text;
+}
+
+// The programs that show the dialog say they scale themselves, so Windows does not stretch
+// their windows' bitmaps.
+TEST(DpiAwareness, TheProgramsShowingTheDialogDeclareIt) {
+  EXPECT_TRUE(IsProcessDPIAware());
+  char self[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::vector<std::string> programs{self};
+#ifdef FAXBRIDGE_CLI_EXE
+  programs.emplace_back(FAXBRIDGE_CLI_EXE);
+#endif
+  for (const std::string& program : programs) {
+    const std::string manifest = ManifestOf(program.c_str());
+    EXPECT_NE(manifest.find("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/"
+                            "WindowsSettings\">true</dpiAware>"),
+              std::string::npos)
+        << program << ":\n"
+        << manifest;
+  }
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 }  // namespace
 
-size_t detail::TNameHash::operator()(const AnsiString& name) const noexcept {
+size_t detail::TNameHash::operator()(const AnsiString& name) const {
   std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
   for (char c : name) hash = (hash ^ static_cast<unsigned char>(FoldCase(c))) * 1099511628211ull;
   return static_cast<size_t>(hash ^ (hash >> 32));
@@ -42,7 +42,9 @@ TComponent::TComponent(TComponent* owner) {
 }
 
 TComponent::~TComponent() {
-  // Owned components go last-first; each one leaves this list as it is deleted.
+  // Owned components go last-first; each one leaves this list as it is deleted. The index goes
+  // first, whole: erasing its names one by one would walk its buckets once more.
+  by_name_.clear();
   while (!components_.empty()) delete components_.back();
   if (owner_ != nullptr) owner_->RemoveComponent(this);
 }
@@ -64,17 +66,17 @@ void TComponent::SetName(const AnsiString& name) {
   if (!name.empty() && !detail::IsIdentifier(name))
     throw EComponentError("Component name \"" + name + "\" is not a valid identifier");
   AnsiString newName = name;
-  if (owner_ != nullptr) {
-    TComponent* other = owner_->FindComponent(name);
-    if (other != nullptr && other != this)
+  if (owner_ != nullptr && !name.empty()) {
+    // One walk of the owner's index both finds a holder of the name and takes it.
+    const auto [it, taken] = owner_->by_name_.try_emplace(name, this);
+    if (!taken && it->second != this)
       throw EComponentError("A component named " + name + " already exists");
-    if (other == this) {  // the same name in another case: the key stays
+    if (!taken) {  // the same name in another case: the key stays
       name_.swap(newName);
       return;
     }
-    if (!name.empty()) owner_->by_name_.emplace(name, this);
-    if (!name_.empty()) owner_->by_name_.erase(name_);
   }
+  if (owner_ != nullptr && !name_.empty()) owner_->by_name_.erase(name_);
   name_.swap(newName);
 }
 
@@ -106,7 +108,7 @@ void TComponent::RemoveComponent(TComponent* component) {
   auto it = std::find(components_.rbegin(), components_.rend(), component);
   if (it == components_.rend()) return;
   components_.erase(std::next(it).base());
-  if (!component->name_.empty()) by_name_.erase(component->name_);
+  if (!component->name_.empty() && !by_name_.empty()) by_name_.erase(component->name_);
   component->owner_ = nullptr;
 }
 

@@ -7,7 +7,6 @@
 #include <vcl/StdCtrls.h>
 
 #include <cstring>
-#include <functional>
 #include <string>
 
 #include "GridWindow.h"
@@ -80,7 +79,7 @@ INT_PTR CALLBACK FrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lPara
   }
   auto* record = reinterpret_cast<ControlWindow*>(GetWindowLongPtrA(frame, DWLP_USER));
   if (record == nullptr) return FALSE;
-  FormWindows& windows = *record->form;
+  FormWindows& windows = static_cast<FormWindows&>(*record->host);
   switch (message) {
     case WM_CLOSE:  // the close box, the system menu, Alt+F4
       windows.Run([&windows] { windows.Form().Close(); });
@@ -92,9 +91,9 @@ INT_PTR CALLBACK FrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lPara
       } else if (LOWORD(wParam) >= kFirstControlId) {  // Enter on a focused button
         windows.ClickedId(LOWORD(wParam));
       } else if (LOWORD(wParam) == IDCANCEL) {
-        windows.PressCancel();
+        windows.Press(&TButton::Cancel);
       } else if (LOWORD(wParam) == IDOK) {
-        windows.PressDefault();
+        windows.Press(&TButton::Default);
       }
       return TRUE;
     default:
@@ -102,22 +101,14 @@ INT_PTR CALLBACK FrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lPara
   }
 }
 
-void ForEachButton(TWinControl& parent, const std::function<bool(TButton&)>& visit) {
-  for (TWinControl* child : parent.TabList()) {
-    if (auto* button = dynamic_cast<TButton*>(child))
-      if (visit(*button)) return;
-    ForEachButton(*child, visit);
-  }
-}
-
-void PlaceFrame(HWND frame, const TForm& form) {
-  RECT r{0, 0, form.ClientWidth(), form.ClientHeight()};
+void PlaceFrame(HWND frame, const TForm& form, Scaling scale) {
+  RECT r{0, 0, scale(form.ClientWidth()), scale(form.ClientHeight())};
   AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongA(frame, GWL_STYLE)), FALSE,
                      static_cast<DWORD>(GetWindowLongA(frame, GWL_EXSTYLE)));
   const int width = r.right - r.left;
   const int height = r.bottom - r.top;
-  int left = form.Left();
-  int top = form.Top();
+  int left = scale(form.Left());
+  int top = scale(form.Top());
   if (form.Position() == TPosition::poScreenCenter ||
       form.Position() == TPosition::poDesktopCenter) {
     left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
@@ -147,51 +138,26 @@ HWND FirstTabStop(HWND parent) {
 }
 }  // namespace
 
-ControlWindow* ControlWindowOf(HWND window) {
-  return reinterpret_cast<ControlWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-}
-
-ControlWindow* ControlWindowFor(HWND window, UINT message, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+namespace {
+// The screen's pixels per inch over the form's.
+Scaling ScalingFor(const TForm& form) {
+  Scaling scale;
+  scale.design = form.PixelsPerInch() > 0 ? form.PixelsPerInch() : 96;
+  scale.screen = scale.design;
+  if (HDC screen = GetDC(nullptr)) {
+    scale.screen = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
   }
-  ControlWindow* record = ControlWindowOf(window);
-  return record != nullptr && record->window == window ? record : nullptr;
+  if (scale.screen <= 0) scale.screen = scale.design;
+  return scale;
 }
+}  // namespace
 
-HINSTANCE ThisModule() {
-  static const HINSTANCE module = [] {
-    HMODULE m = nullptr;
-    GetModuleHandleExA(
-        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-        reinterpret_cast<LPCSTR>(&ThisModule), &m);
-    return m != nullptr ? m : GetModuleHandleA(nullptr);
-  }();
-  return module;
-}
-
-const char* RegisterControlClass(const char* name, WNDPROC proc, const char* what) {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = proc;
-  wc.hInstance = ThisModule();
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.lpszClassName = name;
-  if (RegisterClassA(&wc) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-    throw Exception(std::string("Could not register the ") + what + "'s window class");
-  return name;
-}
-
-COLORREF ColorRefOf(TColor color) {
-  if ((color & kSystemColor) != 0) return GetSysColor(color & 0xFF);
-  return static_cast<COLORREF>(color) & 0xFFFFFF;
-}
-
-FormWindows::FormWindows(TForm& form, HWND owner) : form_(form) {
+FormWindows::FormWindows(TForm& form, HWND owner) : form_(form), scale_(ScalingFor(form)) {
   const std::vector<WORD> frameTemplate = FrameTemplate(FrameStyleOf(form));
   frameRecord_ = std::make_unique<ControlWindow>();
   frameRecord_->control = &form;
-  frameRecord_->form = this;
+  frameRecord_->host = this;
   frame_ = CreateDialogIndirectParamA(
       ThisModule(), reinterpret_cast<LPCDLGTEMPLATEA>(frameTemplate.data()), owner, FrameProc,
       reinterpret_cast<LPARAM>(frameRecord_.get()));
@@ -201,7 +167,7 @@ FormWindows::FormWindows(TForm& form, HWND owner) : form_(form) {
   frameRecord_->window = frame_;
   try {
     SetWindowTextA(frame_, form.Caption().c_str());
-    PlaceFrame(frame_, form);
+    PlaceFrame(frame_, form, scale_);
     MakeChildren(form, frame_);
     Sync();
   } catch (...) {
@@ -242,12 +208,12 @@ void FormWindows::MakeChildren(TWinControl& parent, HWND parentWindow) {
     if (!control->Enabled()) style |= WS_DISABLED;
     auto record = std::make_unique<ControlWindow>();
     record->control = control;
-    record->form = this;
+    record->host = this;
     const int id = kFirstControlId + static_cast<int>(controls_.size());
-    HWND window = CreateWindowExA(exStyle, className, text.c_str(), style, control->Left(),
-                                  control->Top(), control->Width(), control->Height(), parentWindow,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ThisModule(),
-                                  record.get());
+    HWND window = CreateWindowExA(
+        exStyle, className, text.c_str(), style, scale_(control->Left()), scale_(control->Top()),
+        scale_(control->Width()), scale_(control->Height()), parentWindow,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ThisModule(), record.get());
     if (window == nullptr)
       throw Exception("Could not make the window of " + control->Name() + " (error " +
                       IntToStr(GetLastError()) + ")");
@@ -264,7 +230,7 @@ HFONT FormWindows::FontFor(const TFont& font) {
   for (const auto& [k, f] : fonts_)
     if (k == key) return f;
   LOGFONTA lf{};
-  lf.lfHeight = font.Height();
+  lf.lfHeight = scale_(font.Height());
   lf.lfWeight = font.Style().Contains(TFontStyle::fsBold) ? FW_BOLD : FW_NORMAL;
   lf.lfItalic = font.Style().Contains(TFontStyle::fsItalic);
   lf.lfUnderline = font.Style().Contains(TFontStyle::fsUnderline);
@@ -300,7 +266,7 @@ void FormWindows::RethrowFailure() const {
 
 void FormWindows::Clicked(HWND button) {
   ControlWindow* record = ControlWindowOf(button);
-  if (record == nullptr || record->form != this) return;
+  if (record == nullptr || record->host != this) return;
   if (auto* b = dynamic_cast<TButton*>(record->control)) Run([b] { b->Click(); });
 }
 
@@ -309,24 +275,17 @@ void FormWindows::ClickedId(int id) {
   if (id >= kFirstControlId && index < controls_.size()) Clicked(controls_[index]->window);
 }
 
-void FormWindows::PressCancel() {
-  Run([this] {
-    ForEachButton(form_, [](TButton& b) {
-      if (!b.Cancel()) return false;
-      b.Click();
-      return true;
-    });
-  });
+void FormWindows::Press(bool (TButton::*role)() const) {
+  Run([this, role] { ClickButtonWithRole(form_, role); });
 }
 
-void FormWindows::PressDefault() {
-  Run([this] {
-    ForEachButton(form_, [](TButton& b) {
-      if (!b.Default()) return false;
-      b.Click();
-      return true;
-    });
-  });
+void FormWindows::Run(const std::function<void()>& code) noexcept {
+  try {
+    code();
+    Sync();
+  } catch (...) {
+    if (!failure_) failure_ = std::current_exception();
+  }
 }
 
 void FormWindows::Sync() {
@@ -336,10 +295,10 @@ void FormWindows::Sync() {
     RECT r{};
     GetWindowRect(window, &r);
     MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&r), 2);
-    if (r.left != control.Left() || r.top != control.Top() || r.right - r.left != control.Width() ||
-        r.bottom - r.top != control.Height())
-      SetWindowPos(window, nullptr, control.Left(), control.Top(), control.Width(),
-                   control.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    const int left = scale_(control.Left()), top = scale_(control.Top());
+    const int width = scale_(control.Width()), height = scale_(control.Height());
+    if (r.left != left || r.top != top || r.right - r.left != width || r.bottom - r.top != height)
+      SetWindowPos(window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     if ((IsWindowEnabled(window) != FALSE) != control.Enabled()) {
       // A window that loses the focus with its button hands it on first, so the keys still work.
       if (!control.Enabled() && GetFocus() == window) SendMessageA(frame_, WM_NEXTDLGCTL, 0, FALSE);

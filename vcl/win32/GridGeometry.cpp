@@ -10,19 +10,22 @@ int LineWidth(const TStringGrid& grid, TGridOption fixed, TGridOption normal) {
 }
 }  // namespace
 
-GridGeometry::GridGeometry(const TStringGrid& grid, int topRow, int clientHeight)
+GridGeometry::GridGeometry(const TStringGrid& grid, int topRow, int clientHeight, Scaling scale)
     : grid_(grid),
       topRow_(std::clamp(topRow, grid.FixedRows(), grid.RowCount() - 1)),
-      clientHeight_(clientHeight) {}
+      clientHeight_(clientHeight),
+      scale_(scale) {}
+
+int GridGeometry::ColWidth(int col) const { return scale_(grid_.ColWidths(col)); }
+
+int GridGeometry::RowHeight() const { return scale_(grid_.DefaultRowHeight()); }
 
 int GridGeometry::ColPitch(int col) const {
-  return grid_.ColWidths(col) +
-         LineWidth(grid_, TGridOption::goFixedVertLine, TGridOption::goVertLine);
+  return ColWidth(col) + LineWidth(grid_, TGridOption::goFixedVertLine, TGridOption::goVertLine);
 }
 
 int GridGeometry::RowPitch() const {
-  return grid_.DefaultRowHeight() +
-         LineWidth(grid_, TGridOption::goFixedHorzLine, TGridOption::goHorzLine);
+  return RowHeight() + LineWidth(grid_, TGridOption::goFixedHorzLine, TGridOption::goHorzLine);
 }
 
 int GridGeometry::FixedHeight() const { return grid_.FixedRows() * RowPitch(); }
@@ -43,7 +46,7 @@ std::optional<TRect> GridGeometry::CellRect(int col, int row) const {
   const std::optional<int> top = RowTop(row);
   if (!top) return std::nullopt;
   const int left = ColLeft(col);
-  return TRect{left, *top, left + grid_.ColWidths(col), *top + grid_.DefaultRowHeight()};
+  return TRect{left, *top, left + ColWidth(col), *top + RowHeight()};
 }
 
 int GridGeometry::LastShownRow() const {

@@ -9,6 +9,19 @@
 
 namespace vcl::win32 {
 
+// Lengths of the design's density (the form's PixelsPerInch) at the screen's, rounded half
+// away from zero as MulDiv rounds.
+struct Scaling {
+  int screen = 96;
+  int design = 96;
+  int operator()(int value) const {
+    if (design <= 0 || screen == design) return value;
+    const long long product = static_cast<long long>(value) * screen;
+    const long long half = design / 2;
+    return static_cast<int>(product >= 0 ? (product + half) / design : (product - half) / design);
+  }
+};
+
 struct GridCell {
   int col = 0;
   int row = 0;
@@ -18,8 +31,11 @@ struct GridCell {
 class GridGeometry {
  public:
   // topRow: the first scrolling row shown; clientHeight: the height of the window's client area.
-  GridGeometry(const TStringGrid& grid, int topRow, int clientHeight);
+  // scale: from the grid's lengths to the window's pixels.
+  GridGeometry(const TStringGrid& grid, int topRow, int clientHeight, Scaling scale = {});
 
+  int ColWidth(int col) const;
+  int RowHeight() const;
   int ColPitch(int col) const;  // the column's width and the line after it
   int RowPitch() const;         // a row's height and the line after it
   int FixedHeight() const;      // the fixed rows and their lines
@@ -47,6 +63,7 @@ class GridGeometry {
   const TStringGrid& grid_;
   int topRow_;
   int clientHeight_;
+  Scaling scale_;
 };
 
 }  // namespace vcl::win32

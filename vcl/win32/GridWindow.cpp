@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "GridAccessible.h"
 #include "GridGeometry.h"
 
 namespace vcl::win32 {
@@ -23,7 +24,8 @@ int ClientHeight(HWND window) {
 }
 
 GridGeometry GeometryOf(const ControlWindow& record) {
-  return GridGeometry(GridOf(record), record.topRow, ClientHeight(record.window));
+  return GridGeometry(GridOf(record), record.topRow, ClientHeight(record.window),
+                      record.host->FormScaling());
 }
 
 bool HasVerticalBar(const TStringGrid& grid) {
@@ -108,15 +110,22 @@ void Paint(ControlWindow& record) {
   HGDIOBJ oldFont =
       SelectObject(dc, record.font != nullptr ? record.font : GetStockObject(DEFAULT_GUI_FONT));
   const auto paintRow = [&](int row) {
-    const std::optional<int> top = geometry.RowTop(row);
-    if (!top || *top >= ps.rcPaint.bottom || *top + geometry.RowPitch() <= ps.rcPaint.top) return;
     for (int col = 0; col < grid.ColCount() && geometry.ColLeft(col) < client.right; ++col)
       PaintCell(dc, record, geometry, col, row);
   };
-  for (int row = 0; row < grid.FixedRows(); ++row) paintRow(row);
-  // Only the shown rows: the cost does not grow with the number of rows.
-  for (int row = std::max(record.topRow, grid.FixedRows()); row <= geometry.LastShownRow(); ++row)
-    paintRow(row);
+  const int pitch = std::max(1, geometry.RowPitch());
+  const int paintTop = static_cast<int>(ps.rcPaint.top);
+  const int paintBottom = static_cast<int>(ps.rcPaint.bottom);
+  for (int row = 0; row < grid.FixedRows(); ++row)
+    if (row * pitch < paintBottom && (row + 1) * pitch > paintTop) paintRow(row);
+  // Only the shown rows the update region meets: the cost does not grow with the number of rows.
+  const int top = std::max(record.topRow, grid.FixedRows());
+  const int below = geometry.FixedHeight();
+  if (paintBottom > below) {
+    const int first = top + std::max(0, paintTop - below) / pitch;
+    const int last = std::min(geometry.LastShownRow(), top + (paintBottom - 1 - below) / pitch);
+    for (int row = first; row <= last; ++row) paintRow(row);
+  }
   if (GetFocus() == record.window) {
     if (const std::optional<TRect> focused = geometry.CellRect(grid.Col(), grid.Row())) {
       RECT r = ToRect(*focused);
@@ -220,10 +229,26 @@ void Scroll(ControlWindow& record, WORD request) {
   ScrollTo(record, top);
 }
 
+// Scrolls by the system's lines (or pages) per notch, away from the user upwards; parts of a
+// notch add up until they make one.
+void Wheel(ControlWindow& record, int delta) {
+  UINT lines = 3;
+  SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+  if (lines == 0) return;
+  if ((record.wheelDelta < 0) != (delta < 0)) record.wheelDelta = 0;
+  record.wheelDelta += delta;
+  const int notches = record.wheelDelta / WHEEL_DELTA;
+  if (notches == 0) return;
+  record.wheelDelta -= notches * WHEEL_DELTA;
+  const int rows = lines == WHEEL_PAGESCROLL ? GeometryOf(record).PageRows()
+                                             : static_cast<int>(std::min<UINT>(lines, 1000));
+  ScrollTo(record, record.topRow - notches * rows);
+}
+
 LRESULT CALLBACK GridProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   ControlWindow* record = ControlWindowFor(window, message, lParam);
   if (record == nullptr) return DefWindowProcA(window, message, wParam, lParam);
-  FormWindows& form = *record->form;
+  ControlHost& form = *record->host;
   switch (message) {
     case WM_PAINT:
       Paint(*record);
@@ -239,8 +264,17 @@ LRESULT CALLBACK GridProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
     case WM_SETFOCUS:
+      InvalidateRect(window, nullptr, FALSE);
+      NotifyGridFocus(*record);
+      break;
     case WM_KILLFOCUS:
       InvalidateRect(window, nullptr, FALSE);
+      break;
+    case WM_GETOBJECT:
+      if (const LRESULT object = GridAccessibleObject(*record, wParam, lParam)) return object;
+      break;
+    case WM_DESTROY:
+      DisconnectGridAccessible(*record);
       break;
     case WM_SIZE:
       form.Run([record] { SyncGridWindow(*record); });
@@ -281,8 +315,7 @@ LRESULT CALLBACK GridProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       form.Run([&] { Scroll(*record, LOWORD(wParam)); });
       return 0;
     case WM_MOUSEWHEEL:
-      form.Run(
-          [&] { Scroll(*record, GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? SB_LINEUP : SB_LINEDOWN); });
+      form.Run([&] { Wheel(*record, GET_WHEEL_DELTA_WPARAM(wParam)); });
       return 0;
     default:
       break;
@@ -299,6 +332,7 @@ const char* GridWindowClass() {
 void SyncGridWindow(ControlWindow& record) {
   UpdateScrollBar(record);
   InvalidateRect(record.window, nullptr, FALSE);
+  NotifyGridChanges(record);
 }
 
 }  // namespace vcl::win32

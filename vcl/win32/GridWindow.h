@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "FormWindows.h"
+#include "ControlWindow.h"
 
 namespace vcl::win32 {
 

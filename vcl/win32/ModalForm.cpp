@@ -2,6 +2,8 @@
 // disabled until it closes.
 #include <windows.h>
 
+#include <objbase.h>
+
 #include <vector>
 
 #include <vcl/Forms.h>
@@ -44,13 +46,28 @@ class DisabledWindows {
  private:
   std::vector<HWND> disabled_;
 };
+
+// COM for this thread while the form is shown, so screen readers can be given the grid's
+// accessible objects; left as it was found.
+class ThreadCom {
+ public:
+  ThreadCom() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+  ~ThreadCom() {
+    if (SUCCEEDED(result_)) CoUninitialize();
+  }
+  ThreadCom(const ThreadCom&) = delete;
+  ThreadCom& operator=(const ThreadCom&) = delete;
+
+ private:
+  HRESULT result_;
+};
 }  // namespace
 
 void ShowModalForm(TForm& form) {
+  const ThreadCom com;
   HWND owner = GetActiveWindow();
   win32::FormWindows windows(form, owner);
   {
-    // Enabled again before the form's windows go, so the activation returns to the owner.
     const DisabledWindows others(windows.Frame());
     windows.Show();
     MSG msg{};
@@ -66,8 +83,9 @@ void ShowModalForm(TForm& form) {
         DispatchMessageA(&msg);
       }
     }
-    ShowWindow(windows.Frame(), SW_HIDE);
   }
+  // Hidden only once the others are enabled again, so the activation returns to the owner.
+  ShowWindow(windows.Frame(), SW_HIDE);
   windows.RethrowFailure();
 }
 

@@ -4,7 +4,7 @@
 
 #include <vcl/ExtCtrls.h>
 
-#include "FormWindows.h"
+#include "ControlWindow.h"
 
 namespace vcl::win32 {
 
@@ -70,7 +70,7 @@ LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       return reinterpret_cast<LRESULT>(record->font);
     case WM_COMMAND:
       if (HIWORD(wParam) == BN_CLICKED && lParam != 0)
-        record->form->Clicked(reinterpret_cast<HWND>(lParam));
+        record->host->Clicked(reinterpret_cast<HWND>(lParam));
       return 0;
     default:
       return DefWindowProcA(window, message, wParam, lParam);

@@ -29,15 +29,23 @@ struct DeliveredJob {
 class DeliveryError : public std::runtime_error {
  public:
   enum class Kind { JobRefused, Server };
-  DeliveryError(Kind kind, const std::string& message, std::vector<std::string> leftover = {})
-      : std::runtime_error(message), kind_(kind), leftover_(std::move(leftover)) {}
+  DeliveryError(Kind kind, const std::string& message, std::vector<std::string> leftover = {},
+                bool transient = false)
+      : std::runtime_error(message),
+        kind_(kind),
+        leftover_(std::move(leftover)),
+        transient_(transient) {}
   Kind ErrorKind() const { return kind_; }
+  // The same run may succeed later: the server could not be reached or broke off, rather than
+  // refusing the job.
+  bool Transient() const { return transient_; }
   // Jobs of the run that could not be removed again.
   const std::vector<std::string>& Leftover() const { return leftover_; }
 
  private:
   Kind kind_;
   std::vector<std::string> leftover_;
+  bool transient_;
 };
 
 // What a run asks of a server: hylafax::Client's requests. The product's is the client itself; a
@@ -54,6 +62,10 @@ class JobServer {
 };
 // Opens a new connection to the server, logged in; throws hylafax::HylafaxError when it cannot.
 using JobServerFactory = std::function<std::unique_ptr<JobServer>()>;
+// A JobServer of a real connection: hylafax::Client logged in to the server.
+std::unique_ptr<JobServer> MakeClientServer(const hylafax::ServerAddress& server,
+                                            const hylafax::Login& login,
+                                            const hylafax::ClientOptions& options);
 
 struct DeliveryOptions {
   hylafax::ClientOptions Client;

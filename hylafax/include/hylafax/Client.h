@@ -63,6 +63,7 @@ struct JobStatus {
   std::string Number;     // the dial string as given
   std::string Recipient;  // TOUSER
   std::string Company;    // TOCOMPANY
+  std::string Location;   // TOLOCATION
   std::string Owner;
   std::string Tag;  // USRKEY (JOBINFO)
   int PagesSent = 0, PagesTotal = 0;
@@ -100,9 +101,12 @@ class Client {
 
   // Uploads a document (FORM, a data connection, STOT) and returns the server's handle for it.
   std::string Upload(const Document& document);
-  // JNEW, the parameters, the cover and documents, JSUBM; returns the server's job id. When any
-  // step is refused or fails, the job just made is removed (where the connection allows) and
-  // HylafaxError is thrown.
+  // JNEW, the parameters (DIALSTRING first), the cover and documents, JSUBM; returns the
+  // server's job id. When any step is refused or fails, the job just made is removed (where the
+  // connection allows) and HylafaxError is thrown. HylaFAX 6.0.7 now and then forgets the
+  // parameters of a job being made (its own sendfax meets it too, about one job in a few hundred,
+  // often several in a row): such a job is refused, ServerReply() "504 Cannot submit job N; null
+  // or missing DIALSTRING parameter."; a caller may try it again later.
   std::string Submit(const JobSubmission& job);
   // Removes a job of ours from the server (JKILL, then JDELE where needed), leaving no trace.
   void Remove(const std::string& jobId);

@@ -183,6 +183,36 @@ TEST_F(AddRecipient, Refusals) {
   }
 }
 
+// The check looks at eight bytes at a time: a double quote or NUL is found at every place of
+// values of every length, and bytes next to them in value (0x21, 0x23, 0x01, 0xA2, 0xFF) pass.
+TEST_F(AddRecipient, AQuoteOrNulIsFoundAtEveryPlace) {
+  for (const char bad : {'"', '\0'}) {
+    for (size_t length = 1; length <= 20; ++length) {
+      for (size_t at = 0; at < length; ++at) {
+        SCOPED_TRACE(testing::Message() << int(bad) << " at " << at << " of " << length);
+        dialogs_->Clear();
+        TovWinFax fax(nullptr);
+        fax.SetFaxNo("555");
+        AnsiString company(length, 'x');
+        company[at] = bad;
+        fax.SetCompany(company);
+        EXPECT_FALSE(fax.AddRecipient());
+        ASSERT_EQ(dialogs_->Entries().size(), 1u);
+        EXPECT_NE(dialogs_->Entries()[0].text.find(bad == '"' ? "Company contains a double quote"
+                                                              : "Company contains a NUL"),
+                  AnsiString::npos);
+      }
+    }
+  }
+  dialogs_->Clear();
+  TovWinFax fax(nullptr);
+  fax.SetFaxNo("555");
+  fax.SetCompany(AnsiString("\x21\x23\x01\xA2\xFF\x22\x80\x7F", 5) +
+                 "\x21\x23\x01\xA2\xFF\x7F\x80!");
+  EXPECT_TRUE(fax.AddRecipient());
+  EXPECT_TRUE(dialogs_->Entries().empty());
+}
+
 TEST_F(AddRecipient, SecondCallWithoutANewFaxNoIsRefused) {
   TovWinFax fax(nullptr);
   fax.SetFaxNo("555");

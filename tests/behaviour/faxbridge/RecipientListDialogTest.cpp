@@ -122,6 +122,42 @@ TEST(RecipientListDialog, DeleteRemovesOnlyTheCurrentRowsRecordWhateverTheRange)
   EXPECT_TRUE(dialog->btnDelete->Enabled());
 }
 
+struct FirstRowCase {
+  const char* what;
+  std::vector<std::string> records;
+  std::string firstRow;  // "Name|Company|Fax No" after deleting the first record
+};
+
+std::ostream& operator<<(std::ostream& out, const FirstRowCase& c) { return out << c.what; }
+
+class DeletingTheFirstRow : public testing::TestWithParam<FirstRowCase> {};
+
+// Row 1 shows the next record's name and company, or blanks, never the deleted record's.
+TEST_P(DeletingTheFirstRow, ShowsTheNextRecordsCellsOrBlanks) {
+  auto dialog = ShownDialog(GetParam().records);
+  vcl::TStringGrid& grid = *dialog->sgRecipients;
+  ASSERT_EQ(grid.Row(), 1);
+  dialog->btnDelete->Click();
+  EXPECT_EQ(Rows(grid).front(), GetParam().firstRow);
+}
+
+INSTANTIATE_TEST_SUITE_P(RecipientListDialog, DeletingTheFirstRow,
+                         testing::Values(FirstRowCase{"the next record has a name and a company",
+                                                      {R"(recipient("1",,,"Ann","Acme",,,,"Fax"))",
+                                                       R"(recipient("2",,,"Bob","Bolt",,,,"Fax"))"},
+                                                      "Bob|Bolt|2"},
+                                         FirstRowCase{"the next record has neither",
+                                                      {R"(recipient("1",,,"Ann","Acme",,,,"Fax"))",
+                                                       R"(recipient("2",,,,,,,,"Fax"))"},
+                                                      "||2"},
+                                         FirstRowCase{"the next record has a company only",
+                                                      {R"(recipient("1",,,"Ann","Acme",,,,"Fax"))",
+                                                       R"(recipient("2",,,,"Bolt",,,,"Fax"))"},
+                                                      "|Bolt|2"},
+                                         FirstRowCase{"no next record",
+                                                      {R"(recipient("1",,,"Ann","Acme",,,,"Fax"))"},
+                                                      "||"}));
+
 TEST(RecipientListDialog, TheCurrentRowStaysInsideAsTheListShrinks) {
   auto dialog = ShownDialog({R"(recipient("1",,,,,,,,"Fax"))", R"(recipient("2",,,,,,,,"Fax"))"});
   vcl::TStringGrid& grid = *dialog->sgRecipients;

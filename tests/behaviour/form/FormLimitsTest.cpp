@@ -30,10 +30,11 @@ using vcl::form::TFormValue;
 
 // Items enough that, each taking `size` bytes of input, their values need twice what a read of
 // them may allocate.
-size_t ItemsPastTheBound(size_t size) {
-  const size_t cost = sizeof(TFormValue);
-  EXPECT_GT(cost, 2 * kReadMemoryPerInputByte * size) << "items of " << size << " bytes fit";
-  return static_cast<size_t>(2 * kReadMemoryAllowance / (cost - kReadMemoryPerInputByte * size));
+size_t ItemsPastTheBound(double size) {
+  const double cost = sizeof(TFormValue);
+  const double perItem = static_cast<double>(kReadMemoryPerInputByte) * size;
+  EXPECT_GT(cost, perItem) << "items of " << size << " bytes fit";
+  return static_cast<size_t>(2 * static_cast<double>(kReadMemoryAllowance) / (cost - perItem));
 }
 
 template <class F>
@@ -43,6 +44,10 @@ std::string Repeated(size_t n, F item) {
   return s;
 }
 
+const std::string kEmptyString("\x06\x00", 2);
+
+// The densest input of each form: one byte a value in the binary form (True), a byte and a half
+// in the text form (0 and '' need no space between them).
 TEST(ReadLimits, AllocationIsBoundedByTheInputSize) {
   struct Case {
     const char* name;
@@ -50,16 +55,12 @@ TEST(ReadLimits, AllocationIsBoundedByTheInputSize) {
     bool binary;
   };
   const size_t ones = ItemsPastTheBound(1);
-  const size_t twos = ItemsPastTheBound(2);
+  const size_t pairs = ItemsPastTheBound(1.5) / 2;
   const Case cases[] = {
       {"a binary list of one-byte items", OneProperty("\x01" + std::string(ones, '\x09') + kEnd),
        true},
-      {"a binary list of empty strings",
-       OneProperty("\x01" + Repeated(twos, [](size_t) { return std::string("\x06\x00", 2); }) +
-                   kEnd),
-       true},
-      {"a text list of integers",
-       "object A: TA\n  P = (" + Repeated(twos, [](size_t) { return "0 "; }) + ")\nend\n", false},
+      {"a text list of integers and empty strings",
+       "object A: TA\n  P = (" + Repeated(pairs, [](size_t) { return "0''"; }) + ")\nend\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -68,18 +69,21 @@ TEST(ReadLimits, AllocationIsBoundedByTheInputSize) {
                                   : MessageOf<vcl::EParserError>([&] { TextToBinary(c.form); });
     EXPECT_TRUE(HoldsAll(error, {c.binary ? "byte offset" : "line 2", "bytes of memory"}));
   }
-  // The same number of values, each in more bytes, is read.
+  // The same number of values, each in two bytes or more, is read: empty strings, as a string
+  // list of empty lines is written, and integers of 8 bytes.
+  const std::string empties =
+      OneProperty("\x01" + Repeated(ones, [](size_t) { return kEmptyString; }) + kEnd);
+  EXPECT_EQ(TextToBinary(BinaryToText(empties)), empties);
   const std::string wider = OneProperty(
-      "\x01" + Repeated(twos, [](size_t) { return "\x13" + std::string(8, '\x01'); }) + kEnd);
+      "\x01" + Repeated(ones, [](size_t) { return "\x13" + std::string(8, '\x01'); }) + kEnd);
   EXPECT_EQ(TextToBinary(BinaryToText(wider)), wider);
 }
 
-TEST(ReadLimits, ACoverPageOfEmptyLinesPastTheBoundChangesNothing) {
+TEST(ReadLimits, ACoverPageReadPastTheBoundChangesNothing) {
   vcl::RegisterClass(faxbridge::TovWinFax::StaticClassInfo);
-  const std::string lines =
-      Repeated(ItemsPastTheBound(2), [](size_t) { return std::string("\x06\x00", 2); });
   const std::string form = "TPF0" + Short("TovWinFax") + Short("ovWinFax1") +
-                           Short("CoverPageText.Strings") + "\x01" + lines + kEnd + kEnd + kEnd;
+                           Short("CoverPageText.Strings") + "\x01" +
+                           std::string(ItemsPastTheBound(1), '\x09') + kEnd + kEnd + kEnd;
   faxbridge::TovWinFax fax(nullptr);
   fax.CoverPageText()->Add("keep");
   vcl::TMemoryStream stream;
@@ -87,6 +91,55 @@ TEST(ReadLimits, ACoverPageOfEmptyLinesPastTheBoundChangesNothing) {
   const std::string error = MessageOf<vcl::EReadError>([&] { stream.ReadComponent(&fax); });
   EXPECT_TRUE(HoldsAll(error, {"byte offset", "bytes of memory"}));
   EXPECT_EQ(fax.CoverPageText()->Count(), 1);
+}
+
+// Whatever the writer writes reads back: a cover text of 65,536 lines, in both forms, directly
+// and through the conversions.
+TEST(ReadLimits, ACoverTextOfManyLinesReadsBackInBothForms) {
+  vcl::RegisterClass(faxbridge::TovWinFax::StaticClassInfo);
+  struct Case {
+    const char* name;
+    size_t length;    // of each line
+    size_t longLine;  // one line this long besides, when not 0
+  };
+  const Case cases[] = {
+      {"empty lines", 0, 0},
+      {"lines of one character", 1, 0},
+      {"lines of ordinary length", 40, 0},
+      {"empty lines and one long line", 0, 1 << 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    faxbridge::TovWinFax fax(nullptr);
+    fax.SetName("ovWinFax1");
+    vcl::TStringList lines;
+    for (int i = 0; i < 65536; ++i)
+      lines.Add(std::string(c.length, static_cast<char>('a' + i % 26)));
+    if (c.longLine != 0) lines.SetStrings(100, std::string(c.longLine, 'x'));
+    fax.SetCoverPageText(&lines);
+    for (const bool text : {false, true}) {
+      SCOPED_TRACE(text ? "text" : "binary");
+      vcl::TMemoryStream stream;
+      if (text)
+        stream.WriteComponentText(&fax);
+      else
+        stream.WriteComponent(&fax);
+      const std::string written = testing_support::Contents(stream);
+      faxbridge::TovWinFax back(nullptr);
+      stream.SetPosition(0);
+      if (text)
+        stream.ReadComponentText(&back);
+      else
+        stream.ReadComponent(&back);
+      EXPECT_EQ(back.CoverPageText()->Count(), 65536);
+      EXPECT_TRUE(back.CoverPageText()->Text() == fax.CoverPageText()->Text());
+      // As form show and form convert read it.
+      if (text)
+        EXPECT_TRUE(BinaryToText(TextToBinary(written)) == written);
+      else
+        EXPECT_TRUE(TextToBinary(BinaryToText(written)) == written);
+    }
+  }
 }
 
 TEST(ReadLimits, TheBoundGrowsWithTheInputAndSaturates) {

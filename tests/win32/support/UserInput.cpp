@@ -42,7 +42,9 @@ void DragFromTo(POINT from, POINT to) {
   Send(MouseInput(MOUSEEVENTF_LEFTUP, to));
 }
 
-void PressKeys(std::initializer_list<WORD> keys) {
+void PressKeys(std::initializer_list<WORD> keys) { PressKeys(std::vector<WORD>(keys)); }
+
+void PressKeys(const std::vector<WORD>& keys) {
   std::vector<INPUT> inputs;
   for (WORD key : keys) {
     INPUT input{};
@@ -58,6 +60,13 @@ void PressKeys(std::initializer_list<WORD> keys) {
     inputs.push_back(input);
   }
   for (INPUT& input : inputs) Send(input);
+}
+
+void TurnWheel(POINT screen, int delta) {
+  Send(MouseInput(0, screen));
+  INPUT input = MouseInput(MOUSEEVENTF_WHEEL, screen);
+  input.mi.mouseData = static_cast<DWORD>(delta);
+  Send(input);
 }
 
 POINT ScreenPoint(HWND window, int x, int y) {

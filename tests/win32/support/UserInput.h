@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <initializer_list>
+#include <vector>
 
 namespace testing_support {
 
@@ -14,6 +15,10 @@ void ClickAt(POINT screen);
 void DragFromTo(POINT from, POINT to);
 // Presses the keys in order, then releases them in reverse: {VK_MENU, 'D'} is Alt+D.
 void PressKeys(std::initializer_list<WORD> keys);
+void PressKeys(const std::vector<WORD>& keys);
+// Moves the mouse to the point and turns the wheel by `delta` (WHEEL_DELTA a notch, positive
+// away from the user).
+void TurnWheel(POINT screen, int delta);
 // The centre of a window's part given in its client coordinates, in screen coordinates.
 POINT ScreenPoint(HWND window, int x, int y);
 

@@ -17,9 +17,11 @@
 namespace vcl {
 
 namespace detail {
-// Component names as FindComponent compares them: A to Z in either case.
+// Component names as FindComponent compares them: A to Z in either case. The hash is not
+// noexcept on purpose: the standard library then keeps each name's hash in its node, so that
+// walking a bucket (a lookup, an erase) compares hashes and never hashes a stored name again.
 struct TNameHash {
-  size_t operator()(const AnsiString& name) const noexcept;
+  size_t operator()(const AnsiString& name) const;
 };
 struct TNameEqual {
   bool operator()(const AnsiString& a, const AnsiString& b) const noexcept;

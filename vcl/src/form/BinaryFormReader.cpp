@@ -101,9 +101,10 @@ class TBinaryFormReader {
         FailAt(pos_ - 1, "unknown object flags " + IntToStr(object.Flags));
       if ((object.Flags & ffChildPos) != 0) {
         const size_t at = pos_;
-        object.ChildPos = ReadValue();
-        if (!IsIntegerType(object.ChildPos.Type) || object.ChildPos.Type == TValueType::vaInt64)
+        const TFormValue position = ReadValue();
+        if (!IsIntegerType(position.Type) || position.Type == TValueType::vaInt64)
           FailAt(at, "the child position is not a 32-bit integer");
+        object.ChildPos = {position.Type, static_cast<std::int32_t>(position.Integer)};
       }
     }
     const size_t classAt = pos_;

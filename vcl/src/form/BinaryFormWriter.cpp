@@ -44,7 +44,12 @@ class TBinaryFormWriter {
     // The prefix also goes before a class name whose length byte would read as one.
     if (object.Flags != 0 || object.ClassName.size() >= kPrefixMark) {
       Byte(static_cast<std::uint8_t>(kPrefixMark | object.Flags));
-      if ((object.Flags & ffChildPos) != 0) WriteValue(object.ChildPos);
+      if ((object.Flags & ffChildPos) != 0) {
+        TFormValue position;
+        position.Type = object.ChildPos.Type;
+        position.Integer = object.ChildPos.Value;
+        WriteValue(position);
+      }
     }
     ShortString(object.ClassName, object.Place, "a class name");
     ShortString(object.Name, object.Place, "an object name");

@@ -67,10 +67,17 @@ struct TFormItem {
   std::vector<TFormProperty> Properties;
 };
 
+// An object's child position: a 32-bit integer and the tag it was stored with. Kept apart from
+// TFormValue, which is larger than the rest of an object.
+struct TFormChildPos {
+  TValueType Type = TValueType::vaNull;
+  std::int32_t Value = 0;
+};
+
 struct TFormObject {
   TFormPlace Place;
   std::uint8_t Flags = 0;
-  TFormValue ChildPos;  // an integer, when Flags has ffChildPos
+  TFormChildPos ChildPos;  // when Flags has ffChildPos
   AnsiString ClassName;
   AnsiString Name;
   std::vector<TFormProperty> Properties;

@@ -8,10 +8,15 @@
 
 #include <vcl/SysUtils.h>
 
+#include "FormData.h"
+
 namespace vcl::form {
 
-// Bytes a read may allocate per byte of its input, and beyond that for any input.
-inline constexpr std::uint64_t kReadMemoryPerInputByte = 32;
+// Bytes a read may allocate per byte of its input, and beyond that for any input. The densest
+// form our writer lays out is a string list of empty lines, two bytes of binary input for each
+// value; a read may allocate a little more than that costs (an eighth of a value per two bytes),
+// so that whatever the writer writes reads back, and a value of one byte more is refused.
+inline constexpr std::uint64_t kReadMemoryPerInputByte = sizeof(TFormValue) * 9 / 16;
 inline constexpr std::uint64_t kReadMemoryAllowance = std::uint64_t{4} << 20;
 
 class TReadBudget {

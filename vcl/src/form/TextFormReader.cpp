@@ -103,7 +103,8 @@ class TTextFormReader {
     Charge(sizeof(TFormObject) + object.Name.size() + object.ClassName.size());
     if (Current().Is('[')) {
       object.Flags |= ffChildPos;
-      object.ChildPos = Order();
+      const TFormValue position = Order();
+      object.ChildPos = {position.Type, static_cast<std::int32_t>(position.Integer)};
     }
     while (Current().Kind == TTokenKind::Identifier && !IsObjectKeyword(Current()) &&
            !Current().IsKeyword("end"))

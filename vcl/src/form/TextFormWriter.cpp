@@ -68,7 +68,7 @@ class TTextFormWriter {
       out_ += "object ";
     if (!object.Name.empty()) out_ += object.Name + ": ";
     out_ += object.ClassName;
-    if ((object.Flags & ffChildPos) != 0) out_ += " [" + IntToStr(object.ChildPos.Integer) + "]";
+    if ((object.Flags & ffChildPos) != 0) out_ += " [" + IntToStr(object.ChildPos.Value) + "]";
     out_ += "\r\n";
     for (const TFormProperty& p : object.Properties) WriteProperty(p, level + 1);
     for (const TFormObject& child : object.Children) WriteObject(child, level + 1);

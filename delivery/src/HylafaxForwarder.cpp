@@ -1,0 +1,77 @@
+#include <delivery/HylafaxForwarder.h>
+
+#include <map>
+
+namespace delivery {
+
+namespace {
+// The mark of a recipient's server job: the stored job's tag and the recipient's place. It goes
+// in TOLOCATION, which the server keeps and lists (%L) and which only a cover page of the
+// server's own would show; JOBINFO, the other free text, holds the billing code.
+std::string RecipientTag(const std::string& tag, std::size_t index) {
+  return tag + "/" + std::to_string(index + 1);
+}
+constexpr const char* kTagParameter = "TOLOCATION";
+}  // namespace
+
+HylafaxForwarder::HylafaxForwarder(OutboxQueue& queue, hylafax::ServerAddress server,
+                                   hylafax::Login login, DeliveryOptions options)
+    : queue_(queue),
+      server_(std::move(server)),
+      login_(std::move(login)),
+      options_(std::move(options)) {}
+
+AttemptOutcome HylafaxForwarder::Deliver(const std::string& job) {
+  using Result = AttemptOutcome::Result;
+  const winfaxsim::StoredJob stored = queue_.Read(job);
+  TranslationOptions translationOptions;
+  translationOptions.Sender = options_.Sender.empty() ? login_.User : options_.Sender;
+  Translation translation;
+  try {
+    translation = Translate(stored.Job, translationOptions);
+  } catch (const TranslationError& e) {
+    return {Result::Failed, std::string("the job cannot be sent: ") + e.what(), {}};
+  }
+  for (std::size_t i = 0; i < translation.Jobs.size(); ++i)
+    translation.Jobs[i].Parameters.push_back({kTagParameter, RecipientTag(stored.Delivery.Tag, i)});
+
+  // What an earlier attempt that broke off may have left on the server is taken as delivered.
+  std::map<std::string, std::string> onServer;  // recipient tag -> job id
+  std::vector<std::string> ids(translation.Jobs.size());
+  Translation rest = translation;
+  rest.Jobs.clear();
+  std::vector<std::size_t> restPlaces;
+  try {
+    hylafax::Client client(server_, login_, options_.Client);
+    for (const hylafax::JobStatus& status : client.ListJobs())
+      if (!status.Location.empty() && status.Location.starts_with(stored.Delivery.Tag + "/"))
+        onServer.emplace(status.Location, status.Id);
+    client.Quit();
+  } catch (const hylafax::HylafaxError& e) {
+    const std::string reason = "HylaFAX server " + server_.ToString() + ": " + e.what();
+    return {e.Transient() ? Result::Retry : Result::Failed, reason, {}};
+  }
+  for (std::size_t i = 0; i < translation.Jobs.size(); ++i) {
+    const auto found = onServer.find(RecipientTag(stored.Delivery.Tag, i));
+    if (found != onServer.end()) {
+      ids[i] = found->second;
+    } else {
+      rest.Jobs.push_back(translation.Jobs[i]);
+      restPlaces.push_back(i);
+    }
+  }
+  if (!rest.Jobs.empty()) {
+    const JobServerFactory connect = [this]() -> std::unique_ptr<JobServer> {
+      return MakeClientServer(server_, login_, options_.Client);
+    };
+    try {
+      const std::vector<DeliveredJob> made = delivery::Deliver(rest, connect, server_.ToString());
+      for (std::size_t k = 0; k < made.size(); ++k) ids[restPlaces[k]] = made[k].JobId;
+    } catch (const DeliveryError& e) {
+      return {e.Transient() ? Result::Retry : Result::Failed, e.what(), {}};
+    }
+  }
+  return {Result::Delivered, "", ids};
+}
+
+}  // namespace delivery
