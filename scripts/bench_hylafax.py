@@ -115,19 +115,33 @@ def main(argv):
         return 2
     faxbridge, scratch, out = os.path.abspath(argv[0]), os.path.abspath(argv[1]), argv[2]
     os.makedirs(scratch, exist_ok=True)
-    server_script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "hylafax-server.sh")
-    spool, portfile = os.path.join(scratch, "server", "spool"), os.path.join(scratch, "server", "port")
+    server = Server(os.path.join(scratch, "server"))
+    try:
+        return measure(faxbridge, scratch, out, repetitions, server)
+    finally:
+        server.stop()  # the one a failure left running, if any
 
-    def start_server():
-        subprocess.run(["bash", server_script, "start", spool, portfile], check=True,
+
+class Server:
+    """A private HylaFAX server by scripts/hylafax-server.sh, in folder; stopped by pid."""
+
+    def __init__(self, folder):
+        self.script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "hylafax-server.sh")
+        self.spool, self.portfile = os.path.join(folder, "spool"), os.path.join(folder, "port")
+
+    def start(self):
+        subprocess.run(["bash", self.script, "start", self.spool, self.portfile], check=True,
                        stdout=subprocess.DEVNULL)
-        with open(portfile, encoding="ascii") as f:
+        with open(self.portfile, encoding="ascii") as f:
             return int(f.read().strip())
 
-    def stop_server():
-        subprocess.run(["bash", server_script, "stop", spool], check=True)
+    def stop(self):
+        subprocess.run(["bash", self.script, "stop", self.spool], check=True)
 
-    port = start_server()
+
+def measure(faxbridge, scratch, out, repetitions, server):
+    """Records faxbridge's lines, then times the three ways, each run on a fresh server."""
+    port = server.start()
     doc = document()
     ps = os.path.join(scratch, "report.ps")
     with open(ps, "wb") as f:
@@ -137,7 +151,7 @@ def main(argv):
         json.dump({"attachment": ps, "recipients": [{"fax_no": n} for n in numbers()]}, f)
 
     connections = record(faxbridge, port, job, scratch)
-    stop_server()
+    server.stop()
     with open(os.path.join(scratch, "recorded.txt"), "w", encoding="latin-1") as f:
         for i, c in enumerate(connections):
             f.write(f"# connection {i + 1}\n" + "".join(l + "\n" for l in c))
@@ -185,7 +199,7 @@ def main(argv):
         for name, run in order:
             if name in errors:
                 continue
-            port = start_server()
+            port = server.start()
             try:
                 start = time.perf_counter()
                 run(port)
@@ -193,7 +207,7 @@ def main(argv):
             except Exception as e:  # noqa: BLE001 - reported in the table
                 errors[name] = str(e)[-400:]
             finally:
-                stop_server()
+                server.stop()
     benchmarks = []
     for name, _ in sides:
         for t in times[name]:
@@ -213,7 +227,7 @@ def replay(port, lines, doc, recorded):
     """The recorded lines again over one connection, the document uploaded on a passive data
     connection and its handle put where the recorded run had its own."""
     control = Control(port)
-    handle, data, job = None, None, None
+    handle, data, job, submitted = None, None, None, 0
     for line in lines:
         verb = line.split(" ", 1)[0].upper()
         if verb in ("PASS", "ADMIN"):
@@ -253,7 +267,10 @@ def replay(port, lines, doc, recorded):
                 code, text = control.send(again)
         if code >= 400 and verb != "QUIT":
             raise RuntimeError(f"{line}: {text}")
+        submitted += verb == "JSUBM"
     control.sock.close()
+    if submitted != RECIPIENTS:
+        raise RuntimeError(f"the replay submitted {submitted} jobs, not {RECIPIENTS}")
 
 
 if __name__ == "__main__":
