@@ -9,6 +9,8 @@ native=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format googletest l
   ghostscript openssl)
 # The API reference, the manual pages, pkg-config and man for the package checks.
 native+=(doxygen help2man pkg-config man-db)
+# The pictures of received faxes (faxbridge received --png).
+native+=(libtiff-dev libpng-dev)
 windows=(g++-mingw-w64-i686 g++-mingw-w64-x86-64-posix wine wine32:i386 wine64 xvfb xauth
   imagemagick)
 

@@ -87,7 +87,7 @@ package_contents() {  # package_contents UNPACKED SCRATCH: what the Linux tarbal
   # public one there, and each compiles on its own against the package.
   local installed expected
   installed=$(cd "$p/include" && find . -name '*.h' | sed 's|^\./||' | sort)
-  expected=$( (for layer in vcl vclx faxbridge winfaxsim; do
+  expected=$( (for layer in vcl vclx faxbridge winfaxsim hylafax delivery; do
     (cd "$layer/include" && find . -name '*.h' -not -path '*/win32/*' | sed 's|^\./||')
   done; echo faxbridge/Version.h) | sort)
   if [[ "$installed" != "$expected" ]]; then

@@ -33,26 +33,44 @@ std::string LoginName() {
 
 // The password's first line, without its line end; never shown.
 std::optional<std::string> Password(const HylafaxOptions& options) {
-  if (!options.passwordFile.empty()) {
-    std::ifstream in(options.passwordFile, std::ios::binary);
-    if (!in) throw UsageError("--password-file: cannot read " + options.passwordFile);
-    std::string line;
-    std::getline(in, line);
-    if (in.bad()) throw UsageError("--password-file: cannot read " + options.passwordFile);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
-  }
+  if (!options.passwordFile.empty()) return ReadSecretFile("--password-file", options.passwordFile);
   if (const char* password = std::getenv(kPasswordVariable)) return std::string(password);
   return std::nullopt;
 }
 
 }  // namespace
 
-void AddHylafaxOptions(CLI::App& send, HylafaxOptions& options) {
-  auto* server = send.add_option("--hylafax", options.server,
-                                 "Hand the job to the HylaFAX server on HOST (port 4559 unless "
-                                 "given) instead of WinFax, through the embedded winfaxsim")
-                     ->type_name("HOST[:PORT]");
+std::string ReadSecretFile(const std::string& option, const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw UsageError(option + ": cannot read " + file);
+  std::string line;
+  std::getline(in, line);
+  if (in.bad()) throw UsageError(option + ": cannot read " + file);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+hylafax::ServerAddress HylafaxAddress(const HylafaxOptions& options) {
+  try {
+    return hylafax::ServerAddress::Parse(options.server);
+  } catch (const std::invalid_argument& e) {
+    throw UsageError(std::string("--hylafax: ") + e.what());
+  }
+}
+
+hylafax::Login HylafaxLogin(const HylafaxOptions& options) {
+  return {options.user.empty() ? LoginName() : options.user, Password(options)};
+}
+
+void AddHylafaxOptions(CLI::App& command, HylafaxOptions& options, const std::string& serverHelp) {
+  CLI::App& send = command;
+  auto* server =
+      send.add_option("--hylafax", options.server,
+                      !serverHelp.empty()
+                          ? serverHelp
+                          : "Hand the job to the HylaFAX server on HOST (port 4559 unless "
+                            "given) instead of WinFax, through the embedded winfaxsim")
+          ->type_name("HOST[:PORT]");
   send.add_option("--user", options.user,
                   "The user name on the HylaFAX server (default: the "
                   "login name)")
@@ -70,13 +88,8 @@ int SendToHylafax(const HylafaxOptions& options, PeerOptions peer,
                   const std::function<int(const PeerOptions&)>& run) {
   if (peer.embedded == false)
     throw UsageError("--hylafax: the job is queued through the embedded winfaxsim, not --dde");
-  hylafax::ServerAddress address;
-  try {
-    address = hylafax::ServerAddress::Parse(options.server);
-  } catch (const std::invalid_argument& e) {
-    throw UsageError(std::string("--hylafax: ") + e.what());
-  }
-  hylafax::Login login{options.user.empty() ? LoginName() : options.user, Password(options)};
+  const hylafax::ServerAddress address = HylafaxAddress(options);
+  const hylafax::Login login = HylafaxLogin(options);
   delivery::ServerOutlet outlet(address, login);
   peer.embedded = true;
   peer.jobHandler = outlet.Handler();

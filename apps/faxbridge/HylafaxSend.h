@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include <hylafax/Client.h>
 #include <CLI/CLI.hpp>
 
 #include "Peer.h"
@@ -22,8 +23,18 @@ struct HylafaxOptions {
   std::string passwordFile;  // empty: FAXBRIDGE_HYLAFAX_PASSWORD, where set
 };
 
-// --hylafax, --user and --password-file on `send`.
-void AddHylafaxOptions(CLI::App& send, HylafaxOptions& options);
+// --hylafax, --user and --password-file on `send`, or on another subcommand with its own words
+// for --hylafax.
+void AddHylafaxOptions(CLI::App& command, HylafaxOptions& options,
+                       const std::string& serverHelp = "");
+
+// The server that --hylafax names; a UsageError when it names none.
+hylafax::ServerAddress HylafaxAddress(const HylafaxOptions& options);
+// The login: --user or the login name, and the password of --password-file or the environment.
+hylafax::Login HylafaxLogin(const HylafaxOptions& options);
+// The first line of a file that holds a secret, without its line end; a UsageError naming
+// `option` and the file when it cannot be read. The secret is never shown.
+std::string ReadSecretFile(const std::string& option, const std::string& file);
 
 // Runs a send (`run`, with the peer it is given) whose job goes to the server: prints each
 // recipient's job ("555-01-23: job 17") on standard output and each note on standard error.

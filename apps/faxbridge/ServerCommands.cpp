@@ -14,6 +14,8 @@
 
 #include "CodePage1252.h"
 #include "Commands.h"
+#include "FaxPages.h"
+#include "OutboxStatus.h"
 #include "UsageError.h"
 
 namespace faxbridge_cli {
@@ -24,9 +26,10 @@ struct ServerCommands::Options {
   CLI::App* received = nullptr;
   std::string server, user, passwordFile;
   std::string job;
+  std::string outbox;  // status of a store-and-forward server's outbox instead of a server
   bool json = false;
   std::vector<std::string> cancelIds;
-  std::string fetch, to;
+  std::string fetch, to, png;
   CLI::App* receive = nullptr;  // the receive subcommand, given --hylafax
   CLI::Option* receiveServer = nullptr;
   std::string modem, adminPasswordFile;
@@ -162,6 +165,7 @@ int Cancel(const Options& o) {
 
 int Received(const Options& o) {
   if (o.fetch.empty() != o.to.empty()) throw UsageError("--fetch and --to go together");
+  if (!o.png.empty() && o.fetch.empty()) throw UsageError("--png goes with --fetch");
   hylafax::Client client(Address(o.server), MakeLogin(o.user, o.passwordFile));
   if (!o.fetch.empty()) {
     const std::string bytes = client.Fetch(o.fetch);
@@ -174,6 +178,15 @@ int Received(const Options& o) {
       return kExitStepFailed;
     }
     std::printf("%s: %zu bytes to %s\n", o.fetch.c_str(), bytes.size(), o.to.c_str());
+    if (!o.png.empty()) {
+      try {
+        for (const auto& page : WriteFaxPagesAsPng(o.to, o.png))
+          std::printf("%s: a page to %s\n", o.fetch.c_str(), page.string().c_str());
+      } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "faxbridge: %s\n", e.what());
+        return kExitStepFailed;
+      }
+    }
     return kExitDone;
   }
   for (const auto& fax : client.ListReceived()) {
@@ -221,6 +234,14 @@ ServerCommands::ServerCommands(CLI::App& app) : options_(std::make_unique<Option
   o.status = app.add_subcommand("status", "The jobs of a HylaFAX server, waiting and done");
   AddServerOptions(*o.status, o.server, o.user, o.passwordFile);
   o.status->add_option("--job", o.job, "One job, with every parameter")->type_name("ID");
+  // Or the outbox of faxbridge serve: what became of the jobs it took.
+  CLI::Option* statusServer = o.status->get_option("--hylafax");
+  statusServer->required(false);
+  o.status
+      ->add_option("--outbox", o.outbox,
+                   "The outbox of faxbridge serve: each job's state, recipients and server job ids")
+      ->type_name("DIR")
+      ->excludes(statusServer);
   o.status->add_flag("--json", o.json, "One JSON object a job");
 
   o.cancel = app.add_subcommand("cancel", "Remove jobs from a HylaFAX server");
@@ -233,6 +254,11 @@ ServerCommands::ServerCommands(CLI::App& app) : options_(std::make_unique<Option
   o.received->add_option("--fetch", o.fetch, "Download this received fax (TIFF)")
       ->type_name("NAME");
   o.received->add_option("--to", o.to, "The file --fetch writes")->type_name("FILE");
+  o.received
+      ->add_option("--png", o.png,
+                   "Also write the fetched fax's pages as PNG pictures (FILE, or FILE-1, FILE-2, "
+                   "... before the extension for more than one page)")
+      ->type_name("FILE");
 
   // receive --hylafax: a modem of the server answers a call now.
   try {
@@ -265,6 +291,9 @@ ServerCommands::~ServerCommands() = default;
 
 std::optional<int> ServerCommands::Run() {
   const Options& o = *options_;
+  if (*o.status && !o.outbox.empty()) return ShowOutboxStatus(o.outbox, o.json);
+  if (*o.status && o.server.empty())
+    throw UsageError("status: --hylafax HOST[:PORT] or --outbox DIR is required");
   if (*o.status) return Status(o);
   if (*o.cancel) return Cancel(o);
   if (*o.received) return Received(o);

@@ -15,6 +15,7 @@
 #include "Commands.h"
 #include "HylafaxSend.h"
 #include "JobFile.h"
+#include "ServeCommand.h"
 #include "ServerCommands.h"
 #include "UsageError.h"
 
@@ -221,6 +222,7 @@ int RunCommand(int argc, char** argv) {
       "VALUE", editValue, "The value as typed; without it the editor's dialog (Edit)");
 
   ServerCommands serverCommands(app);
+  ServeCommand serveCommand(app);
 
   // help [SUBCOMMAND...]
   std::vector<std::string> helpTopic;
@@ -287,6 +289,7 @@ int RunCommand(int argc, char** argv) {
       return RunSend(steps, sendPeer);
     }
     if (const auto status = serverCommands.Run()) return *status;
+    if (const auto status = serveCommand.Run()) return *status;
     if (*receive) return RunReceive(receivePeer);
     if (*review) return RunReview(reviewJob);
     if (*inspect) return RunInspect();

@@ -1,5 +1,5 @@
-// The command and the embedded winfaxsim's outbox: many sends into one outbox at once, and a job
-// the outbox could not store.
+// The command and the outbox: many sends into one outbox at once, a job the outbox could not
+// store, and status --outbox reading what became of each job.
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <winfaxsim/StoredJob.h>
 
 #include "CommandPeer.h"
 #include "CommandRuns.h"
@@ -70,6 +71,48 @@ TEST(SendCommandOutbox, AJobNotStoredFailsTheSendNamingTheOutbox) {
         << run.err;
     EXPECT_EQ(testing_support::ReadFileBytes(file), "precious");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// status --outbox: each job file's state as a store-and-forward server keeps it.
+TEST(StatusCommandOutbox, ShowsEachJobsStateAndNamesAFileThatIsNoJob) {
+  TestFolder folder;
+  const fs::path outbox = folder.Path() / "outbox";
+  for (const char* number : {"555-01-23", "555-04-56", "555-07-89"})
+    ASSERT_EQ(Faxbridge({"send", "--embedded", "--to", number, "--transcript",
+                         (folder.Path() / "t.jsonl").string(), "--outbox", outbox.string()},
+                        folder.Path())
+                  .status,
+              0);
+  auto delivered = winfaxsim::ReadStoredJob(outbox / "job-0001.json");
+  delivered.Delivery.State = "delivered";
+  delivered.Delivery.JobIds = {"17"};
+  delivered.Delivery.DeliveredAt = "2026-12-26T02:00:00Z";
+  winfaxsim::RewriteStoredJob(outbox / "job-0001.json", delivered);
+  auto failed = winfaxsim::ReadStoredJob(outbox / "job-0002.json");
+  failed.Delivery.State = "failed";
+  failed.Delivery.Reason = "550 no such number";
+  winfaxsim::RewriteStoredJob(outbox / "job-0002.json", failed);
+  auto pending = winfaxsim::ReadStoredJob(outbox / "job-0003.json");
+  pending.Delivery.Attempts = {{"2026-12-26T02:00:00Z", "retry", "connection refused", {}}};
+  winfaxsim::RewriteStoredJob(outbox / "job-0003.json", pending);
+  std::ofstream(outbox / "job-0004.json", std::ios::binary) << "{ torn";
+
+  const auto run = Faxbridge({"status", "--outbox", outbox.string()}, folder.Path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "job-0001.json  delivered 2026-12-26T02:00:00Z  555-01-23  server jobs 17\n"
+            "job-0002.json  failed  555-04-56  550 no such number\n"
+            "job-0003.json  pending  555-07-89  1 attempt(s), last: connection refused\n");
+  EXPECT_NE(run.err.find("job-0004.json: not a job file"), std::string::npos) << run.err;
+
+  const auto none = Faxbridge({"status"}, folder.Path());
+  EXPECT_EQ(none.status, 2);
+  EXPECT_NE(none.err.find("--hylafax HOST[:PORT] or --outbox DIR is required"), std::string::npos)
+      << none.err;
 }
 
 }  // namespace

@@ -523,7 +523,7 @@ TEST_P(UnknownSubcommands, NameTheSubcommandsAndTheNearest) {
 }
 
 const char* const kSubcommands =
-    "send, receive, review, inspect, form, status, cancel, received, help";
+    "send, receive, review, inspect, form, status, cancel, received, serve, help";
 
 INSTANTIATE_TEST_SUITE_P(
     FaxbridgeCommand, UnknownSubcommands,

@@ -22,31 +22,12 @@
 #include "SampleJobs.h"
 #include "SimulatedWinFax.h"
 #include "TestSupport.h"
+#include "ZoneScope.h"
 
 namespace {
 
 using namespace testing_support;
 namespace fs = std::filesystem;
-
-// The process's time zone for the life of the object.
-class ZoneScope {
- public:
-  explicit ZoneScope(const char* zone) {
-    if (const char* was = std::getenv("TZ")) was_ = was;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ZoneScope() {
-    if (was_)
-      setenv("TZ", was_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::optional<std::string> was_;
-};
 
 // A day some days from now (UTC), as mm/dd/yy, and the moment of hh:mm UTC on it.
 struct Day {
@@ -137,7 +118,8 @@ class DeliveryServer : public ::testing::Test {
     std::map<std::string, std::string> file;
     for (int attempt = 0; attempt < 100; ++attempt) {
       file = server_.JobFile(id);
-      if (file.count("number") && file.count("postscript")) break;
+      // A file gone for good (the server dropped the job) was waited for once already.
+      if (file.empty() || (file.count("number") && file.count("postscript"))) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return file;

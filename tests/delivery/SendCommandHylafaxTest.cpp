@@ -87,7 +87,8 @@ class SendToHylafax : public ::testing::Test {
     std::map<std::string, std::string> file;
     for (int attempt = 0; attempt < 100; ++attempt) {
       file = server.JobFile(id);
-      if (file.count("number") && file.count("postscript")) break;
+      // A file gone for good (the server dropped the job) was waited for once already.
+      if (file.empty() || (file.count("number") && file.count("postscript"))) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return file;

@@ -9,6 +9,7 @@
 
 #include "Ghostscript.h"
 #include "SampleFaxJobs.h"
+#include "ZoneScope.h"
 
 namespace hylafax {
 bool operator==(const Parameter& a, const Parameter& b) {
@@ -28,26 +29,6 @@ std::string Shown(const Parameters& parameters) {
   for (const auto& p : parameters) out += p.Name + "=" + p.Value + " ";
   return out;
 }
-
-// The process's time zone for the life of the object.
-class ZoneScope {
- public:
-  explicit ZoneScope(const char* zone) {
-    if (const char* was = std::getenv("TZ")) was_ = was;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ZoneScope() {
-    if (was_)
-      setenv("TZ", was_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::optional<std::string> was_;
-};
 
 // 2024-03-14 12:00 UTC.
 constexpr std::time_t kNow = 1710417600;

@@ -106,6 +106,34 @@ TEST_F(ServerCommand, ReceivedListsTheFaxAndFetchesItByteForByte) {
   run = Faxbridge({"received", "--fetch", "fax00000001.tif", "--to", to.string()});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(testing_support::ReadFileBytes(to), testing_support::ReadFileBytes(tiff));
+
+  // The pages as pictures: one PNG a page, of the page's proportions, with black on white.
+  const auto png = folder_ / "fax.png";
+  run = Faxbridge(
+      {"received", "--fetch", "fax00000001.tif", "--to", to.string(), "--png", png.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* page : {"fax-1.png", "fax-2.png"}) {
+    const std::string bytes = testing_support::ReadFileBytes(folder_ / page);
+    ASSERT_GT(bytes.size(), 24u) << page;
+    EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << page;
+    const auto big = [&](size_t at) {
+      return (static_cast<unsigned char>(bytes[at]) << 24) |
+             (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+             (static_cast<unsigned char>(bytes[at + 2]) << 8) |
+             static_cast<unsigned char>(bytes[at + 3]);
+    };
+    const unsigned width = big(16), height = big(20);
+    EXPECT_GT(width, 1000u) << page;
+    // A letter or A4 page, however many lines an inch the fax has.
+    EXPECT_NEAR(static_cast<double>(height) / width, 1.3, 0.15)
+        << page << " " << width << "x" << height;
+    EXPECT_NE(run.out.find(page), std::string::npos) << run.out;
+  }
+  std::filesystem::copy_file(folder_ / "fax-1.png",
+                             std::filesystem::temp_directory_path() / "faxbridge-received-1.png",
+                             std::filesystem::copy_options::overwrite_existing);
+  run = Faxbridge({"received", "--png", png.string()});
+  EXPECT_EQ(run.status, 2) << run.err;
 }
 
 TEST_F(ServerCommand, AServerThatIsDownOrAWrongCallGiveTheirExitStatus) {

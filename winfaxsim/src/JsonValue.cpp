@@ -57,7 +57,8 @@ class Reader {
         Space();
         std::string name = String();
         Expect(':');
-        value.Members.emplace_back(std::move(name), Next(depth + 1));
+        value.Names.push_back(std::move(name));
+        value.Members.push_back(Next(depth + 1));
       } while (Take(','));
       Expect('}');
     } else if (c == '[') {
@@ -170,8 +171,8 @@ class Reader {
 }  // namespace
 
 const Value* Value::Find(std::string_view name) const {
-  for (const auto& [key, value] : Members)
-    if (key == name) return &value;
+  for (size_t i = 0; i < Names.size(); ++i)
+    if (Names[i] == name) return &Members[i];
   return nullptr;
 }
 

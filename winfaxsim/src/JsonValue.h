@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace winfaxsim::json {
@@ -16,7 +15,9 @@ struct Value {
   bool Boolean = false;
   std::string Text;  // a string's bytes, a number's text
   std::vector<Value> Items;
-  std::vector<std::pair<std::string, Value>> Members;
+  // An object's members: their names, and their values at the same places.
+  std::vector<std::string> Names;
+  std::vector<Value> Members;
 
   // The member of that name, or nullptr (also when this is no object).
   const Value* Find(std::string_view name) const;

@@ -81,8 +81,17 @@ void WinFaxSim::MarkPokeRefused(ConvId conv) {
 
 bool WinFaxSim::Execute(ConvId conv, const std::string& command) {
   const auto it = conversations_.find(conv);
-  const bool accepted = it != conversations_.end() && it->second.topic == Topic::Control &&
-                        command == kReceiveFaxNowMacro && !faults_.refuseMacro;
+  bool accepted = it != conversations_.end() && it->second.topic == Topic::Control &&
+                  command == kReceiveFaxNowMacro;
+  if (accepted && macro_handler_) {
+    try {
+      accepted = macro_handler_(command);
+    } catch (const std::exception&) {
+      accepted = false;
+    }
+  } else if (accepted) {
+    accepted = !faults_.refuseMacro;
+  }
   transcript_.Execute(conv, command, accepted);
   return accepted;
 }

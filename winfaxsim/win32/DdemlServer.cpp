@@ -1,5 +1,7 @@
-#include "DdemlServer.h"
+#include <winfaxsim/win32/DdemlServer.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <exception>
 
@@ -7,7 +9,15 @@ namespace winfaxsim {
 
 namespace {
 DdemlServer* g_server = nullptr;  // DDEML calls back into a plain function
+constexpr std::size_t kMaxPending = 64;
+
+bool SameName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
 }
+}  // namespace
 
 bool DdemlServer::Start() {
   g_server = this;
@@ -36,9 +46,9 @@ HDDEDATA CALLBACK DdemlServer::Callback(UINT type, UINT format, HCONV conv, HSZ 
   try {
     return g_server->Handle(type, format, conv, hsz1, hsz2, data);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "winfaxsim: %s\n", e.what());
+    std::fprintf(stderr, "%s: %s\n", g_server->program_.c_str(), e.what());
   } catch (...) {
-    std::fprintf(stderr, "winfaxsim: an unknown error\n");
+    std::fprintf(stderr, "%s: an unknown error\n", g_server->program_.c_str());
   }
   std::fflush(stderr);
   return nullptr;
@@ -50,20 +60,33 @@ HDDEDATA DdemlServer::Handle(UINT type, UINT format, HCONV conv, HSZ hsz1, HSZ h
     case XTYP_CONNECT: {
       // hsz1 is the topic, hsz2 the service; the client is known only once confirmed.
       const ConvId id = next_conv_++;
-      const bool accepted = sim_.Connect(id, 0, Query(hsz2), Query(hsz1));
-      pending_ = accepted ? id : 0;
+      const std::string topic = Query(hsz1);
+      const bool accepted = sim_.Connect(id, 0, Query(hsz2), topic);
+      if (accepted) {
+        pending_.emplace_back(topic, id);
+        // A connect whose client went elsewhere is never confirmed: forget the oldest.
+        if (pending_.size() > kMaxPending) {
+          sim_.Disconnect(pending_.front().second);
+          pending_.pop_front();
+        }
+      }
       return reinterpret_cast<HDDEDATA>(static_cast<UINT_PTR>(accepted ? TRUE : FALSE));
     }
     case XTYP_CONNECT_CONFIRM: {
-      if (pending_ == 0) return nullptr;
-      conversations_[conv] = pending_;
+      // The oldest connect on the conversation's topic: DDE names ignore case.
+      const std::string topic = Query(hsz1);
+      const auto it = std::find_if(pending_.begin(), pending_.end(),
+                                   [&](const auto& p) { return SameName(p.first, topic); });
+      if (it == pending_.end()) return nullptr;
+      const ConvId id = it->second;
+      pending_.erase(it);
+      conversations_[conv] = id;
       CONVINFO info{};
       info.cb = sizeof info;
       DWORD pid = 0;
       if (DdeQueryConvInfo(conv, QID_SYNC, &info) != 0 && info.hwndPartner != nullptr)
         GetWindowThreadProcessId(info.hwndPartner, &pid);
-      sim_.SetClient(pending_, pid);
-      pending_ = 0;
+      sim_.SetClient(id, pid);
       return nullptr;
     }
     case XTYP_POKE: {

@@ -13,7 +13,7 @@
 #include <iostream>
 #include <string>
 
-#include "DdemlServer.h"
+#include <winfaxsim/win32/DdemlServer.h>
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 namespace winfaxsim {
 
+// The lock file of an outbox folder, held for the object's life.
 class OutboxLock {
  public:
   // Makes the folder if need be and takes its lock file ".lock". OutboxError, naming the folder,

@@ -12,6 +12,7 @@
 
 namespace winfaxsim {
 
+// One attempt at delivering a stored job, as its file keeps it.
 struct DeliveryAttempt {
   std::string At;                   // when, in UTC: "2026-12-26T01:15:00Z"
   std::string Outcome;              // "delivered", "retry" or "failed"
@@ -19,18 +20,20 @@ struct DeliveryAttempt {
   std::vector<std::string> JobIds;  // the fax server's job ids, when delivered
 };
 
+// What became of a stored job so far.
 struct DeliveryState {
-  std::string State = "pending";  // "pending", "delivered" or "failed"
-  std::string Tag;                // the job's own mark on the fax server
-  std::vector<std::string> JobIds;
-  std::string DeliveredAt;
-  std::string Reason;  // why it failed
-  std::vector<DeliveryAttempt> Attempts;
+  std::string State = "pending";          // "pending", "delivered" or "failed"
+  std::string Tag;                        // the job's own mark on the fax server
+  std::vector<std::string> JobIds;        // the fax server's job ids, once delivered
+  std::string DeliveredAt;                // when it was delivered, as DeliveryAttempt::At
+  std::string Reason;                     // why it failed
+  std::vector<DeliveryAttempt> Attempts;  // every attempt, the first first
 };
 
+// A job file of the outbox: the job and its delivery state.
 struct StoredJob {
-  FaxJob Job;
-  DeliveryState Delivery;
+  FaxJob Job;              // the job as it was taken
+  DeliveryState Delivery;  // what became of it
 };
 
 // The job's JSON as the outbox writes it, with one member more: "delivery", its state.

@@ -39,6 +39,10 @@ struct Faults {
 // the handler's owner.
 using JobHandler = std::function<std::string(const FaxJob&)>;
 
+// Decides a macro executed on a CONTROL conversation ("ReceiveFaxNow") in place of the stand-in:
+// true accepts it. What it throws refuses it.
+using MacroHandler = std::function<bool(const std::string& macro)>;
+
 // The stand-in's protocol core: answers conversations as WinFax does, writes each event to the
 // transcript and each job handed over to the outbox, and makes the faults it is told to.
 class WinFaxSim {
@@ -68,6 +72,9 @@ class WinFaxSim {
   // Hands jobs to `handler` instead of the outbox from now on; an empty handler restores the
   // outbox.
   void SetJobHandler(JobHandler handler) { handler_ = std::move(handler); }
+  // Has `handler` decide each "ReceiveFaxNow" from now on (the faults no longer do); an empty
+  // handler restores the stand-in's answer.
+  void SetMacroHandler(MacroHandler handler) { macro_handler_ = std::move(handler); }
 
   // Jobs handed over, pokes received, the faults made, the conversations open, the outbox.
   unsigned JobsHandedOver() const { return handed_over_; }
@@ -96,6 +103,7 @@ class WinFaxSim {
   Outbox outbox_;
   Faults faults_;
   JobHandler handler_;
+  MacroHandler macro_handler_;
   std::map<ConvId, Conversation> conversations_;
   unsigned pokes_ = 0;
   unsigned handed_over_ = 0;

@@ -1,11 +1,15 @@
-// winfaxsim's DDEML front end: serves "FAXMNG32" to other processes.
+// The DDEML front end of the protocol core: serves "FAXMNG32" to other processes, for
+// winfaxsim.exe and `faxbridge serve` alike.
 #pragma once
 
 #include <windows.h>
 // after windows.h, which it needs
 #include <ddeml.h>
 
+#include <deque>
 #include <map>
+#include <string>
+#include <utility>
 
 #include <winfaxsim/WinFaxSim.h>
 
@@ -13,7 +17,9 @@ namespace winfaxsim {
 
 class DdemlServer {
  public:
-  explicit DdemlServer(WinFaxSim& sim) : sim_(sim) {}
+  // `program` names the process in what the server reports on standard error.
+  explicit DdemlServer(WinFaxSim& sim, std::string program = "winfaxsim")
+      : sim_(sim), program_(std::move(program)) {}
   ~DdemlServer() { Stop(); }
   DdemlServer(const DdemlServer&) = delete;
   DdemlServer& operator=(const DdemlServer&) = delete;
@@ -32,11 +38,14 @@ class DdemlServer {
   static std::string Bytes(HDDEDATA data);
 
   WinFaxSim& sim_;
+  std::string program_;
   DWORD instance_ = 0;
   HSZ service_ = nullptr;
   std::map<HCONV, ConvId> conversations_;
   ConvId next_conv_ = 1;
-  ConvId pending_ = 0;  // accepted by XTYP_CONNECT, not yet confirmed
+  // Accepted by XTYP_CONNECT, not yet confirmed, oldest first, with their topics: the connects
+  // of several clients may all come before their confirmations.
+  std::deque<std::pair<std::string, ConvId>> pending_;
 };
 
 }  // namespace winfaxsim

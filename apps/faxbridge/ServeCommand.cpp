@@ -1,0 +1,275 @@
+#include "ServeCommand.h"
+
+#include <cstdio>
+#include <string>
+
+#include "Commands.h"
+#include "HylafaxSend.h"
+#include "UsageError.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <exception>
+#include <ostream>
+#include <streambuf>
+#include <string_view>
+
+#include <delivery/DeliveryLoop.h>
+#include <delivery/HylafaxForwarder.h>
+#include <delivery/OutboxQueue.h>
+#include <hylafax/HylafaxError.h>
+#include <winfaxsim/OutboxLock.h>
+#include <winfaxsim/WinFaxSim.h>
+#include <winfaxsim/win32/DdemlServer.h>
+
+#include "EventLog.h"
+#endif
+
+namespace faxbridge_cli {
+
+struct ServeCommand::Options {
+  CLI::App* command = nullptr;
+  std::string outbox;
+  HylafaxOptions hylafax;
+  std::string log;
+  std::string answerModem;
+  std::string adminPasswordFile;
+};
+
+ServeCommand::ServeCommand(CLI::App& app) : options_(std::make_unique<Options>()) {
+  Options& o = *options_;
+  o.command = app.add_subcommand(
+      "serve",
+      "Answer programs written for WinFax over DDE as WinFax does (Windows): keep each job in the "
+      "outbox and deliver it to a HylaFAX server");
+  CLI::App& serve = *o.command;
+  serve.add_option("--outbox", o.outbox, "The folder the jobs are kept in, one file each")
+      ->type_name("DIR")
+      ->required();
+  AddHylafaxOptions(serve, o.hylafax,
+                    "Deliver each job to the HylaFAX server on HOST (port 4559 unless given); "
+                    "without it the jobs stay in the outbox");
+  serve.add_option("--log", o.log, "Append every event to FILE too")->type_name("FILE");
+  auto* modem = serve
+                    .add_option("--answer-modem", o.answerModem,
+                                "Have this modem of the server answer a call on ReceiveFaxNow")
+                    ->type_name("NAME");
+  auto* admin = serve
+                    .add_option("--admin-password-file", o.adminPasswordFile,
+                                "Read the server's administrator password (for ReceiveFaxNow) "
+                                "from the first line of FILE")
+                    ->type_name("FILE");
+  modem->needs(admin);
+  admin->needs(modem);
+  serve.footer(
+      "It runs until Ctrl+C, the console is closed or the user logs off; jobs not delivered by "
+      "then stay pending in the outbox and are delivered when it serves the outbox again.\n"
+      "Exit status: 0 stopped, 1 it could not serve (the outbox is served already, the DDE "
+      "service could not be registered), 2 a usage error or a system without DDE.");
+}
+
+ServeCommand::~ServeCommand() = default;
+
+#ifndef _WIN32
+
+std::optional<int> ServeCommand::Run() {
+  if (!*options_->command) return std::nullopt;
+  std::fprintf(stderr,
+               "faxbridge serve: needs Windows' DDE (DDEML), which programs written for WinFax "
+               "speak; there is none here\n");
+  return kExitUsage;
+}
+
+#else
+
+namespace {
+
+constexpr const char* kPrefix = "faxbridge serve";
+
+DWORD g_main_thread = 0;
+HANDLE g_stopped = nullptr;  // set once the server and the loop have ended
+
+// Ctrl+C, Ctrl+Break, the console closed, log-off, shutdown: the main thread is asked to stop.
+// The process ends when this returns for the last three, so it waits for the stop first.
+BOOL WINAPI OnConsoleControl(DWORD event) {
+  PostThreadMessageA(g_main_thread, WM_QUIT, 0, 0);
+  if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+    WaitForSingleObject(g_stopped, 4000);
+  return TRUE;
+}
+
+// The outbox as the loop's queue, reporting the files in it that are not jobs.
+class ReportingQueue : public delivery::JobQueue {
+ public:
+  ReportingQueue(delivery::OutboxQueue& queue, EventLog& log) : queue_(queue), log_(log) {}
+  std::vector<std::string> PendingJobs() override {
+    std::vector<std::string> jobs = queue_.PendingJobs();
+    for (const std::string& unreadable : queue_.TakeUnreadable())
+      log_.Write("passed over in the outbox: " + unreadable);
+    return jobs;
+  }
+  void RecordAttempt(const std::string& job, const delivery::AttemptOutcome& outcome,
+                     std::chrono::system_clock::time_point when) override {
+    queue_.RecordAttempt(job, outcome, when);
+  }
+
+ private:
+  delivery::OutboxQueue& queue_;
+  EventLog& log_;
+};
+
+// The protocol core's transcript, read for the jobs it did not take (a conversation that ended
+// before its job was whole, a job without its CONTROL conversation): each is logged.
+class DiscardedJobs : public std::streambuf {
+ public:
+  explicit DiscardedJobs(EventLog& log) : log_(log) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    if (c != '\n') {
+      line_ += traits_type::to_char_type(c);
+      return c;
+    }
+    constexpr std::string_view kDiscarded = "\"outcome\":\"discarded\"";
+    constexpr std::string_view kReason = "\"reason\":\"";
+    if (line_.find(kDiscarded) != std::string::npos) {
+      std::string reason;
+      if (const auto at = line_.find(kReason); at != std::string::npos) {
+        reason = line_.substr(at + kReason.size());
+        if (reason.ends_with("\"}")) reason.resize(reason.size() - 2);
+      }
+      log_.Write("a job was not taken: " + reason);
+    }
+    line_.clear();
+    return c;
+  }
+
+ private:
+  EventLog& log_;
+  std::string line_;
+};
+
+std::string Recipients(const winfaxsim::FaxJob& job) {
+  const std::size_t n = job.recipients.size();
+  return std::to_string(n) + (n == 1 ? " recipient" : " recipients");
+}
+
+}  // namespace
+
+std::optional<int> ServeCommand::Run() {
+  if (!*options_->command) return std::nullopt;
+  const Options& o = *options_;
+  EventLog log(kPrefix);
+  if (!o.log.empty()) {
+    try {
+      log.OpenFile(o.log);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s: %s\n", kPrefix, e.what());
+      return kExitStepFailed;
+    }
+  }
+  const bool forwarding = !o.hylafax.server.empty();
+  hylafax::ServerAddress address;
+  hylafax::Login login;
+  std::string adminPassword;
+  if (forwarding) {
+    address = HylafaxAddress(o.hylafax);
+    login = HylafaxLogin(o.hylafax);
+  }
+  if (!o.answerModem.empty()) {
+    if (!forwarding)
+      throw UsageError("--answer-modem: ReceiveFaxNow asks the HylaFAX server; give --hylafax");
+    adminPassword = ReadSecretFile("--admin-password-file", o.adminPasswordFile);
+  }
+
+  std::unique_ptr<winfaxsim::OutboxLock> lock;
+  try {
+    lock = std::make_unique<winfaxsim::OutboxLock>(o.outbox);
+  } catch (const std::exception& e) {
+    log.Write(std::string("cannot serve: ") + e.what());
+    return kExitStepFailed;
+  }
+
+  g_main_thread = GetCurrentThreadId();
+  g_stopped = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  // The thread's message queue, made before anyone may post to it.
+  MSG msg;
+  PeekMessageA(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+  SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+
+  delivery::OutboxQueue queue(o.outbox);
+  ReportingQueue reporting(queue, log);
+  std::unique_ptr<delivery::HylafaxForwarder> forwarder;
+  std::unique_ptr<delivery::DeliveryLoop> loop;
+  if (forwarding) {
+    forwarder = std::make_unique<delivery::HylafaxForwarder>(queue, address, login);
+    loop = std::make_unique<delivery::DeliveryLoop>(
+        reporting, *forwarder, [&log](const std::string& line) { log.Write(line); });
+  }
+
+  DiscardedJobs discarded(log);
+  std::ostream transcript(&discarded);
+  winfaxsim::WinFaxSim sim(transcript, o.outbox);
+  winfaxsim::Outbox outbox(o.outbox);
+  sim.SetJobHandler([&](const winfaxsim::FaxJob& job) {
+    std::string file;
+    try {
+      file = outbox.Write(job);
+    } catch (const std::exception& e) {
+      log.Write(std::string("a job could not be kept in the outbox: ") + e.what());
+      throw;
+    }
+    log.Write(file + ": taken, " + Recipients(job) +
+              (loop ? "" : "; kept in the outbox (no --hylafax)"));
+    if (loop) loop->Wake();
+    return file;
+  });
+  sim.SetMacroHandler([&](const std::string& macro) {
+    if (o.answerModem.empty()) {
+      log.Write(macro + " refused: " +
+                (forwarding ? "no --answer-modem and --admin-password-file given"
+                            : "no HylaFAX server given (--hylafax), nor --answer-modem"));
+      return false;
+    }
+    try {
+      hylafax::ClientOptions clientOptions;
+      clientOptions.Timeout = std::chrono::seconds(10);
+      hylafax::Client client(address, login, clientOptions);
+      client.Admin(adminPassword);
+      client.Answer(o.answerModem);
+    } catch (const std::exception& e) {
+      log.Write(macro + " refused: " + e.what());
+      return false;
+    }
+    log.Write(macro + ": modem " + o.answerModem + " of " + address.ToString() +
+              " asked to answer a call");
+    return true;
+  });
+
+  winfaxsim::DdemlServer server(sim, kPrefix);
+  if (!server.Start()) {
+    log.Write("cannot register the DDE service FAXMNG32");
+    SetEvent(g_stopped);
+    return kExitStepFailed;
+  }
+  log.Write(std::string("serving FAXMNG32 (TRANSMIT, CONTROL), the outbox ") + o.outbox +
+            (forwarding ? ", delivering to the HylaFAX server " + address.ToString()
+                        : ", keeping the jobs there (no --hylafax)"));
+  if (loop) loop->Start();
+
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  server.Stop();
+  if (loop) loop->Stop();
+  log.Write("stopped; jobs not delivered stay pending in the outbox");
+  SetEvent(g_stopped);
+  return kExitDone;
+}
+
+#endif
+
+}  // namespace faxbridge_cli

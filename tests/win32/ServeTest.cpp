@@ -1,0 +1,482 @@
+// faxbridge.exe serve end to end: a host's TovWinFax over real DDEML to the command, which keeps
+// the job in its outbox and delivers it to the private HylaFAX server, read back from its spool.
+// winsock2.h before windows.h, which would bring the older winsock.h.
+#include "TcpRelay.h"
+// after TcpRelay.h
+#include <windows.h>
+// after windows.h, which it needs
+#include <ddeml.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <faxbridge/OvWinFax.h>
+#include <vcl/Dialogs.h>
+#include <vcl/backend/Platform.h>
+#include <winfaxsim/StoredJob.h>
+
+#include "BoxDriver.h"
+#include "BoxTexts.h"
+#include "Files.h"
+#include "HylafaxServer.h"
+#include "SampleJobs.h"
+#include "ScratchFolder.h"
+#include "ScreenCapture.h"
+#include "ServeProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ServeProcess;
+using testing_support::TcpRelay;
+
+// A name of this run's own, for the subjects that find a test's jobs on the shared server.
+std::string Unique(const std::string& name) {
+  return name + "-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
+}
+
+// The job a host hands over: one recipient per fax number, the subject and an attachment.
+bool SendFax(const std::vector<std::string>& numbers, const std::string& subject,
+             const fs::path& attachment, const std::string& dateToSend = "") {
+  faxbridge::TovWinFax fax(nullptr);
+  for (const std::string& number : numbers) {
+    fax.SetFaxNo(number);
+    fax.SetSubject(subject);
+    if (!dateToSend.empty()) {
+      fax.SetTimeToSend("10:00");
+      fax.SetDateToSend(dateToSend);
+    }
+    fax.AddRecipient();
+  }
+  fax.SetAttachment(attachment.string());
+  return fax.SendFax();
+}
+
+// Waits for a process to end while answering this thread's messages: a DDE connect of another
+// process broadcasts to every window, this thread's windows too.
+bool PumpingUntilEnded(HANDLE process, std::chrono::seconds within) {
+  const auto until = std::chrono::steady_clock::now() + within;
+  while (std::chrono::steady_clock::now() < until) {
+    const DWORD woken = MsgWaitForMultipleObjects(1, &process, FALSE, 100, QS_ALLINPUT);
+    if (woken == WAIT_OBJECT_0) return true;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+  return false;
+}
+
+// A host process of its own: this program run again with the host test below chosen.
+constexpr const char* kHostJobsVariable = "FAXBRIDGE_SERVE_TEST_HOST";
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  ASSERT_TRUE(out.flush()) << path;
+}
+
+bool Holds(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+class ServeToHylafax : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server_ = testing_support::FindHylafaxServer(false);
+    if (!server_) GTEST_SKIP() << "no HylaFAX server (FAXBRIDGE_HYLAFAX_DIR)";
+  }
+
+  std::vector<std::string> ToServer(std::vector<std::string> more = {}) const {
+    std::vector<std::string> args = {"--hylafax", server_->Address.ToString(), "--user", "tester"};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  }
+  std::unique_ptr<ServeProcess> Serve(const std::vector<std::string>& args) {
+    return std::make_unique<ServeProcess>(
+        outbox_, log_, args, folder_.Path() / ("serve-" + std::to_string(++runs_) + ".err"));
+  }
+
+  // The outbox's job files, by name.
+  std::vector<std::string> JobFiles() const {
+    std::vector<std::string> jobs;
+    for (const std::string& name : testing_support::FileNamesIn(outbox_))
+      if (name.starts_with("job-") && name.ends_with(".json")) jobs.push_back(name);
+    return jobs;
+  }
+  // The job file once its state is `state`; nullopt when it did not come to it in time.
+  std::optional<winfaxsim::StoredJob> Awaited(const std::string& job, const std::string& state,
+                                              std::chrono::seconds within) const {
+    const auto until = std::chrono::steady_clock::now() + within;
+    while (std::chrono::steady_clock::now() < until) {
+      try {
+        winfaxsim::StoredJob stored = winfaxsim::ReadStoredJob(outbox_ / job);
+        if (stored.Delivery.State == state) return stored;
+      } catch (const std::exception&) {
+        // not there yet
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return std::nullopt;
+  }
+  // The documents of a server job file, in order, as file paths in the spool.
+  std::vector<fs::path> Documents(const std::map<std::string, std::string>& job) const {
+    std::vector<fs::path> docs;
+    for (const char* key : {"postscript", "pdf", "tiff"}) {
+      if (!job.contains(key)) continue;
+      std::string lines = job.at(key);
+      for (std::size_t at = 0; at <= lines.size();) {
+        const std::size_t end = std::min(lines.find('\n', at), lines.size());
+        const std::string line = lines.substr(at, end - at);
+        docs.push_back(server_->Spool / line.substr(line.rfind("::") + 2));
+        at = end + 1;
+      }
+    }
+    return docs;
+  }
+
+  fs::path Letter() {
+    const fs::path letter = folder_.Path() / "letter.ps";
+    if (!fs::exists(letter))
+      WriteFile(letter,
+                "%!PS-Adobe-3.0\n/Courier 12 selectfont 72 720 moveto (A letter) show "
+                "showpage\n");
+    return letter;
+  }
+  // The server's jobs, in its send and done queues, whose subject is `subject`.
+  std::vector<std::string> ServerJobsAbout(const std::string& subject) const {
+    std::vector<std::string> ids;
+    for (const char* queue : {"sendq", "doneq"})
+      for (const std::string& name : testing_support::FileNamesIn(server_->Spool / queue)) {
+        if (!name.starts_with("q")) continue;
+        const auto job = server_->JobFile(name.substr(1));
+        if (job.contains("regarding") && job.at("regarding") == subject)
+          ids.push_back(name.substr(1));
+      }
+    return ids;
+  }
+  // Waits until the log holds `part`.
+  static bool LogComesTo(const ServeProcess& serve, const std::string& part,
+                         std::chrono::seconds within) {
+    const auto until = std::chrono::steady_clock::now() + within;
+    while (std::chrono::steady_clock::now() < until) {
+      if (Holds(serve.Log(), part)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  std::optional<testing_support::HylafaxServer> server_;
+  testing_support::ScratchFolder folder_{"serve"};
+  fs::path outbox_ = folder_.Path() / "outbox";
+  fs::path log_ = folder_.Path() / "serve.log";
+  int runs_ = 0;
+};
+
+TEST_F(ServeToHylafax, TheWorkedExampleArrivesWithItsFieldsCoverPageFirst) {
+  auto serve = Serve(ToServer());
+  ASSERT_TRUE(serve->Serving()) << serve->Err();
+  const fs::path letter = folder_.Path() / "letter.ps";
+  WriteFile(letter,
+            "%!PS-Adobe-3.0\n/Courier 12 selectfont 72 720 moveto "
+            "(ATTACHMENT OF THE WORKED EXAMPLE) show showpage\n");
+  {
+    faxbridge::TovWinFax fax(nullptr);
+    testing_support::QueueWorkedExample(fax);
+    fax.SetAttachment(letter.string());
+    fax.SetCoverPage("C:\\Faxes\\cover.cvp");
+    fax.CoverPageText()->Add("Quarterly figures attached.");
+    fax.SetHighResolution(true);
+    EXPECT_FALSE(fax.SendFax());
+  }
+  ASSERT_EQ(JobFiles().size(), 1u);
+  const auto stored = Awaited(JobFiles()[0], "delivered", std::chrono::seconds(60));
+  ASSERT_TRUE(stored) << serve->Log();
+  ASSERT_EQ(stored->Delivery.JobIds.size(), 2u);
+  const auto first = server_->JobFile(stored->Delivery.JobIds[0]);
+  const auto second = server_->JobFile(stored->Delivery.JobIds[1]);
+  const struct {
+    const char* key;
+    std::string first, second;
+  } fields[] = {
+      {"number", "555-01-23", "555-04-56"}, {"receiver", "Sales Desk", ""},
+      {"company", "Example Trading", ""},   {"regarding", "Quarterly figures", "Quarterly figures"},
+      {"jobtag", "DEPT-7", "DEPT-7"},       {"resolution", "196", "196"},
+      {"owner", "tester", "tester"},
+  };
+  for (const auto& f : fields) {
+    EXPECT_EQ(first.contains(f.key) ? first.at(f.key) : "(none)", f.first) << f.key;
+    EXPECT_EQ(second.contains(f.key) ? second.at(f.key) : "(none)", f.second) << f.key;
+  }
+  EXPECT_FALSE(first.contains("tts") ? first.at("tts").empty() : true) << "a time to send";
+  // The cover page with its fill text first, then the attachment as the host gave it.
+  const auto docs = Documents(first);
+  ASSERT_EQ(docs.size(), 2u);
+  const std::string cover = testing_support::ReadFileBytes(docs[0]);
+  EXPECT_TRUE(Holds(cover, "Sales Desk")) << cover.substr(0, 400);
+  EXPECT_TRUE(Holds(cover, "Quarterly figures attached."));
+  EXPECT_TRUE(Holds(testing_support::ReadFileBytes(docs[1]), "ATTACHMENT OF THE WORKED EXAMPLE"));
+
+  EXPECT_EQ(serve->Stop(), 0) << serve->Err();
+  const std::string log = serve->Log();
+  for (const std::string& part :
+       {std::string("serving FAXMNG32 (TRANSMIT, CONTROL)"),
+        JobFiles()[0] + ": taken, 2 recipients",
+        JobFiles()[0] + ": delivered, server jobs " + stored->Delivery.JobIds[0] + ", " +
+            stored->Delivery.JobIds[1],
+        std::string("stopped")})
+    EXPECT_TRUE(Holds(log, part)) << part << "\nin:\n" << log;
+  // Standard error says the same.
+  EXPECT_TRUE(Holds(serve->Err(), ": taken, 2 recipients")) << serve->Err();
+}
+
+// The server down when the job is taken: the host learns nothing of it, and the job goes out
+// once the server is there, once.
+TEST_F(ServeToHylafax, AJobTakenWhileTheServerIsDownIsDeliveredOnceItIsUp) {
+  TcpRelay relay(server_->Address.Port);
+  auto serve =
+      Serve({"--hylafax", "127.0.0.1:" + std::to_string(relay.Port()), "--user", "tester"});
+  ASSERT_TRUE(serve->Serving()) << serve->Err();
+  const std::string subject = Unique("down");
+  EXPECT_FALSE(SendFax({"555-61-01"}, subject, Letter()));
+  ASSERT_EQ(JobFiles().size(), 1u);
+  const std::string job = JobFiles()[0];
+  ASSERT_TRUE(LogComesTo(*serve, job + ": not delivered (", std::chrono::seconds(30)))
+      << serve->Log();
+  const auto pending = Awaited(job, "pending", std::chrono::seconds(1));
+  ASSERT_TRUE(pending);
+  ASSERT_FALSE(pending->Delivery.Attempts.empty());
+  EXPECT_EQ(pending->Delivery.Attempts[0].Outcome, "retry");
+  EXPECT_TRUE(Holds(pending->Delivery.Attempts[0].Reason, std::to_string(relay.Port())))
+      << pending->Delivery.Attempts[0].Reason;
+
+  ASSERT_TRUE(relay.Up());
+  const auto delivered = Awaited(job, "delivered", std::chrono::seconds(90));
+  ASSERT_TRUE(delivered) << serve->Log();
+  EXPECT_EQ(ServerJobsAbout(subject), delivered->Delivery.JobIds);
+  EXPECT_EQ(serve->Stop(), 0) << serve->Err();
+  EXPECT_TRUE(Holds(serve->Log(), "trying again in ")) << serve->Log();
+}
+
+// serve ended abruptly with a job pending: the next serve on the outbox delivers it, once.
+TEST_F(ServeToHylafax, AJobPendingWhenServeIsKilledIsDeliveredOnceByTheNext) {
+  TcpRelay relay(server_->Address.Port);
+  const std::vector<std::string> args = {"--hylafax", "127.0.0.1:" + std::to_string(relay.Port()),
+                                         "--user", "tester"};
+  auto first = Serve(args);
+  ASSERT_TRUE(first->Serving()) << first->Err();
+  const std::string subject = Unique("killed");
+  EXPECT_FALSE(SendFax({"555-62-01", "555-62-02"}, subject, Letter()));
+  ASSERT_EQ(JobFiles().size(), 1u);
+  const std::string job = JobFiles()[0];
+  ASSERT_TRUE(LogComesTo(*first, job + ": not delivered (", std::chrono::seconds(30)));
+  first->Kill();
+  ASSERT_TRUE(Awaited(job, "pending", std::chrono::seconds(1)));
+
+  ASSERT_TRUE(relay.Up());
+  auto second = Serve(args);
+  ASSERT_TRUE(second->Serving()) << second->Err();
+  const auto delivered = Awaited(job, "delivered", std::chrono::seconds(90));
+  ASSERT_TRUE(delivered) << second->Log();
+  ASSERT_EQ(delivered->Delivery.JobIds.size(), 2u);
+  auto onServer = ServerJobsAbout(subject);
+  std::sort(onServer.begin(), onServer.end());
+  auto ids = delivered->Delivery.JobIds;
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(onServer, ids);
+  EXPECT_EQ(second->Stop(), 0) << second->Err();
+}
+
+// A job the server will never take: failed with the server's words, and not tried again.
+TEST_F(ServeToHylafax, AJobTheServerRefusesForGoodFailsWithTheServersWords) {
+  auto serve = Serve(ToServer());
+  ASSERT_TRUE(serve->Serving()) << serve->Err();
+  // The server takes a time to send up to about a year ahead.
+  const std::time_t later = std::time(nullptr) + 800LL * 86400;
+  std::tm day{};
+  gmtime_s(&day, &later);
+  char date[16];
+  std::strftime(date, sizeof date, "%m/%d/%y", &day);
+  const std::string subject = Unique("refused");
+  EXPECT_FALSE(SendFax({"555-63-01"}, subject, Letter(), date));
+  ASSERT_EQ(JobFiles().size(), 1u);
+  const std::string job = JobFiles()[0];
+  const auto failed = Awaited(job, "failed", std::chrono::seconds(60));
+  ASSERT_TRUE(failed) << serve->Log();
+  EXPECT_TRUE(Holds(failed->Delivery.Reason, "555-63-01")) << failed->Delivery.Reason;
+  EXPECT_TRUE(Holds(serve->Log(), job + ": failed: " + failed->Delivery.Reason)) << serve->Log();
+  // Not tried again: one attempt, and it stays so.
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  const auto later_ = winfaxsim::ReadStoredJob(outbox_ / job);
+  EXPECT_EQ(later_.Delivery.State, "failed");
+  ASSERT_EQ(later_.Delivery.Attempts.size(), 1u);
+  EXPECT_EQ(later_.Delivery.Attempts[0].Outcome, "failed");
+  EXPECT_TRUE(ServerJobsAbout(subject).empty());
+  EXPECT_EQ(serve->Stop(), 0) << serve->Err();
+}
+
+// One server to an outbox: a second serve on it refuses and ends; the first goes on serving.
+// Without --hylafax the jobs stay in the outbox.
+TEST_F(ServeToHylafax, ASecondServeOnTheSameOutboxIsRefused) {
+  auto first = Serve({});
+  ASSERT_TRUE(first->Serving()) << first->Err();
+  auto second = Serve({});
+  EXPECT_FALSE(second->Serving());
+  EXPECT_EQ(second->Wait(30000), 1);
+  EXPECT_TRUE(Holds(second->Err(), "cannot serve: ")) << second->Err();
+  EXPECT_TRUE(Holds(second->Err(), "outbox")) << second->Err();
+
+  EXPECT_FALSE(SendFax({"555-64-01"}, "kept", Letter()));
+  ASSERT_EQ(JobFiles().size(), 1u);
+  const auto kept = Awaited(JobFiles()[0], "pending", std::chrono::seconds(5));
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(kept->Delivery.Attempts.empty());
+  EXPECT_EQ(first->Stop(), 0) << first->Err();
+  EXPECT_TRUE(Holds(first->Log(), JobFiles()[0] + ": taken, 1 recipient; kept in the outbox"))
+      << first->Log();
+}
+
+// A job the protocol does not take (here one without its CONTROL conversation, from a bare DDEML
+// client) is not kept, and the log says why.
+TEST_F(ServeToHylafax, AJobNotTakenIsLoggedWithItsReason) {
+  auto serve = Serve({});
+  ASSERT_TRUE(serve->Serving()) << serve->Err();
+  DWORD instance = 0;
+  ASSERT_EQ(DdeInitializeA(&instance, nullptr, APPCMD_CLIENTONLY, 0), DMLERR_NO_ERROR);
+  HSZ service = DdeCreateStringHandleA(instance, "FAXMNG32", CP_WINANSI);
+  HSZ topic = DdeCreateStringHandleA(instance, "TRANSMIT", CP_WINANSI);
+  HSZ item = DdeCreateStringHandleA(instance, "sendfax", CP_WINANSI);
+  HCONV conv = DdeConnect(instance, service, topic, nullptr);
+  ASSERT_NE(conv, nullptr);
+  std::string poke = "recipient(\"555-66-01\",,,,,,,,\"Fax\")";
+  DWORD result = 0;
+  DdeClientTransaction(reinterpret_cast<LPBYTE>(poke.data()), static_cast<DWORD>(poke.size() + 1),
+                       conv, item, CF_TEXT, XTYP_POKE, 5000, &result);
+  EXPECT_TRUE(result & DDE_FACK);
+  DdeDisconnect(conv);
+  for (HSZ h : {service, topic, item}) DdeFreeStringHandle(instance, h);
+  DdeUninitialize(instance);
+  EXPECT_TRUE(LogComesTo(*serve, "a job was not taken: ", std::chrono::seconds(10)))
+      << serve->Log();
+  EXPECT_EQ(serve->Stop(), 0) << serve->Err();
+  EXPECT_TRUE(JobFiles().empty());
+}
+
+// ReceiveFaxNow that the server cannot be asked for, or that it refuses: the host shows its box,
+// the log says why.
+TEST_F(ServeToHylafax, ReceiveFaxNowRefusedShowsTheHostsBoxAndTheLogSaysWhy) {
+  WriteFile(folder_.Path() / "wrong-admin", "not-the-admin-password\n");
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* reason;
+  } cases[] = {
+      {"no modem", {}, "ReceiveFaxNow refused: no --answer-modem"},
+      {"the server refuses",
+       {"--answer-modem", "ttyS0", "--admin-password-file",
+        (folder_.Path() / "wrong-admin").string()},
+       "ReceiveFaxNow refused: "},
+  };
+  vcl::TDialogServiceScope realBoxes{vcl::platform::DefaultDialogService()};
+  for (const auto& c : cases) {
+    auto serve = Serve(ToServer(c.args));
+    ASSERT_TRUE(serve->Serving()) << c.name << ": " << serve->Err();
+    faxbridge::TovWinFax fax(nullptr);
+    // The box as the user sees it, kept in the suite's build folder.
+    const std::string shot = std::string(FAXBRIDGE_TEST_OUTPUT_DIR) + "/serve-receive-refused-" +
+                             std::to_string(&c - cases) + ".png";
+    const auto capture = testing_support::BoxAnswer::Run([shot](HWND box) {
+      return testing_support::WritePng(testing_support::CaptureWindow(box), shot)
+                 ? std::string()
+                 : "cannot write " + shot;
+    });
+    testing_support::BoxDriver driver({capture.Then(testing_support::BoxAnswer::Press("OK"))});
+    fax.ReceiveFaxNow();
+    const auto seen = driver.Finish();
+    ASSERT_EQ(seen.size(), 1u) << c.name;
+    EXPECT_EQ(seen[0].Text(), testing_support::kMacroError) << c.name;
+    EXPECT_EQ(seen[0].problem, "") << c.name;
+    EXPECT_EQ(serve->Stop(), 0) << serve->Err();
+    EXPECT_TRUE(Holds(serve->Log(), c.reason)) << c.name << ":\n" << serve->Log();
+    // The password is never shown.
+    EXPECT_FALSE(Holds(serve->Log(), "not-the-admin-password")) << c.name;
+  }
+}
+
+// Several hosts at once, each in a process of its own: every job delivered, none twice.
+TEST_F(ServeToHylafax, SeveralHostsAtOnceLoseNoJobAndSendNoneTwice) {
+  constexpr int kHosts = 4, kJobsEach = 25;
+  auto serve = Serve(ToServer());
+  ASSERT_TRUE(serve->Serving()) << serve->Err();
+  const std::string subject = Unique("hosts");
+  char self[MAX_PATH];
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::vector<PROCESS_INFORMATION> hosts;
+  for (int h = 0; h < kHosts; ++h) {
+    const std::string value = std::to_string(kJobsEach) + "|" + subject + "-" + std::to_string(h) +
+                              "|" + Letter().string();
+    SetEnvironmentVariableA(kHostJobsVariable, value.c_str());
+    std::string command =
+        std::string("\"") + self + "\" --gtest_filter=ServeHost.SendsItsJobs --gtest_color=no";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &si, &pi));
+    hosts.push_back(pi);
+  }
+  SetEnvironmentVariableA(kHostJobsVariable, nullptr);
+  for (PROCESS_INFORMATION& pi : hosts) {
+    DWORD code = 1;
+    EXPECT_TRUE(PumpingUntilEnded(pi.hProcess, std::chrono::seconds(240)));
+    GetExitCodeProcess(pi.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+  const auto jobs = JobFiles();
+  ASSERT_EQ(jobs.size(), static_cast<std::size_t>(kHosts * kJobsEach)) << serve->Err();
+  std::set<std::string> ids;
+  for (const std::string& job : jobs) {
+    const auto delivered = Awaited(job, "delivered", std::chrono::seconds(120));
+    ASSERT_TRUE(delivered) << job << "\n" << serve->Log();
+    ASSERT_EQ(delivered->Delivery.JobIds.size(), 1u);
+    EXPECT_TRUE(ids.insert(delivered->Delivery.JobIds[0]).second) << job;
+  }
+  for (int h = 0; h < kHosts; ++h)
+    for (int j = 0; j < kJobsEach; ++j) {
+      const std::string each = subject + "-" + std::to_string(h) + "-" + std::to_string(j);
+      EXPECT_EQ(ServerJobsAbout(each).size(), 1u) << each;
+    }
+  EXPECT_EQ(serve->Stop(), 0) << serve->Err();
+}
+
+// The host of the test above, run in a process of its own: sends its jobs one after the other.
+TEST(ServeHost, SendsItsJobs) {
+  const char* value = std::getenv(kHostJobsVariable);
+  if (value == nullptr) GTEST_SKIP() << "run by SeveralHostsAtOnceLoseNoJobAndSendNoneTwice";
+  const std::string text = value;
+  const std::size_t bar = text.find('|'), bar2 = text.find('|', bar + 1);
+  const int jobs = std::stoi(text.substr(0, bar));
+  const std::string subject = text.substr(bar + 1, bar2 - bar - 1);
+  const fs::path letter = text.substr(bar2 + 1);
+  for (int j = 0; j < jobs; ++j)
+    EXPECT_FALSE(
+        SendFax({"555-65-" + std::to_string(10 + j)}, subject + "-" + std::to_string(j), letter))
+        << j;
+}
+
+}  // namespace
