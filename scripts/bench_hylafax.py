@@ -193,21 +193,29 @@ def measure(faxbridge, scratch, out, repetitions, server):
     sides = [("BM_HylafaxSendCommand", run_faxbridge), ("BM_Sendfax", run_sendfax),
              ("BM_HylafaxBareReplay", run_bare)]
     times = {name: [] for name, _ in sides}
+    refused = {name: 0 for name, _ in sides}
     errors = {}
     for rep in range(repetitions):
         order = sides[rep % 3:] + sides[:rep % 3]
         for name, run in order:
             if name in errors:
                 continue
-            port = server.start()
-            try:
-                start = time.perf_counter()
-                run(port)
-                times[name].append(time.perf_counter() - start)
-            except Exception as e:  # noqa: BLE001 - reported in the table
-                errors[name] = str(e)[-400:]
-            finally:
-                server.stop()
+            # A run the server refused part way (its jobs-without-a-dial-string fault, which
+            # sendfax does not try again) is counted and measured again, at most twice more.
+            for attempt in range(3):
+                port = server.start()
+                try:
+                    start = time.perf_counter()
+                    run(port)
+                    times[name].append(time.perf_counter() - start)
+                    errors.pop(name, None)
+                    break
+                except Exception as e:  # noqa: BLE001 - reported in the table
+                    lines = [l.strip() for l in str(e).splitlines() if l.strip()]
+                    errors[name] = lines[-1] if lines else "failed"
+                    refused[name] += 1
+                finally:
+                    server.stop()
     benchmarks = []
     for name, _ in sides:
         for t in times[name]:
@@ -217,7 +225,9 @@ def measure(faxbridge, scratch, out, repetitions, server):
             benchmarks.append({"name": name, "run_name": name, "run_type": "iteration",
                                "error_occurred": True, "error_message": errors[name]})
     with open(out, "w", encoding="utf-8") as f:
-        json.dump({"context": {"recipients": RECIPIENTS}, "benchmarks": benchmarks}, f, indent=1)
+        json.dump({"context": {"recipients": RECIPIENTS, "runs_refused_and_repeated": refused},
+                   "benchmarks": benchmarks}, f, indent=1)
+    print(f"runs refused part way and measured again: {refused}")
     for name, message in errors.items():
         print(f"{name}: {message}", file=sys.stderr)
     return 1 if errors else 0
