@@ -201,8 +201,8 @@ def measure(faxbridge, scratch, out, repetitions, server):
             if name in errors:
                 continue
             # A run the server refused part way (its jobs-without-a-dial-string fault, which
-            # sendfax does not try again) is counted and measured again, at most twice more.
-            for attempt in range(3):
+            # sendfax does not try again) is counted and measured again, at most nine times more.
+            for attempt in range(10):
                 port = server.start()
                 try:
                     start = time.perf_counter()
@@ -211,8 +211,8 @@ def measure(faxbridge, scratch, out, repetitions, server):
                     errors.pop(name, None)
                     break
                 except Exception as e:  # noqa: BLE001 - reported in the table
-                    lines = [l.strip() for l in str(e).splitlines() if l.strip()]
-                    errors[name] = lines[-1] if lines else "failed"
+                    said = [l.strip() for l in str(e).splitlines() if l.strip()]
+                    errors[name] = said[-1] if said else "failed"
                     refused[name] += 1
                 finally:
                     server.stop()
@@ -271,8 +271,11 @@ def replay(port, lines, doc, recorded):
         if job is not None:
             job.append(line)
         code, text = control.send(line)
-        # hfaxd 6.0.7 refuses a job now and then as having no dial string: made again, once.
-        if verb == "JSUBM" and code == 504 and job:
+        # hfaxd 6.0.7 refuses a job now and then as having no dial string, often several in a
+        # row: made again, as faxbridge does, up to ten times.
+        for _ in range(10):
+            if not (verb == "JSUBM" and code == 504 and job):
+                break
             for again in ["JOB DEFAULT"] + job:
                 code, text = control.send(again)
         if code >= 400 and verb != "QUIT":
