@@ -13,8 +13,8 @@ endif()
 
 set(FAXBRIDGE_DOCS_DIR "${PROJECT_BINARY_DIR}/docs")
 set(headers)
-# The layers whose headers are installed; the HylaFAX client joins once it is installed.
-foreach(layer IN ITEMS vcl vclx faxbridge winfaxsim)
+# The layers' public headers: those installed, and the HylaFAX client and the delivery.
+foreach(layer IN ITEMS vcl vclx faxbridge winfaxsim hylafax delivery)
   if(IS_DIRECTORY "${PROJECT_SOURCE_DIR}/${layer}/include")
     list(APPEND headers "${PROJECT_SOURCE_DIR}/${layer}/include")
   endif()
@@ -22,6 +22,8 @@ endforeach()
 list(APPEND headers "${FAXBRIDGE_GENERATED_INCLUDE}")
 list(JOIN headers " " FAXBRIDGE_DOCS_STRIP)
 set(FAXBRIDGE_DOCS_INPUT "${PROJECT_SOURCE_DIR}/README.md ${FAXBRIDGE_DOCS_STRIP}")
+# Left out until its interface settles.
+set(FAXBRIDGE_DOCS_EXCLUDE "${PROJECT_SOURCE_DIR}/delivery/include/delivery/HylafaxForwarder.h")
 configure_file("${PROJECT_SOURCE_DIR}/docs/Doxyfile.in" "${FAXBRIDGE_DOCS_DIR}/Doxyfile" @ONLY)
 
 set(all)

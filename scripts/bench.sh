@@ -2,7 +2,8 @@
 # Runs the benchmark set and prints its table: each figure a ratio against its baseline
 # measured in the same run, over repeated runs (min and median), with whether its aim is met.
 # Builds release builds of its own (build/bench natively, build/bench-win32 with mingw-w64),
-# runs the native benchmarks, then the win32 ones under Wine with a private Xvfb and
+# runs the native benchmarks, the HylaFAX submission (scripts/bench_hylafax.py, private servers of
+# its own), then the win32 ones under Wine with a private Xvfb and
 # WINEPREFIX, both ended by their process ids.
 #   bash scripts/bench.sh [--repetitions N] [--native-only]
 # The real form files are read from FAXBRIDGE_FIXTURES_DIR, as the tests read them (by default
@@ -56,6 +57,17 @@ if build build/bench faxbridge_benchmarks; then
     --benchmark_enable_random_interleaving=true --benchmark_out="$results/native.json" \
     --benchmark_out_format=json >"$results/native.log" 2>&1 ||
     { tail -20 "$results/native.log"; failed=1; }
+else
+  failed=1
+fi
+
+echo "=== HylaFAX submission, 100 recipients ($repetitions repetitions)"
+# faxbridge send --hylafax against sendfax and a bare replay of its protocol lines; each
+# measurement on a private server of its own (scripts/hylafax-server.sh, ended by pid).
+if build build/bench faxbridge-cli; then
+  python3 scripts/bench_hylafax.py build/bench/apps/faxbridge/faxbridge "$results/hylafax" \
+    "$results/hylafax.json" --repetitions "$repetitions" >"$results/hylafax.log" 2>&1 ||
+    { tail -20 "$results/hylafax.log"; failed=1; }
 else
   failed=1
 fi

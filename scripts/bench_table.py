@@ -49,6 +49,12 @@ ROWS = [
      "BM_ReadNamedChildren/40000", "BM_ReadNamedChildren/5000", 8.5),
     ("7", "faxbridge send --job (worked example), end to end",
      "the same program with --version", "BM_SendJobCommand", "BM_VersionCommand", None),
+    ("8", "faxbridge send --hylafax, 100 recipients, one PostScript attachment",
+     "HylaFAX's sendfax, same destinations and document", "BM_HylafaxSendCommand", "BM_Sendfax",
+     1.0),
+    ("8", "faxbridge send --hylafax, 100 recipients, one PostScript attachment",
+     "bare replay of the same protocol lines, one connection", "BM_HylafaxSendCommand",
+     "BM_HylafaxBareReplay", 1.2),
 ]
 
 UNITS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}

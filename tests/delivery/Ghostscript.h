@@ -21,11 +21,6 @@ inline std::filesystem::path TestFolder(const std::string& name) {
   return dir;
 }
 
-inline void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
 // The text ghostscript finds on the pages of a document file, as UTF-8; each page's lines end in
 // a line feed.
 inline std::string GhostscriptText(const std::filesystem::path& file) {

@@ -17,9 +17,9 @@ namespace delivery {
 
 // A recipient's job as the server took it.
 struct DeliveredJob {
-  std::string FaxNumber;
-  std::string JobId;  // the server's job id
-  std::string Note;   // what the recipient gets other than asked (BFT); empty when nothing
+  std::string FaxNumber;  // as given
+  std::string JobId;      // the server's job id
+  std::string Note;       // what the recipient gets other than asked (BFT); empty when nothing
 };
 
 // A run that did not deliver: the job could not be translated (nothing was made on the server),
@@ -28,13 +28,16 @@ struct DeliveredJob {
 // it refused.
 class DeliveryError : public std::runtime_error {
  public:
+  // The job could not be translated; or the server failed or refused it.
   enum class Kind { JobRefused, Server };
+  // A failure of the kind, with its message, the jobs left on the server, and whether it passes.
   DeliveryError(Kind kind, const std::string& message, std::vector<std::string> leftover = {},
                 bool transient = false)
       : std::runtime_error(message),
         kind_(kind),
         leftover_(std::move(leftover)),
         transient_(transient) {}
+  // What kind of failure it was.
   Kind ErrorKind() const { return kind_; }
   // The same run may succeed later: the server could not be reached or broke off, rather than
   // refusing the job.
@@ -53,11 +56,15 @@ class DeliveryError : public std::runtime_error {
 class JobServer {
  public:
   virtual ~JobServer() = default;
+  // Uploads a document; its server handle.
   virtual std::string Upload(const hylafax::Document& document) = 0;
+  // Makes and submits a job; its server id.
   virtual std::string Submit(const hylafax::JobSubmission& job) = 0;
+  // Removes a job of the run.
   virtual void Remove(const std::string& jobId) = 0;
   // The ids of the jobs the server lists in its send and done queues.
   virtual std::vector<std::string> JobIds() = 0;
+  // Ends the session (QUIT).
   virtual void Quit() = 0;
 };
 // Opens a new connection to the server, logged in; throws hylafax::HylafaxError when it cannot.
@@ -67,8 +74,9 @@ std::unique_ptr<JobServer> MakeClientServer(const hylafax::ServerAddress& server
                                             const hylafax::Login& login,
                                             const hylafax::ClientOptions& options);
 
+// How a run talks to the server and what its cover pages say.
 struct DeliveryOptions {
-  hylafax::ClientOptions Client;
+  hylafax::ClientOptions Client;  // the connections' timeouts, data connections and trace
   // The cover page's "From"; empty: the login's user name.
   std::string Sender;
 };

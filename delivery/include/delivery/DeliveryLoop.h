@@ -15,8 +15,9 @@ namespace delivery {
 
 // What one attempt at delivering a stored job came to.
 struct AttemptOutcome {
+  // Delivered; to be tried again later; failed for good.
   enum class Result { Delivered, Retry, Failed };
-  Result Outcome = Result::Retry;
+  Result Outcome = Result::Retry;   // what the attempt came to
   std::string Reason;               // why it is to be tried again, or failed; empty when delivered
   std::vector<std::string> JobIds;  // the fax server's job ids, when delivered
 };
@@ -36,23 +37,27 @@ class JobQueue {
 class Forwarder {
  public:
   virtual ~Forwarder() = default;
+  // Delivers the stored job of that name; a failure is an outcome, not an exception.
   virtual AttemptOutcome Deliver(const std::string& job) = 0;
 };
 
+// How long the loop waits before trying a job again.
 struct RetryPolicy {
-  std::chrono::milliseconds FirstPause{1000};
-  std::chrono::milliseconds LongestPause{60000};
+  std::chrono::milliseconds FirstPause{1000};     // after the first failed attempt
+  std::chrono::milliseconds LongestPause{60000};  // the pause never grows beyond this
 };
 
 // The pause after the given number of failed attempts (from 1): the first pause, doubled for
 // each further attempt, never more than the longest.
 std::chrono::milliseconds PauseAfter(unsigned failedAttempts, const RetryPolicy& policy);
 
+// The worker that delivers the queue's pending jobs through the forwarder.
 class DeliveryLoop {
  public:
   // A line for each event: delivered, retried, failed, and a queue or forwarder that threw.
   using EventLog = std::function<void(const std::string&)>;
 
+  // A loop over the queue and forwarder, which must outlive it; not started yet.
   DeliveryLoop(JobQueue& queue, Forwarder& forwarder, EventLog log, RetryPolicy policy = {});
   ~DeliveryLoop();  // stops the worker
   DeliveryLoop(const DeliveryLoop&) = delete;

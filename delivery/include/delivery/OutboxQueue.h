@@ -12,8 +12,10 @@
 
 namespace delivery {
 
+// The job files of an outbox folder, which winfaxsim writes and this queue updates.
 class OutboxQueue : public JobQueue {
  public:
+  // The queue of the outbox folder.
   explicit OutboxQueue(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
   // The pending job files, by number. A pending job that has no tag yet is given one, stored
@@ -23,7 +25,9 @@ class OutboxQueue : public JobQueue {
   void RecordAttempt(const std::string& job, const AttemptOutcome& outcome,
                      std::chrono::system_clock::time_point when) override;
 
+  // The stored job of that name, with its delivery state.
   winfaxsim::StoredJob Read(const std::string& job) const;
+  // The outbox folder.
   const std::filesystem::path& Folder() const { return folder_; }
   // Files met that are not job files, with why; each is reported once.
   std::vector<std::string> TakeUnreadable();

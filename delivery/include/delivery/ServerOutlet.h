@@ -10,15 +10,17 @@
 
 namespace delivery {
 
+// Takes the jobs the stand-in is handed and delivers each to one HylaFAX server.
 class ServerOutlet {
  public:
+  // An outlet to the server, logging in as login.
   ServerOutlet(hylafax::ServerAddress server, hylafax::Login login, DeliveryOptions options = {});
 
   // What became of one handed-over job: the server's jobs, or why none was left there.
   struct Outcome {
-    std::vector<DeliveredJob> Jobs;
-    std::string Error;  // empty when every recipient's job was accepted
-    DeliveryError::Kind ErrorKind = DeliveryError::Kind::Server;
+    std::vector<DeliveredJob> Jobs;  // the recipients' server jobs, when delivered
+    std::string Error;               // empty when every recipient's job was accepted
+    DeliveryError::Kind ErrorKind = DeliveryError::Kind::Server;  // when Error is not empty
   };
 
   // The handler for WinFaxSim::SetJobHandler: delivers each job and keeps its outcome; a job
@@ -28,6 +30,7 @@ class ServerOutlet {
   // Delivers one job and keeps its outcome; what the transcript records of it.
   std::string Take(const winfaxsim::FaxJob& job);
 
+  // The outcomes of the jobs taken so far, in the order they came.
   const std::vector<Outcome>& Outcomes() const { return outcomes_; }
 
  private:

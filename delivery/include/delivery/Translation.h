@@ -37,18 +37,20 @@ class TranslationError : public std::runtime_error {
 
 // One recipient's server job.
 struct RecipientJob {
-  std::string FaxNumber;
+  std::string FaxNumber;                       // as given, for messages and the output
   std::vector<hylafax::Parameter> Parameters;  // in the order they are set
   std::optional<hylafax::CoverPage> Cover;     // rendered and sent before the attachment
   bool WithAttachment = false;                 // the shared attachment follows the cover
   std::string Note;  // what the recipient gets other than asked (BFT); empty when nothing
 };
 
+// A job's documents and its recipients' server jobs.
 struct Translation {
   std::optional<hylafax::Document> Attachment;  // uploaded once, sent to every recipient
   std::vector<RecipientJob> Jobs;               // in the order of the records
 };
 
+// What the translation takes from outside the job.
 struct TranslationOptions {
   std::string Sender;                    // the cover page's "From"
   std::time_t Now = std::time(nullptr);  // "today" for a time without a date and the cover's date

@@ -15,9 +15,10 @@
 
 namespace hylafax {
 
+// Where a server listens.
 struct ServerAddress {
-  std::string Host;
-  std::uint16_t Port = 4559;
+  std::string Host;           // a name or an IP address
+  std::uint16_t Port = 4559;  // HylaFAX's usual port unless given
 
   // "HOST" or "HOST:PORT" ("[::1]:PORT" for an IPv6 address); HylafaxError-free: throws
   // std::invalid_argument naming the text when it is not one.
@@ -25,11 +26,13 @@ struct ServerAddress {
   std::string ToString() const;  // "HOST:PORT"
 };
 
+// Who logs in to the server.
 struct Login {
-  std::string User;
+  std::string User;                     // USER
   std::optional<std::string> Password;  // sent only when the server asks for one
 };
 
+// How a client talks to its server.
 struct ClientOptions {
   std::chrono::milliseconds Timeout{std::chrono::seconds(30)};  // each connect and each read
   bool Passive = true;  // passive data connections first (EPSV, PASV), active as the fallback
@@ -43,10 +46,11 @@ struct ClientOptions {
 // submitted (seen with 6.0.7): give LASTTIME (ddhhmm, e.g. "000259") with every job. USRKEY
 // tags a job (JobStatus::Tag finds it again); the server keeps it in the same field as JOBINFO.
 struct Parameter {
-  std::string Name;
-  std::string Value;
+  std::string Name;   // JPARM's name, e.g. DIALSTRING
+  std::string Value;  // as given; quoted by the client
 };
 
+// A job to make and submit: its parameters and the documents it sends.
 struct JobSubmission {
   std::vector<Parameter> Parameters;   // in order
   std::optional<std::string> Cover;    // the server's handle of the cover page document
@@ -55,7 +59,7 @@ struct JobSubmission {
 
 // A job as the server's queues list it (JOBFMT, LIST sendq / doneq).
 struct JobStatus {
-  std::string Id;
+  std::string Id;  // the server's job id
   // The server's one-letter state: ? unknown, T suspended, P pending, S sleeping, B blocked,
   // W waiting, R running, D done, F failed.
   char StateCode = '?';
@@ -64,8 +68,8 @@ struct JobStatus {
   std::string Recipient;  // TOUSER
   std::string Company;    // TOCOMPANY
   std::string Location;   // TOLOCATION
-  std::string Owner;
-  std::string Tag;  // USRKEY (JOBINFO)
+  std::string Owner;      // the user who submitted it
+  std::string Tag;        // USRKEY (JOBINFO)
   int PagesSent = 0, PagesTotal = 0;
   int Dials = 0, MaxDials = 0;
   int Tries = 0, MaxTries = 0;
@@ -77,17 +81,18 @@ std::string StateName(char stateCode);
 
 // A fax the server received (RCVFMT, LIST recvq).
 struct ReceivedFax {
-  std::string File;    // its name in recvq, as Fetch takes it
-  std::string Sender;  // the sender's identity (TSI)
-  int Pages = 0;
+  std::string File;        // its name in recvq, as Fetch takes it
+  std::string Sender;      // the sender's identity (TSI)
+  int Pages = 0;           // pages received
   std::string Received;    // when it arrived, as the server shows it (HH:MM today, else a date)
   std::string Resolution;  // as the server gives it (lines/inch)
-  std::string Owner;
+  std::string Owner;       // the user the server files it under
   std::uint64_t Size = 0;  // bytes
   bool Receiving = false;  // still arriving
   std::string Error;       // the receive's error, empty when none
 };
 
+// One logged-in connection to a server; requests are made one after the other.
 class Client {
  public:
   // Connects, reads the greeting, logs in (USER, PASS when asked), tells the server that times
@@ -97,7 +102,7 @@ class Client {
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
 
-  const ServerAddress& Server() const;
+  const ServerAddress& Server() const;  // the server connected to
 
   // Uploads a document (FORM, a data connection, STOT) and returns the server's handle for it.
   std::string Upload(const Document& document);

@@ -11,12 +11,14 @@
 
 namespace hylafax {
 
+// The kinds of document the server images for sending.
 enum class DocumentFormat { PostScript, PDF, TIFF };
 
+// A document's bytes and their kind, uploaded as they are.
 struct Document {
-  std::string Name;  // where it came from, for messages
-  DocumentFormat Format = DocumentFormat::PostScript;
-  std::string Bytes;
+  std::string Name;                                    // where it came from, for messages
+  DocumentFormat Format = DocumentFormat::PostScript;  // what FORM tells the server
+  std::string Bytes;                                   // the file's bytes, unchanged
 };
 
 // A file that cannot be made a document; the message names the file and why.
@@ -42,6 +44,8 @@ Document TextDocument(std::string name, std::string_view text);
 
 // What a cover page shows; every text is code page 1252. Empty fields are left out.
 struct CoverPage {
+  // The labelled fields: the recipient's name, company and fax number, the sender, the subject,
+  // the date and the keywords, as shown.
   std::string ToName;
   std::string ToCompany;
   std::string ToFaxNumber;

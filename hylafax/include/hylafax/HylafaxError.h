@@ -6,8 +6,10 @@
 
 namespace hylafax {
 
+// A failure of a request to the server, its kind and the server's last words.
 class HylafaxError : public std::runtime_error {
  public:
+  // What kind of failure it was.
   enum class Kind {
     Unreachable,   // no connection could be made
     LoginRefused,  // USER or PASS refused
@@ -16,9 +18,11 @@ class HylafaxError : public std::runtime_error {
     Timeout,       // no answer within the time allowed
   };
 
+  // A failure of the kind, with its message and the server's reply (empty when none).
   HylafaxError(Kind kind, const std::string& message, std::string serverReply = {})
       : std::runtime_error(message), kind_(kind), server_reply_(std::move(serverReply)) {}
 
+  // What kind of failure it was.
   Kind ErrorKind() const { return kind_; }
   // The server's own words (its last reply line), empty when it said nothing.
   const std::string& ServerReply() const { return server_reply_; }
