@@ -15,6 +15,7 @@
 #include "CodePage1252.h"
 #include "Commands.h"
 #include "FaxPages.h"
+#include "HylafaxSend.h"
 #include "OutboxStatus.h"
 #include "UsageError.h"
 
@@ -53,25 +54,10 @@ void AddServerOptions(CLI::App& command, std::string& server, std::string& user,
       ->type_name("FILE");
 }
 
-std::string LoginName() {
-  for (const char* name : {"USER", "LOGNAME", "USERNAME"})
-    if (const char* value = std::getenv(name); value != nullptr && *value != '\0') return value;
-  return "faxbridge";
-}
-
+// The login as send --hylafax makes it: --user or the login name, the password of
+// --password-file or the environment.
 hylafax::Login MakeLogin(const std::string& user, const std::string& passwordFile) {
-  hylafax::Login login{user.empty() ? LoginName() : user, std::nullopt};
-  if (!passwordFile.empty()) {
-    std::ifstream in(passwordFile, std::ios::binary);
-    if (!in) throw UsageError("--password-file: cannot read " + passwordFile);
-    std::string password((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    while (!password.empty() && (password.back() == '\n' || password.back() == '\r'))
-      password.pop_back();
-    login.Password = password;
-  } else if (const char* password = std::getenv("FAXBRIDGE_HYLAFAX_PASSWORD")) {
-    login.Password = password;
-  }
-  return login;
+  return HylafaxLogin({"", user, passwordFile});
 }
 
 hylafax::ServerAddress Address(const std::string& text) {
@@ -211,7 +197,7 @@ int Answer(const Options& o) {
   if (o.modem.empty()) throw UsageError("--hylafax: --modem NAME is required");
   std::optional<std::string> admin;
   if (!o.adminPasswordFile.empty()) {
-    admin = MakeLogin("x", o.adminPasswordFile).Password;
+    admin = ReadSecretFile("--admin-password-file", o.adminPasswordFile);
   } else if (const char* password = std::getenv("FAXBRIDGE_HYLAFAX_ADMIN_PASSWORD")) {
     admin = password;
   }
