@@ -129,9 +129,6 @@ TEST_F(ServerCommand, ReceivedListsTheFaxAndFetchesItByteForByte) {
         << page << " " << width << "x" << height;
     EXPECT_NE(run.out.find(page), std::string::npos) << run.out;
   }
-  std::filesystem::copy_file(folder_ / "fax-1.png",
-                             std::filesystem::temp_directory_path() / "faxbridge-received-1.png",
-                             std::filesystem::copy_options::overwrite_existing);
   run = Faxbridge({"received", "--png", png.string()});
   EXPECT_EQ(run.status, 2) << run.err;
 }
