@@ -113,16 +113,9 @@ class DeliveryServer : public ::testing::Test {
     return ids;
   }
 
-  // A job file as a whole: the scheduler rewrites them, so one read in the middle is read again.
+  // A job file as a whole, once the scheduler has written its documents in.
   std::map<std::string, std::string> JobFile(const std::string& id) const {
-    std::map<std::string, std::string> file;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      file = server_.JobFile(id);
-      // A file gone for good (the server dropped the job) was waited for once already.
-      if (file.empty() || (file.count("number") && file.count("postscript"))) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return file;
+    return server_.ScheduledJobFile(id);
   }
 
   HylafaxServer server_;

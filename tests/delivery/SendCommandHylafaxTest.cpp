@@ -67,37 +67,11 @@ class SendToHylafax : public ::testing::Test {
   }
   std::string Open() const { return open_.Address.ToString(); }
 
-  // The job ids of "NUMBER: job ID" lines, by number.
-  static std::map<std::string, std::string> JobsPrinted(const std::string& out) {
-    std::map<std::string, std::string> jobs;
-    std::size_t pos = 0;
-    while (pos < out.size()) {
-      const std::size_t end = out.find('\n', pos);
-      const std::string line = out.substr(pos, end - pos);
-      const std::size_t at = line.find(": job ");
-      if (at != std::string::npos && line.find(' ') == at + 1)
-        jobs[line.substr(0, at)] = line.substr(at + 6);
-      if (end == std::string::npos) break;
-      pos = end + 1;
-    }
-    return jobs;
-  }
-
-  std::map<std::string, std::string> JobFile(const HylafaxServer& server, const std::string& id) {
-    std::map<std::string, std::string> file;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      file = server.JobFile(id);
-      // A file gone for good (the server dropped the job) was waited for once already.
-      if (file.empty() || (file.count("number") && file.count("postscript"))) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return file;
-  }
-
   // Whether any job of the server's send queue dials number.
   bool Queued(const HylafaxServer& server, const std::string& number) {
     for (const auto& name : FileNamesIn(server.Spool / "sendq"))
-      if (name.starts_with("q") && JobFile(server, name.substr(1))["number"] == number) return true;
+      if (name.starts_with("q") && server.ScheduledJobFile(name.substr(1))["number"] == number)
+        return true;
     return false;
   }
 
@@ -147,8 +121,8 @@ TEST_F(SendToHylafax, SendsTheWorkedExampleByOptionsOneServerJobPerRecipient) {
   EXPECT_EQ(run.err,
             "faxbridge: 555-04-56: binary file transfer (BFT) is not sent by a HylaFAX server; the "
             "recipient gets an ordinary fax of the same documents\n");
-  const auto first = JobFile(open_, jobs.at("555-01-23"));
-  const auto second = JobFile(open_, jobs.at("555-04-56"));
+  const auto first = open_.ScheduledJobFile(jobs.at("555-01-23"));
+  const auto second = open_.ScheduledJobFile(jobs.at("555-04-56"));
   const std::string tts = TodayAt1830InIndia();
   const struct {
     const char* key;
@@ -176,7 +150,7 @@ TEST_F(SendToHylafax, SendsTheWorkedExampleJobFileWithItsCoverPages) {
   ASSERT_EQ(run.status, 0) << run.err;
   const auto jobs = JobsPrinted(run.out);
   ASSERT_EQ(jobs.size(), 2u) << run.out;
-  const auto file = JobFile(open_, jobs.at("555-01-23"));
+  const auto file = open_.ScheduledJobFile(jobs.at("555-01-23"));
   EXPECT_EQ(file.at("receiver"), "Sales Desk");
   const std::string docs = file.at("postscript");
   EXPECT_EQ(docs.find('\n'), std::string::npos) << "the cover page alone: " << docs;

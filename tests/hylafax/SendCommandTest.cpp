@@ -15,34 +15,8 @@
 namespace {
 
 using testing_support::HylafaxServer;
+using testing_support::JobsPrinted;
 using testing_support::ProgramRun;
-
-// "NUMBER: job ID" lines of the command's output, by number.
-std::map<std::string, std::string> JobsPrinted(std::string out) {
-  std::erase(out, '\r');
-  std::map<std::string, std::string> jobs;
-  std::size_t pos = 0;
-  while (pos < out.size()) {
-    const std::size_t end = out.find('\n', pos);
-    const std::string line = out.substr(pos, end == std::string::npos ? end : end - pos);
-    if (const std::size_t at = line.find(": job "); at != std::string::npos)
-      jobs[line.substr(0, at)] = line.substr(at + 6);
-    if (end == std::string::npos) break;
-    pos = end + 1;
-  }
-  return jobs;
-}
-
-// The job file once the server has written its documents in.
-std::map<std::string, std::string> JobFile(const HylafaxServer& server, const std::string& id) {
-  std::map<std::string, std::string> file;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    file = server.JobFile(id);
-    if (file.count("number") && file.count("postscript")) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return file;
-}
 
 // The documents of a job file's "postscript" lines, in the order the server sends them.
 std::vector<std::string> DocumentsOf(const HylafaxServer& server, const std::string& lines) {
@@ -120,7 +94,7 @@ TEST(SendCommand, QueuesEachRecipientWithItsFieldsAndTheCoverBeforeTheAttachment
   for (const auto& c : cases) {
     SCOPED_TRACE(c.number);
     ASSERT_TRUE(jobs.count(c.number)) << run.out;
-    const auto file = JobFile(server, jobs.at(c.number));
+    const auto file = server.ScheduledJobFile(jobs.at(c.number));
     ASSERT_EQ(file.count("number") ? file.at("number") : "(none)", c.number);
     for (const auto& [key, value] : c.fields)
       EXPECT_EQ(file.count(key) ? file.at(key) : "(none)", value) << key;

@@ -55,6 +55,18 @@ struct HylafaxServer {
     return fields;
   }
 
+  // The job file once the scheduler has written its documents in (it rewrites a job's file now
+  // and then); empty when the job is gone (the server dropped it), which JobFile waited for once.
+  std::map<std::string, std::string> ScheduledJobFile(const std::string& jobId) const {
+    std::map<std::string, std::string> file;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      file = JobFile(jobId);
+      if (file.empty() || (file.count("number") && file.count("postscript"))) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return file;
+  }
+
   bool InQueue(const char* queue, const std::string& jobId) const {
     return std::filesystem::exists(Spool / queue / ("q" + jobId));
   }
@@ -82,6 +94,23 @@ struct HylafaxServer {
 #endif
   }
 };
+
+// The job ids of the command's "NUMBER: job ID" lines, by number (Windows' line ends too).
+inline std::map<std::string, std::string> JobsPrinted(std::string out) {
+  std::erase(out, '\r');
+  std::map<std::string, std::string> jobs;
+  std::size_t pos = 0;
+  while (pos < out.size()) {
+    const std::size_t end = out.find('\n', pos);
+    const std::string line = out.substr(pos, end == std::string::npos ? end : end - pos);
+    const std::size_t at = line.find(": job ");
+    if (at != std::string::npos && line.find(' ') == at + 1)
+      jobs[line.substr(0, at)] = line.substr(at + 6);
+    if (end == std::string::npos) break;
+    pos = end + 1;
+  }
+  return jobs;
+}
 
 // The server that lets anyone on this machine in (password false), or the one that asks a
 // password (true); nullopt when the tests run without them.
