@@ -14,7 +14,7 @@ endif()
 set(FAXBRIDGE_DOCS_DIR "${PROJECT_BINARY_DIR}/docs")
 set(headers)
 # The layers' public headers: those installed, and the HylaFAX client and the delivery.
-foreach(layer IN ITEMS vcl vclx faxbridge winfaxsim hylafax delivery)
+foreach(layer IN ITEMS vcl vclx faxbridge winfax winfaxsim hylafax delivery)
   if(IS_DIRECTORY "${PROJECT_SOURCE_DIR}/${layer}/include")
     list(APPEND headers "${PROJECT_SOURCE_DIR}/${layer}/include")
   endif()

@@ -1,7 +1,8 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-install(TARGETS faxbridge_vcl faxbridge_vclx faxbridge faxbridge_winfaxsim faxbridge_hylafax
+install(TARGETS faxbridge_vcl faxbridge_vclx faxbridge faxbridge_winfax faxbridge_winfaxsim
+                faxbridge_hylafax
                 faxbridge_delivery
   EXPORT faxbridgeTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -17,7 +18,7 @@ else()
 endif()
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/vcl/include/" "${PROJECT_SOURCE_DIR}/vclx/include/"
                   "${PROJECT_SOURCE_DIR}/faxbridge/include/"
-                  "${PROJECT_SOURCE_DIR}/winfaxsim/include/"
+                  "${PROJECT_SOURCE_DIR}/winfax/include/" "${PROJECT_SOURCE_DIR}/winfaxsim/include/"
                   "${FAXBRIDGE_GENERATED_INCLUDE}/"
                   "${PROJECT_SOURCE_DIR}/hylafax/include/" "${PROJECT_SOURCE_DIR}/delivery/include/"
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}

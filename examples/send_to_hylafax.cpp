@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   winfaxsim::InProcessWinFax winfax(transcript, folder / "outbox");
   vcl::SetDdeTransport(&vcl::DdeBroker().Transport());
   delivery::ServerOutlet outlet(server, hylafax::Login{user, std::nullopt});
-  winfax.Sim().SetJobHandler(outlet.Handler());
+  winfax.Core().SetJobHandler(outlet.Handler());
 
   faxbridge::TovWinFax fax(nullptr);
   fax.SetFaxNo("555-01-23");

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
 
   const bool failed = fax.SendFax();  // true when a step failed (its box was shown)
   vcl::SetDdeTransport(nullptr);
-  if (failed || winfax.Sim().JobsHandedOver() != 1) {
+  if (failed || winfax.Core().JobsHandedOver() != 1) {
     std::cerr << "send_two_recipients: the job was not handed over\n" << transcript.str();
     return 1;
   }

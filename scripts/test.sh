@@ -38,7 +38,7 @@ formatting() {  # our C++ sources as clang-format (.clang-format) lays them out
   if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h')
   else
-    mapfile -t files < <(find apps benchmarks delivery faxbridge hylafax tests vcl vclx winfaxsim \
+    mapfile -t files < <(find apps benchmarks delivery faxbridge hylafax tests vcl vclx winfax winfaxsim \
       -name '*.cpp' -o -name '*.h' | sort)
   fi
   clang-format --dry-run -Werror "${files[@]}"
@@ -87,7 +87,7 @@ package_contents() {  # package_contents UNPACKED SCRATCH: what the Linux tarbal
   # public one there, and each compiles on its own against the package.
   local installed expected
   installed=$(cd "$p/include" && find . -name '*.h' | sed 's|^\./||' | sort)
-  expected=$( (for layer in vcl vclx faxbridge winfaxsim hylafax delivery; do
+  expected=$( (for layer in vcl vclx faxbridge winfax winfaxsim hylafax delivery; do
     (cd "$layer/include" && find . -name '*.h' -not -path '*/win32/*' | sed 's|^\./||')
   done; echo faxbridge/Version.h) | sort)
   if [[ "$installed" != "$expected" ]]; then

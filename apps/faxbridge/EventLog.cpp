@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include <winfaxsim/StoredJob.h>
+#include <winfax/StoredJob.h>
 
 namespace faxbridge_cli {
 
@@ -16,8 +16,8 @@ void EventLog::OpenFile(const std::string& file) {
 }
 
 void EventLog::Write(const std::string& line) {
-  const std::string text = winfaxsim::UtcTimestamp(std::chrono::system_clock::now()) + " " +
-                           prefix_ + ": " + line + "\n";
+  const std::string text =
+      winfax::UtcTimestamp(std::chrono::system_clock::now()) + " " + prefix_ + ": " + line + "\n";
   std::lock_guard lock(mutex_);
   std::fputs(text.c_str(), stderr);
   std::fflush(stderr);

@@ -91,7 +91,7 @@ void WriteWholeFile(const std::string& file, const std::string& bytes) {
   fs::path temporary;
   for (int attempt = 0;; ++attempt) {
     temporary = file + ".new" + (attempt == 0 ? "" : std::to_string(attempt));
-    error = winfaxsim::WriteNewFile(temporary, bytes);
+    error = winfax::WriteNewFile(temporary, bytes);
     if (!error) break;
     std::error_code ignored;
     const bool taken = fs::symlink_status(temporary, ignored).type() != fs::file_type::not_found;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include <winfaxsim/Command.h>
+#include <winfax/Command.h>
 #include <nlohmann/json.hpp>
 
 #include "CodePage1252.h"
@@ -285,8 +285,8 @@ std::string JobText(const faxbridge::TovWinFax& fax) {
   for (int i = 0; i < fax.Recipients().Count(); ++i) {
     // Read back as WinFax's stand-in reads a poked record.
     const std::string& text = fax.Recipients().Strings(i);
-    const auto command = winfaxsim::ParseCommand(text);
-    const auto* record = command ? std::get_if<winfaxsim::RecipientCommand>(&*command) : nullptr;
+    const auto command = winfax::ParseCommand(text);
+    const auto* record = command ? std::get_if<winfax::RecipientCommand>(&*command) : nullptr;
     if (!record)
       throw std::runtime_error("the queue holds a record that is not a recipient: " + text);
     nlohmann::ordered_json entry;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <winfaxsim/StoredJob.h>
+#include <winfax/StoredJob.h>
 #include <nlohmann/json.hpp>
 
 #include "CodePage1252.h"
@@ -37,10 +37,10 @@ int ShowOutboxStatus(const std::filesystem::path& outbox, bool json) {
   });
   int status = kExitDone;
   for (const std::string& name : names) {
-    winfaxsim::StoredJob stored;
+    winfax::StoredJob stored;
     try {
-      stored = winfaxsim::ReadStoredJob(outbox / name);
-    } catch (const winfaxsim::OutboxError& e) {
+      stored = winfax::ReadStoredJob(outbox / name);
+    } catch (const winfax::OutboxError& e) {
       std::fprintf(stderr, "faxbridge: %s\n", e.what());
       status = kExitStepFailed;
       continue;
@@ -48,7 +48,7 @@ int ShowOutboxStatus(const std::filesystem::path& outbox, bool json) {
     std::vector<std::string> numbers;
     for (const auto& recipient : stored.Job.recipients)
       numbers.push_back(recipient.fields[0].value_or(""));
-    const winfaxsim::DeliveryState& d = stored.Delivery;
+    const winfax::DeliveryState& d = stored.Delivery;
     const std::string last = d.Attempts.empty() ? "" : d.Attempts.back().Reason;
     if (json) {
       nlohmann::ordered_json object = {

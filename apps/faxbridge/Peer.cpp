@@ -127,14 +127,14 @@ Peer::Peer(const PeerOptions& options) {
     transcript = fileStream_.get();
   }
   winfax_ = std::make_unique<winfaxsim::InProcessWinFax>(*transcript, outbox_);
-  if (options.jobHandler) winfax_->Sim().SetJobHandler(options.jobHandler);
+  if (options.jobHandler) winfax_->Core().SetJobHandler(options.jobHandler);
   vcl::SetDdeTransport(&vcl::DdeBroker().Transport());
 }
 
 bool Peer::Finish() {
   if (!winfax_) return true;
   vcl::SetDdeTransport(nullptr);
-  const unsigned failed = winfax_->Sim().JobsFailed();
+  const unsigned failed = winfax_->Core().JobsFailed();
   winfax_.reset();  // the transcript's last lines are written now
   bool ok = true;
   if (failed > 0) {

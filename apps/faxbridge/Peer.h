@@ -7,7 +7,7 @@
 #include <streambuf>
 #include <string>
 
-#include <winfaxsim/WinFaxSim.h>
+#include <winfax/Service.h>
 #include "CheckedOutput.h"
 
 namespace winfaxsim {
@@ -17,10 +17,10 @@ class InProcessWinFax;
 namespace faxbridge_cli {
 
 struct PeerOptions {
-  std::optional<bool> embedded;      // unset: the platform's default
-  std::string transcript;            // JSON Lines to this file; empty: readable on standard output
-  std::string outbox;                // empty: a folder in the temporary directory
-  winfaxsim::JobHandler jobHandler;  // set: the embedded winfaxsim hands its jobs to it
+  std::optional<bool> embedded;   // unset: the platform's default
+  std::string transcript;         // JSON Lines to this file; empty: readable on standard output
+  std::string outbox;             // empty: a folder in the temporary directory
+  winfax::JobHandler jobHandler;  // set: the embedded winfaxsim hands its jobs to it
 };
 
 // Whether the embedded winfaxsim is the default: where the platform has no real DDE.

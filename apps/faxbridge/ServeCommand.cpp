@@ -19,9 +19,9 @@
 #include <delivery/HylafaxForwarder.h>
 #include <delivery/OutboxQueue.h>
 #include <hylafax/HylafaxError.h>
-#include <winfaxsim/OutboxLock.h>
-#include <winfaxsim/WinFaxSim.h>
-#include <winfaxsim/win32/DdemlServer.h>
+#include <winfax/OutboxLock.h>
+#include <winfax/Service.h>
+#include <winfax/win32/DdemlServer.h>
 
 #include "EventLog.h"
 #endif
@@ -151,7 +151,7 @@ class DiscardedJobs : public std::streambuf {
   std::string line_;
 };
 
-std::string Recipients(const winfaxsim::FaxJob& job) {
+std::string Recipients(const winfax::FaxJob& job) {
   const std::size_t n = job.recipients.size();
   return std::to_string(n) + (n == 1 ? " recipient" : " recipients");
 }
@@ -184,9 +184,9 @@ std::optional<int> ServeCommand::Run() {
     adminPassword = ReadSecretFile("--admin-password-file", o.adminPasswordFile);
   }
 
-  std::unique_ptr<winfaxsim::OutboxLock> lock;
+  std::unique_ptr<winfax::OutboxLock> lock;
   try {
-    lock = std::make_unique<winfaxsim::OutboxLock>(o.outbox);
+    lock = std::make_unique<winfax::OutboxLock>(o.outbox);
   } catch (const std::exception& e) {
     log.Write(std::string("cannot serve: ") + e.what());
     return kExitStepFailed;
@@ -211,9 +211,9 @@ std::optional<int> ServeCommand::Run() {
 
   DiscardedJobs discarded(log);
   std::ostream transcript(&discarded);
-  winfaxsim::WinFaxSim sim(transcript, o.outbox);
-  winfaxsim::Outbox outbox(o.outbox);
-  sim.SetJobHandler([&](const winfaxsim::FaxJob& job) {
+  winfax::Service sim(transcript, o.outbox);
+  winfax::Outbox outbox(o.outbox);
+  sim.SetJobHandler([&](const winfax::FaxJob& job) {
     std::string file;
     try {
       file = outbox.Write(job);
@@ -248,7 +248,7 @@ std::optional<int> ServeCommand::Run() {
     return true;
   });
 
-  winfaxsim::DdemlServer server(sim, kPrefix);
+  winfax::DdemlServer server(sim, kPrefix);
   if (!server.Start()) {
     log.Write("cannot register the DDE service FAXMNG32");
     SetEvent(g_stopped);

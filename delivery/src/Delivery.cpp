@@ -144,9 +144,8 @@ std::vector<DeliveredJob> Deliver(const Translation& translation, const JobServe
   return made;
 }
 
-std::vector<DeliveredJob> Deliver(const winfaxsim::FaxJob& job,
-                                  const hylafax::ServerAddress& server, const hylafax::Login& login,
-                                  const DeliveryOptions& options) {
+std::vector<DeliveredJob> Deliver(const winfax::FaxJob& job, const hylafax::ServerAddress& server,
+                                  const hylafax::Login& login, const DeliveryOptions& options) {
   TranslationOptions translationOptions;
   translationOptions.Sender = options.Sender.empty() ? login.User : options.Sender;
   Translation translation;

@@ -23,7 +23,7 @@ HylafaxForwarder::HylafaxForwarder(OutboxQueue& queue, hylafax::ServerAddress se
 
 AttemptOutcome HylafaxForwarder::Deliver(const std::string& job) {
   using Result = AttemptOutcome::Result;
-  const winfaxsim::StoredJob stored = queue_.Read(job);
+  const winfax::StoredJob stored = queue_.Read(job);
   TranslationOptions translationOptions;
   translationOptions.Sender = options_.Sender.empty() ? login_.User : options_.Sender;
   Translation translation;

@@ -21,8 +21,8 @@ std::string NewJobTag(const std::string& job) {
   return "faxbridge-" + std::string(buffer) + "-" + job.substr(0, job.size() - 5);
 }
 
-winfaxsim::StoredJob OutboxQueue::Read(const std::string& job) const {
-  return winfaxsim::ReadStoredJob(folder_ / job);
+winfax::StoredJob OutboxQueue::Read(const std::string& job) const {
+  return winfax::ReadStoredJob(folder_ / job);
 }
 
 std::vector<std::string> OutboxQueue::PendingJobs() {
@@ -34,18 +34,17 @@ std::vector<std::string> OutboxQueue::PendingJobs() {
     if (IsJobFile(name) && !settled_.contains(name) && !unreadable_.contains(name))
       names.push_back(name);
   }
-  if (error)
-    throw winfaxsim::OutboxError("cannot list " + folder_.string() + ": " + error.message());
+  if (error) throw winfax::OutboxError("cannot list " + folder_.string() + ": " + error.message());
   // job-0002 before job-0010: by length, then by text.
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     return a.size() != b.size() ? a.size() < b.size() : a < b;
   });
   std::vector<std::string> pending;
   for (const std::string& name : names) {
-    winfaxsim::StoredJob stored;
+    winfax::StoredJob stored;
     try {
       stored = Read(name);
-    } catch (const winfaxsim::OutboxError& e) {
+    } catch (const winfax::OutboxError& e) {
       unreadable_.insert(name);
       new_unreadable_.push_back(e.what());
       continue;
@@ -56,7 +55,7 @@ std::vector<std::string> OutboxQueue::PendingJobs() {
     }
     if (stored.Delivery.Tag.empty()) {
       stored.Delivery.Tag = NewJobTag(name);
-      winfaxsim::RewriteStoredJob(folder_ / name, stored);
+      winfax::RewriteStoredJob(folder_ / name, stored);
     }
     pending.push_back(name);
   }
@@ -66,9 +65,9 @@ std::vector<std::string> OutboxQueue::PendingJobs() {
 void OutboxQueue::RecordAttempt(const std::string& job, const AttemptOutcome& outcome,
                                 std::chrono::system_clock::time_point when) {
   std::lock_guard lock(mutex_);
-  winfaxsim::StoredJob stored = Read(job);
-  winfaxsim::DeliveryAttempt attempt{winfaxsim::UtcTimestamp(when), "retry", outcome.Reason,
-                                     outcome.JobIds};
+  winfax::StoredJob stored = Read(job);
+  winfax::DeliveryAttempt attempt{winfax::UtcTimestamp(when), "retry", outcome.Reason,
+                                  outcome.JobIds};
   switch (outcome.Outcome) {
     case AttemptOutcome::Result::Delivered:
       attempt.Outcome = "delivered";
@@ -85,7 +84,7 @@ void OutboxQueue::RecordAttempt(const std::string& job, const AttemptOutcome& ou
       break;
   }
   stored.Delivery.Attempts.push_back(std::move(attempt));
-  winfaxsim::RewriteStoredJob(folder_ / job, stored);
+  winfax::RewriteStoredJob(folder_ / job, stored);
   if (stored.Delivery.State != "pending") settled_.insert(job);
 }
 

@@ -6,11 +6,11 @@ ServerOutlet::ServerOutlet(hylafax::ServerAddress server, hylafax::Login login,
                            DeliveryOptions options)
     : server_(std::move(server)), login_(std::move(login)), options_(std::move(options)) {}
 
-winfaxsim::JobHandler ServerOutlet::Handler() {
-  return [this](const winfaxsim::FaxJob& job) { return Take(job); };
+winfax::JobHandler ServerOutlet::Handler() {
+  return [this](const winfax::FaxJob& job) { return Take(job); };
 }
 
-std::string ServerOutlet::Take(const winfaxsim::FaxJob& job) {
+std::string ServerOutlet::Take(const winfax::FaxJob& job) {
   Outcome outcome;
   try {
     outcome.Jobs = Deliver(job, server_, login_, options_);

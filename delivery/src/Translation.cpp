@@ -15,7 +15,7 @@ constexpr const char* kFieldNames[9] = {"fax number", "time to send", "date to s
 
 enum Field { kFaxNo, kTime, kDate, kAttention, kCompany, kSubject, kKeywords, kBillingCode, kMode };
 
-std::string Value(const winfaxsim::RecipientCommand& record, Field field) {
+std::string Value(const winfax::RecipientCommand& record, Field field) {
   return record.fields[field].value_or("");
 }
 
@@ -59,7 +59,7 @@ std::vector<std::string> CoverLines(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-Translation Translate(const winfaxsim::FaxJob& job, const TranslationOptions& options) {
+Translation Translate(const winfax::FaxJob& job, const TranslationOptions& options) {
   const bool cover = job.coverPage.has_value() || job.coverPageOnly;
   const bool attachment = job.attachment.has_value() && !job.coverPageOnly;
   if (!cover && !attachment)
@@ -69,7 +69,7 @@ Translation Translate(const winfaxsim::FaxJob& job, const TranslationOptions& op
   Translation out;
   out.Jobs.reserve(job.recipients.size());
   for (std::size_t i = 0; i < job.recipients.size(); ++i) {
-    const winfaxsim::RecipientCommand& record = job.recipients[i];
+    const winfax::RecipientCommand& record = job.recipients[i];
     const std::string faxNo = Value(record, kFaxNo);
     const std::string who =
         "recipient " + std::to_string(i + 1) + (faxNo.empty() ? std::string() : " (" + faxNo + ")");

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <winfaxsim/StoredJob.h>
+#include <winfax/StoredJob.h>
 
 #include "CommandPeer.h"
 #include "CommandRuns.h"
@@ -87,18 +87,18 @@ TEST(StatusCommandOutbox, ShowsEachJobsStateAndNamesAFileThatIsNoJob) {
                         folder.Path())
                   .status,
               0);
-  auto delivered = winfaxsim::ReadStoredJob(outbox / "job-0001.json");
+  auto delivered = winfax::ReadStoredJob(outbox / "job-0001.json");
   delivered.Delivery.State = "delivered";
   delivered.Delivery.JobIds = {"17"};
   delivered.Delivery.DeliveredAt = "2026-12-26T02:00:00Z";
-  winfaxsim::RewriteStoredJob(outbox / "job-0001.json", delivered);
-  auto failed = winfaxsim::ReadStoredJob(outbox / "job-0002.json");
+  winfax::RewriteStoredJob(outbox / "job-0001.json", delivered);
+  auto failed = winfax::ReadStoredJob(outbox / "job-0002.json");
   failed.Delivery.State = "failed";
   failed.Delivery.Reason = "550 no such number";
-  winfaxsim::RewriteStoredJob(outbox / "job-0002.json", failed);
-  auto pending = winfaxsim::ReadStoredJob(outbox / "job-0003.json");
+  winfax::RewriteStoredJob(outbox / "job-0002.json", failed);
+  auto pending = winfax::ReadStoredJob(outbox / "job-0003.json");
   pending.Delivery.Attempts = {{"2026-12-26T02:00:00Z", "retry", "connection refused", {}}};
-  winfaxsim::RewriteStoredJob(outbox / "job-0003.json", pending);
+  winfax::RewriteStoredJob(outbox / "job-0003.json", pending);
   std::ofstream(outbox / "job-0004.json", std::ios::binary) << "{ torn";
 
   const auto run = Faxbridge({"status", "--outbox", outbox.string()}, folder.Path());

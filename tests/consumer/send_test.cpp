@@ -27,7 +27,7 @@ int main() {
     ok = !fax.SendFax();  // SendFax returns true when a step failed
   }
   vcl::SetDdeTransport(nullptr);
-  ok = ok && boxes.Entries().empty() && winfax.Sim().JobsHandedOver() == 1 &&
+  ok = ok && boxes.Entries().empty() && winfax.Core().JobsHandedOver() == 1 &&
        std::filesystem::exists(outbox / "job-0001.json");
   std::printf("%s", transcript.str().c_str());
   std::filesystem::remove_all(outbox);

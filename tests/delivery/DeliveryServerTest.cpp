@@ -125,7 +125,7 @@ class DeliveryServer : public ::testing::Test {
 TEST_F(DeliveryServer, PutsEveryFieldOfTheWorkedExampleIntoTheServersJobFiles) {
   ZoneScope zone("IST-5:30");
   const Day day = DaysAhead(2);
-  winfaxsim::FaxJob job = WorkedExampleJob();
+  winfax::FaxJob job = WorkedExampleJob();
   for (auto& r : job.recipients) r.fields[2] = day.text;
   job.recipients[0].fields[6] = "figures, urgent";
   job.attachment = WriteFile("letter.ps",
@@ -229,7 +229,7 @@ TEST_F(DeliveryServer, SendsWhatEachKindOfJobAsksFor) {
       {"cover and text", "555-10-04", text, "basic.cvp", false, true, "196", 2, true},
   };
   for (const auto& c : cases) {
-    winfaxsim::FaxJob job;
+    winfax::FaxJob job;
     job.recipients = {Record({c.number, "", "", "Ann"})};
     job.attachment = c.attachment;
     job.coverPage = c.coverPage;
@@ -273,7 +273,7 @@ TEST_F(DeliveryServer, RefusesAJobThatCannotBeSentBeforeAnythingIsMade) {
       {"nothing to send", {}, "", ": the job has nothing to send: no attachment, no cover page"},
   };
   for (const auto& c : cases) {
-    winfaxsim::FaxJob job;
+    winfax::FaxJob job;
     job.recipients = {Record({"555-20-01"}), Record({"555-20-02", "18:30", c.date})};
     job.attachment = c.attachment;
     try {
@@ -296,7 +296,7 @@ TEST_F(DeliveryServer, TakesBackTheJobsOfARunThatTheServerRefusesPartWay) {
   // The server takes a time to send up to about a year ahead: the third recipient's is refused.
   ZoneScope zone("UTC0");
   const Day soon = DaysAhead(3), tooLate = DaysAhead(800);
-  winfaxsim::FaxJob job;
+  winfax::FaxJob job;
   job.recipients = {Record({"555-30-01", "10:00", soon.text}),
                     Record({"555-30-02", "10:00", soon.text}),
                     Record({"555-30-03", "10:00", tooLate.text})};
@@ -320,7 +320,7 @@ TEST_F(DeliveryServer, TakesBackTheJobsOfARunThatTheServerRefusesPartWay) {
 
 TEST_F(DeliveryServer, SubmitsAThousandRecipientsInOneRun) {
   ZoneScope zone("UTC0");
-  winfaxsim::FaxJob job;
+  winfax::FaxJob job;
   for (int i = 0; i < 1000; ++i)
     job.recipients.push_back(Record({"555-9" + std::to_string(1000 + i)}));
   job.attachment = WriteFile("letter.ps", "%!PS-Adobe-3.0\nshowpage\n").string();
@@ -363,7 +363,7 @@ TEST_F(DeliveryServer, TakesTheJobThatAHostsSendFaxHandsOver) {
   delivery::DeliveryOptions options;
   options.Sender = "Host program";
   delivery::ServerOutlet outlet(server_.Address, User(), options);
-  winfax.Sim().SetJobHandler(outlet.Handler());
+  winfax.Core().SetJobHandler(outlet.Handler());
   FixedToday today(2024, 3, 14);
   faxbridge::TovWinFax fax(nullptr);
   fax.SetFaxNo("555-40-01");

@@ -20,10 +20,10 @@ using namespace testing_support;
 namespace fs = std::filesystem;
 using Result = delivery::AttemptOutcome::Result;
 
-winfaxsim::FaxJob JobOf(const std::vector<std::string>& texts) {
-  winfaxsim::FaxJob job;
+winfax::FaxJob JobOf(const std::vector<std::string>& texts) {
+  winfax::FaxJob job;
   for (const std::string& text : texts) {
-    auto command = winfaxsim::ParseCommand(text);
+    auto command = winfax::ParseCommand(text);
     EXPECT_TRUE(command) << text;
     if (command) job.Apply(text, std::move(*command));
   }
@@ -44,8 +44,8 @@ class ForwarderServer : public ::testing::Test {
   }
 
   // Stores the job in a fresh outbox, tags it, and returns its name.
-  std::string Store(const winfaxsim::FaxJob& job) {
-    const std::string name = winfaxsim::Outbox(dir_ / "outbox").Write(job);
+  std::string Store(const winfax::FaxJob& job) {
+    const std::string name = winfax::Outbox(dir_ / "outbox").Write(job);
     queue_->PendingJobs();
     return name;
   }

@@ -13,10 +13,10 @@ namespace {
 namespace fs = std::filesystem;
 using delivery::AttemptOutcome;
 
-winfaxsim::FaxJob OneRecipientJob(const std::string& number) {
-  winfaxsim::FaxJob job;
+winfax::FaxJob OneRecipientJob(const std::string& number) {
+  winfax::FaxJob job;
   const std::string text = "recipient(\"" + number + "\",,,,,,,,\"Fax\")";
-  job.Apply(text, *winfaxsim::ParseCommand(text));
+  job.Apply(text, *winfax::ParseCommand(text));
   return job;
 }
 
@@ -25,7 +25,7 @@ class OutboxAsQueue : public testing::Test {
   void SetUp() override {
     std::random_device random;
     folder_ = fs::temp_directory_path() / ("faxbridge-queue-" + std::to_string(random()));
-    winfaxsim::Outbox outbox(folder_);
+    winfax::Outbox outbox(folder_);
     for (int i = 1; i <= 11; ++i) outbox.Write(OneRecipientJob("555-" + std::to_string(i)));
   }
   void TearDown() override { fs::remove_all(folder_); }
@@ -38,15 +38,15 @@ TEST_F(OutboxAsQueue, PendingJobsComeByNumberEachWithATagOfItsOwnKeptInItsFile) 
   ASSERT_EQ(pending.size(), 11u);
   EXPECT_EQ(pending[1], "job-0002.json");
   EXPECT_EQ(pending[10], "job-0011.json");
-  const std::string tag = winfaxsim::ReadStoredJob(folder_ / "job-0002.json").Delivery.Tag;
+  const std::string tag = winfax::ReadStoredJob(folder_ / "job-0002.json").Delivery.Tag;
   EXPECT_EQ(tag.rfind("faxbridge-", 0), 0u) << tag;
   EXPECT_NE(tag.find("job-0002"), std::string::npos) << tag;
-  EXPECT_NE(tag, winfaxsim::ReadStoredJob(folder_ / "job-0003.json").Delivery.Tag);
+  EXPECT_NE(tag, winfax::ReadStoredJob(folder_ / "job-0003.json").Delivery.Tag);
   // Asked again, and by a server started anew, the tag stays.
   queue.PendingJobs();
   delivery::OutboxQueue again(folder_);
   again.PendingJobs();
-  EXPECT_EQ(winfaxsim::ReadStoredJob(folder_ / "job-0002.json").Delivery.Tag, tag);
+  EXPECT_EQ(winfax::ReadStoredJob(folder_ / "job-0002.json").Delivery.Tag, tag);
 }
 
 TEST_F(OutboxAsQueue, EachAttemptIsKeptAndASettledJobIsPendingNoLonger) {
@@ -59,14 +59,14 @@ TEST_F(OutboxAsQueue, EachAttemptIsKeptAndASettledJobIsPendingNoLonger) {
   queue.RecordAttempt("job-0002.json", {AttemptOutcome::Result::Failed, "550 bad number", {}},
                       when);
 
-  const auto one = winfaxsim::ReadStoredJob(folder_ / "job-0001.json").Delivery;
+  const auto one = winfax::ReadStoredJob(folder_ / "job-0001.json").Delivery;
   EXPECT_EQ(one.State, "delivered");
   EXPECT_EQ(one.JobIds, std::vector<std::string>{"17"});
   EXPECT_EQ(one.DeliveredAt, "2026-12-26T00:00:00Z");
   ASSERT_EQ(one.Attempts.size(), 2u);
   EXPECT_EQ(one.Attempts[0].Outcome, "retry");
   EXPECT_EQ(one.Attempts[0].Reason, "connection refused");
-  const auto two = winfaxsim::ReadStoredJob(folder_ / "job-0002.json").Delivery;
+  const auto two = winfax::ReadStoredJob(folder_ / "job-0002.json").Delivery;
   EXPECT_EQ(two.State, "failed");
   EXPECT_EQ(two.Reason, "550 bad number");
 

@@ -5,13 +5,13 @@
 #include <optional>
 #include <string>
 
-#include <winfaxsim/Job.h>
+#include <winfax/Job.h>
 
 namespace testing_support {
 
 // A recipient record of the nine fields in order; an empty text is an empty field.
-inline winfaxsim::RecipientCommand Record(std::initializer_list<std::string> fields) {
-  winfaxsim::RecipientCommand record;
+inline winfax::RecipientCommand Record(std::initializer_list<std::string> fields) {
+  winfax::RecipientCommand record;
   std::size_t i = 0;
   for (const std::string& field : fields) {
     if (!field.empty()) record.fields[i] = field;
@@ -21,8 +21,8 @@ inline winfaxsim::RecipientCommand Record(std::initializer_list<std::string> fie
 }
 
 // The worked example's two recipients (the second by BFT), low resolution, no send screen.
-inline winfaxsim::FaxJob WorkedExampleJob() {
-  winfaxsim::FaxJob job;
+inline winfax::FaxJob WorkedExampleJob() {
+  winfax::FaxJob job;
   job.recipients = {
       Record({"555-01-23", "18:30", "03/14/24", "Sales Desk", "Example Trading",
               "Quarterly figures", "", "DEPT-7", "Fax"}),

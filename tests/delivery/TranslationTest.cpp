@@ -113,7 +113,7 @@ TEST(SendTimes, ThatDoNotParseAreRefusedNamingTheValue) {
 
 TEST(Translation, MapsEveryFieldOfTheWorkedExample) {
   ZoneScope zone("EST5EDT,M3.2.0,M11.1.0");
-  winfaxsim::FaxJob job = WorkedExampleJob();
+  winfax::FaxJob job = WorkedExampleJob();
   job.recipients[0].fields[6] = "figures, urgent";  // keywords
   job.attachment = PlainTextFile().string();
   const delivery::Translation t = delivery::Translate(job, {"Fran\xE7oise", kNow});
@@ -148,7 +148,7 @@ TEST(Translation, MapsEveryFieldOfTheWorkedExample) {
 
 TEST(Translation, PutsTheRecipientTheSenderTheDateKeywordsAndFillTextOnTheCoverPage) {
   ZoneScope zone("UTC0");
-  winfaxsim::FaxJob job = WorkedExampleJob();
+  winfax::FaxJob job = WorkedExampleJob();
   job.recipients[0].fields[6] = "figures, urgent";
   job.recipients.push_back(Record({"555-07-89"}));
   job.coverPage = "C:\\WinFax\\COVER\\basic.cvp";
@@ -211,7 +211,7 @@ TEST(Translation, ChoosesWhatEachJobSends) {
        "98"},
   };
   for (const auto& c : cases) {
-    winfaxsim::FaxJob job;
+    winfax::FaxJob job;
     job.recipients = {Record({"555-01-23"})};
     job.attachment = c.attachment;
     job.coverPage = c.coverPage;
@@ -238,16 +238,16 @@ TEST(Translation, RefusesAJobItCannotSendBeforeAnythingIsMade) {
   const fs::path dir = TestFolder("translation-refused");
   WriteFileBytes(dir / "picture.png", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR");
   const std::string text = PlainTextFile().string();
-  const auto withRecipients = [&](std::vector<winfaxsim::RecipientCommand> recipients,
+  const auto withRecipients = [&](std::vector<winfax::RecipientCommand> recipients,
                                   std::optional<std::string> attachment) {
-    winfaxsim::FaxJob job;
+    winfax::FaxJob job;
     job.recipients = std::move(recipients);
     job.attachment = std::move(attachment);
     return job;
   };
   const struct {
     const char* name;
-    winfaxsim::FaxJob job;
+    winfax::FaxJob job;
     std::string message;
   } cases[] = {
       {"nothing to send", withRecipients({Record({"555-01-23"})}, {}),

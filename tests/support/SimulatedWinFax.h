@@ -10,8 +10,8 @@
 
 #include <vcl/DdeMan.h>
 #include <vcl/headless/DdeBroker.h>
+#include <winfax/Json.h>
 #include <winfaxsim/InProcessWinFax.h>
-#include <winfaxsim/Json.h>
 
 #include "Files.h"
 
@@ -32,12 +32,12 @@ class SimulatedWinFax {
     std::filesystem::remove_all(outbox_, ignored);
   }
 
-  void Start(winfaxsim::Faults faults = {}) {
+  void Start(winfax::Faults faults = {}) {
     server_ = std::make_unique<winfaxsim::InProcessWinFax>(transcript_, outbox_, faults, broker_);
   }
   void Stop() { server_.reset(); }
   // The running stand-in's protocol core (after Start).
-  winfaxsim::WinFaxSim& Sim() { return server_->Sim(); }
+  winfax::Service& Core() { return server_->Core(); }
   vcl::TDdeBroker& Broker() { return broker_; }
 
   std::vector<std::string> Transcript() const {
@@ -78,7 +78,7 @@ inline void SendLeastJob() {
 
 // Expected transcript lines.
 namespace transcript {
-using winfaxsim::json::Quote;
+using winfax::json::Quote;
 inline std::string Head(int conv, const char* event) {
   return "{\"conv\":" + std::to_string(conv) + ",\"event\":\"" + event + "\"";
 }

@@ -25,7 +25,7 @@
 #include <faxbridge/OvWinFax.h>
 #include <vcl/Dialogs.h>
 #include <vcl/backend/Platform.h>
-#include <winfaxsim/StoredJob.h>
+#include <winfax/StoredJob.h>
 
 #include "BoxDriver.h"
 #include "BoxTexts.h"
@@ -118,12 +118,12 @@ class ServeToHylafax : public ::testing::Test {
     return jobs;
   }
   // The job file once its state is `state`; nullopt when it did not come to it in time.
-  std::optional<winfaxsim::StoredJob> Awaited(const std::string& job, const std::string& state,
-                                              std::chrono::seconds within) const {
+  std::optional<winfax::StoredJob> Awaited(const std::string& job, const std::string& state,
+                                           std::chrono::seconds within) const {
     const auto until = std::chrono::steady_clock::now() + within;
     while (std::chrono::steady_clock::now() < until) {
       try {
-        winfaxsim::StoredJob stored = winfaxsim::ReadStoredJob(outbox_ / job);
+        winfax::StoredJob stored = winfax::ReadStoredJob(outbox_ / job);
         if (stored.Delivery.State == state) return stored;
       } catch (const std::exception&) {
         // not there yet
@@ -320,7 +320,7 @@ TEST_F(ServeToHylafax, AJobTheServerRefusesForGoodFailsWithTheServersWords) {
   EXPECT_TRUE(Holds(serve->Log(), job + ": failed: " + failed->Delivery.Reason)) << serve->Log();
   // Not tried again: one attempt, and it stays so.
   std::this_thread::sleep_for(std::chrono::seconds(3));
-  const auto later_ = winfaxsim::ReadStoredJob(outbox_ / job);
+  const auto later_ = winfax::ReadStoredJob(outbox_ / job);
   EXPECT_EQ(later_.Delivery.State, "failed");
   ASSERT_EQ(later_.Delivery.Attempts.size(), 1u);
   EXPECT_EQ(later_.Delivery.Attempts[0].Outcome, "failed");

@@ -13,7 +13,7 @@
 #include <iostream>
 #include <string>
 
-#include <winfaxsim/win32/DdemlServer.h>
+#include <winfax/win32/DdemlServer.h>
 
 namespace {
 
@@ -21,7 +21,7 @@ struct Options {
   std::string transcript;  // empty: standard output
   std::string outbox = "outbox";
   std::string readyEvent;
-  winfaxsim::Faults faults;
+  winfax::Faults faults;
 };
 
 void Usage() {
@@ -108,8 +108,8 @@ int main(int argc, char** argv) {
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
   HWND window = MakeControlWindow();
 
-  winfaxsim::WinFaxSim sim(transcript, options.outbox, options.faults);
-  winfaxsim::DdemlServer server(sim);
+  winfax::Service sim(transcript, options.outbox, options.faults);
+  winfax::DdemlServer server(sim);
   if (!server.Start()) {
     std::fprintf(stderr, "winfaxsim: cannot register the DDE service\n");
     return 1;

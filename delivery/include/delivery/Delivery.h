@@ -11,7 +11,7 @@
 #include <delivery/Translation.h>
 #include <hylafax/Client.h>
 #include <hylafax/HylafaxError.h>
-#include <winfaxsim/Job.h>
+#include <winfax/Job.h>
 
 namespace delivery {
 
@@ -83,9 +83,8 @@ struct DeliveryOptions {
 
 // Translates the job and delivers it to the server; the recipients' jobs in the order of the
 // records. DeliveryError when it does not deliver.
-std::vector<DeliveredJob> Deliver(const winfaxsim::FaxJob& job,
-                                  const hylafax::ServerAddress& server, const hylafax::Login& login,
-                                  const DeliveryOptions& options = {});
+std::vector<DeliveredJob> Deliver(const winfax::FaxJob& job, const hylafax::ServerAddress& server,
+                                  const hylafax::Login& login, const DeliveryOptions& options = {});
 
 // The same for a translated job, on connections the factory opens; `serverName` for messages.
 // The cover page documents are rendered as each recipient's turn comes.

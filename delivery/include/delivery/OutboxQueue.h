@@ -8,7 +8,7 @@
 #include <vector>
 
 #include <delivery/DeliveryLoop.h>
-#include <winfaxsim/StoredJob.h>
+#include <winfax/StoredJob.h>
 
 namespace delivery {
 
@@ -26,7 +26,7 @@ class OutboxQueue : public JobQueue {
                      std::chrono::system_clock::time_point when) override;
 
   // The stored job of that name, with its delivery state.
-  winfaxsim::StoredJob Read(const std::string& job) const;
+  winfax::StoredJob Read(const std::string& job) const;
   // The outbox folder.
   const std::filesystem::path& Folder() const { return folder_; }
   // Files met that are not job files, with why; each is reported once.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include <delivery/Delivery.h>
-#include <winfaxsim/WinFaxSim.h>
+#include <winfax/Service.h>
 
 namespace delivery {
 
@@ -23,12 +23,12 @@ class ServerOutlet {
     DeliveryError::Kind ErrorKind = DeliveryError::Kind::Server;  // when Error is not empty
   };
 
-  // The handler for WinFaxSim::SetJobHandler: delivers each job and keeps its outcome; a job
+  // The handler for winfax::Service::SetJobHandler: delivers each job and keeps its outcome; a job
   // that is not delivered fails in the transcript with the reason. The outlet must outlive the
   // handler's use.
-  winfaxsim::JobHandler Handler();
+  winfax::JobHandler Handler();
   // Delivers one job and keeps its outcome; what the transcript records of it.
-  std::string Take(const winfaxsim::FaxJob& job);
+  std::string Take(const winfax::FaxJob& job);
 
   // The outcomes of the jobs taken so far, in the order they came.
   const std::vector<Outcome>& Outcomes() const { return outcomes_; }

@@ -24,7 +24,7 @@
 
 #include <hylafax/Client.h>
 #include <hylafax/Document.h>
-#include <winfaxsim/Job.h>
+#include <winfax/Job.h>
 
 namespace delivery {
 
@@ -60,6 +60,6 @@ struct TranslationOptions {
 // page only; or no recipient), when the attachment is missing, unreadable or of another kind, or
 // when a recipient has no fax number, a time or date that does not parse, or a value holding a
 // line end. Reads the attachment's file unless the job is cover page only.
-Translation Translate(const winfaxsim::FaxJob& job, const TranslationOptions& options = {});
+Translation Translate(const winfax::FaxJob& job, const TranslationOptions& options = {});
 
 }  // namespace delivery

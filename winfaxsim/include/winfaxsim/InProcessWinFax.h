@@ -3,22 +3,22 @@
 
 #include <vcl/headless/DdeBroker.h>
 
-#include <winfaxsim/WinFaxSim.h>
+#include <winfax/Service.h>
 
 namespace winfaxsim {
 
 // WinFax's stand-in in process: the protocol core as the server of a broker's conversations.
 class InProcessWinFax final : public vcl::TDdeServer {
  public:
-  // Serves broker (registered for FAXMNG32 while it lives), writing as WinFaxSim does.
-  InProcessWinFax(std::ostream& transcript, std::filesystem::path outbox, Faults faults = {},
-                  vcl::TDdeBroker& broker = vcl::DdeBroker());
+  // Serves broker (registered for FAXMNG32 while it lives), writing as winfax::Service does.
+  InProcessWinFax(std::ostream& transcript, std::filesystem::path outbox,
+                  winfax::Faults faults = {}, vcl::TDdeBroker& broker = vcl::DdeBroker());
   ~InProcessWinFax() override;
   InProcessWinFax(const InProcessWinFax&) = delete;
   InProcessWinFax& operator=(const InProcessWinFax&) = delete;
 
   // The protocol core, for what it counts and holds.
-  WinFaxSim& Sim() { return sim_; }
+  winfax::Service& Core() { return core_; }
 
   bool Connect(vcl::TDdeConvId conv, vcl::TDdeClientId client, const vcl::AnsiString& service,
                const vcl::AnsiString& topic) override;
@@ -28,7 +28,7 @@ class InProcessWinFax final : public vcl::TDdeServer {
   void Disconnect(vcl::TDdeConvId conv) override;
 
  private:
-  WinFaxSim sim_;
+  winfax::Service core_;
   vcl::TDdeBroker& broker_;
 };
 

@@ -1,0 +1,33 @@
+// A send job as one TRANSMIT conversation assembles it.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <winfax/Command.h>
+
+namespace winfax {
+
+// The job a TRANSMIT conversation builds, as its accepted pokes set it.
+struct FaxJob {
+  std::vector<std::string> commands;  // the texts of the accepted pokes, in the order received
+  // What the commands set: the recipients, and each setting, nothing where no command set it.
+  std::vector<RecipientCommand> recipients;
+  std::optional<std::string> attachment;
+  std::optional<bool> highResolution;
+  std::optional<std::string> coverPage;
+  std::vector<std::string> coverText;  // the lines of fillcoverpage, without their CR LF
+  std::optional<bool> showSendScreen;
+  bool coverPageOnly = false;
+
+  // Keeps the text of an accepted poke and applies the command it holds, taking its values over.
+  void Apply(const std::string& text, Command command);
+  // One JSON object: the commands in the order received, recipients with their nine fields,
+  // attachment, resolution, cover page, cover text lines, send-screen flag, cover-page-only.
+  // Absent settings are null; an empty recipient field is "".
+  std::string ToJson() const;
+};
+
+}  // namespace winfax

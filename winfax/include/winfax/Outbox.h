@@ -1,0 +1,43 @@
+// The outbox folder: one JSON file per handed-over job, named and numbered here.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include <winfax/Job.h>
+
+namespace winfax {
+
+// A job that could not be written; the message names the path and the cause.
+class OutboxError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The folder where jobs handed over are written, one JSON file each.
+class Outbox {
+ public:
+  // The folder is made when the first job arrives.
+  explicit Outbox(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+  // Writes job-NNNN.json under the next free number and returns the file name. The job is
+  // written into a new file job-NNNN.json.partial first (a number whose name is taken, a link
+  // included, is passed over; a link is never followed), flushed to the disk, then renamed
+  // without replacing anything. Any number of outboxes, in any processes and threads, may write
+  // to one folder at once, and each job gets a number of its own. OutboxError when it cannot be
+  // written; nothing is left half-written.
+  std::string Write(const FaxJob& job);
+  // The folder given.
+  const std::filesystem::path& Folder() const { return folder_; }
+
+ private:
+  // The next number to try is above this one.
+  void Passed(unsigned number);
+
+  std::filesystem::path folder_;
+  std::atomic<unsigned> next_ = 1;
+};
+
+}  // namespace winfax

@@ -1,0 +1,113 @@
+// WinFax's DDE protocol, independent of the transport that carries it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+
+#include <winfax/Job.h>
+#include <winfax/JobStructure.h>
+#include <winfax/Outbox.h>
+#include <winfax/Transcript.h>
+
+namespace winfax {
+
+// Which client a conversation belongs to: the jobs of one client need its CONTROL conversation.
+using ClientId = std::uint64_t;
+
+// The DDE names WinFax answers: its service, its two topics and the item jobs are poked into.
+inline constexpr const char* kService = "FAXMNG32";
+inline constexpr const char* kTransmitTopic = "TRANSMIT";
+inline constexpr const char* kControlTopic = "CONTROL";
+inline constexpr const char* kSendFaxItem = "sendfax";
+
+// Faults the server can be told to make, for the test stand-in (winfaxsim).
+struct Faults {
+  std::string refuseConnectTopic;  // refuse every connect on this topic; empty: none
+  unsigned refusePoke = 0;         // refuse the Nth poke received (from 1); 0: none
+  bool refuseMacro = false;        // refuse "ReceiveFaxNow"
+  // Slow and fatal faults, made by the DDEML front end:
+  unsigned answerDelayMs = 0;   // answer each poke and execute only after this long
+  unsigned exitAfterPokes = 0;  // answer this many pokes, then exit abruptly at the next; 0: never
+};
+
+// Takes a handed-over job in place of the outbox and returns where it went, for the transcript.
+// What it throws fails the job: the transcript records the reason, and reporting it is left to
+// the handler's owner.
+using JobHandler = std::function<std::string(const FaxJob&)>;
+
+// Decides a macro executed on a CONTROL conversation ("ReceiveFaxNow") in place of the core:
+// true accepts it. What it throws refuses it.
+using MacroHandler = std::function<bool(const std::string& macro)>;
+
+// The protocol core: answers conversations as WinFax does, writes each event to the
+// transcript and each job handed over to the outbox, and makes the faults it is told to.
+class Service {
+ public:
+  // Writes the transcript (JSON Lines) to transcript and the jobs handed over into outbox.
+  Service(std::ostream& transcript, std::filesystem::path outbox, Faults faults = {});
+
+  // A client asks for a conversation on service and topic; true when it is accepted.
+  bool Connect(ConvId conv, ClientId client, const std::string& service, const std::string& topic);
+  // Names the client of a conversation accepted before its client was known.
+  void SetClient(ConvId conv, ClientId client);
+  // A poke into item of the conversation; true when accepted.
+  bool Poke(ConvId conv, const std::string& item, const std::string& text);
+  // A command executed on the conversation; true when accepted.
+  bool Execute(ConvId conv, const std::string& command);
+  // The same for data as DDE carries it, the text and exactly one terminating zero; data of
+  // another form is refused and recorded with its fault.
+  bool PokeWireText(ConvId conv, const std::string& item, const std::string& bytes);
+  // The same for an execute.
+  bool ExecuteWireText(ConvId conv, const std::string& bytes);
+  // Ends a conversation. A TRANSMIT conversation hands its job over when every poke on it was
+  // accepted, the job has the structure that faxbridge gives it, and a CONTROL conversation of
+  // the same client is open; otherwise the job is discarded with the first reason met. A job
+  // that cannot be written to the outbox fails: it is recorded with the reason and reported on
+  // standard error, and nothing is thrown.
+  void Disconnect(ConvId conv);
+  // Hands jobs to `handler` instead of the outbox from now on; an empty handler restores the
+  // outbox.
+  void SetJobHandler(JobHandler handler) { handler_ = std::move(handler); }
+  // Has `handler` decide each "ReceiveFaxNow" from now on (the faults no longer do); an empty
+  // handler restores the core's own answer.
+  void SetMacroHandler(MacroHandler handler) { macro_handler_ = std::move(handler); }
+
+  // Jobs handed over, pokes received, the faults made, the conversations open, the outbox.
+  unsigned JobsHandedOver() const { return handed_over_; }
+  // Jobs to hand over that could not be written to the outbox.
+  unsigned JobsFailed() const { return failed_; }
+  unsigned PokesReceived() const { return pokes_; }
+  const Faults& ActiveFaults() const { return faults_; }
+  size_t OpenConversations() const { return conversations_.size(); }
+  const Outbox& JobOutbox() const { return outbox_; }
+
+ private:
+  enum class Topic : std::uint8_t { Transmit, Control };
+  struct Conversation {
+    ClientId client;
+    Topic topic;
+    FaxJob job;
+    JobStructure structure;
+    std::string fault;  // the first fault met in the job; empty while none
+  };
+
+  void MarkPokeRefused(ConvId conv);
+  std::string DiscardReason(const Conversation& ended) const;
+  bool ControlOpenFor(ClientId client) const;
+
+  Transcript transcript_;
+  Outbox outbox_;
+  Faults faults_;
+  JobHandler handler_;
+  MacroHandler macro_handler_;
+  std::map<ConvId, Conversation> conversations_;
+  unsigned pokes_ = 0;
+  unsigned handed_over_ = 0;
+  unsigned failed_ = 0;
+};
+
+}  // namespace winfax

@@ -1,0 +1,72 @@
+#include <winfax/Outbox.h>
+
+#include <cstdio>
+
+#include "NewFile.h"
+
+namespace winfax {
+
+namespace {
+[[noreturn]] void Fail(const std::string& what, const std::error_code& error) {
+  throw OutboxError("cannot " + what + ": " + error.message());
+}
+
+std::string JobName(unsigned number) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "job-%04u.json", number);
+  return buffer;
+}
+
+bool Taken(const std::error_code& error) { return error == std::errc::file_exists; }
+}  // namespace
+
+void Outbox::Passed(unsigned number) {
+  unsigned next = next_.load();
+  while (next <= number && !next_.compare_exchange_weak(next, number + 1)) {
+  }
+}
+
+std::string Outbox::Write(const FaxJob& job) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::create_directories(folder_, error);
+  if (error) Fail("make the outbox folder " + folder_.string(), error);
+  if (!fs::is_directory(folder_, error))
+    Fail("use " + folder_.string() + " as the outbox",
+         error ? error : std::make_error_code(std::errc::not_a_directory));
+  const std::string bytes = job.ToJson();
+
+  // Each writer takes its partial file's number by creating it: a number whose job or partial
+  // file exists (another writer's, a link, what a crash left) is passed over.
+  while (true) {
+    const unsigned number = next_.fetch_add(1);
+    const fs::path target = folder_ / JobName(number);
+    const fs::file_status status = fs::symlink_status(target, error);
+    if (status.type() != fs::file_type::not_found) {
+      if (error) Fail("look at " + target.string(), error);
+      continue;
+    }
+    const fs::path partial = folder_ / (JobName(number) + ".partial");
+    error = WriteNewFile(partial, bytes);
+    if (Taken(error)) continue;
+    if (error) Fail("write " + partial.string(), error);
+
+    // Renamed into place under the first number from there whose name nobody took meanwhile:
+    // the rename never replaces, so a reader never sees half a job and no job replaces another.
+    for (unsigned claimed = number;; ++claimed) {
+      const std::string name = JobName(claimed);
+      error = RenameNoReplace(partial, folder_ / name);
+      if (!error) {
+        Passed(claimed);
+        return name;
+      }
+      if (!Taken(error)) {
+        std::error_code ignored;
+        fs::remove(partial, ignored);
+        Fail("rename " + partial.string() + " to " + name, error);
+      }
+    }
+  }
+}
+
+}  // namespace winfax

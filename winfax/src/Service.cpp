@@ -1,0 +1,163 @@
+#include <winfax/Service.h>
+
+#include <algorithm>
+#include <exception>
+#include <iostream>
+#include <utility>
+
+#include <vcl/SysUtils.h>
+#include <winfax/WireText.h>
+
+namespace winfax {
+
+namespace {
+// DDE names compare without regard to case.
+bool SameName(const std::string& a, const char* b) {
+  return vcl::LowerCase(a) == vcl::LowerCase(b);
+}
+constexpr const char* kRefusedPokeReason = "a poke was refused";
+}  // namespace
+
+Service::Service(std::ostream& transcript, std::filesystem::path outbox, Faults faults)
+    : transcript_(transcript), outbox_(std::move(outbox)), faults_(std::move(faults)) {}
+
+bool Service::Connect(ConvId conv, ClientId client, const std::string& service,
+                      const std::string& topic) {
+  bool accepted = SameName(service, kService) && !conversations_.contains(conv);
+  Topic kind = Topic::Transmit;
+  if (SameName(topic, kTransmitTopic)) {
+    kind = Topic::Transmit;
+  } else if (SameName(topic, kControlTopic)) {
+    kind = Topic::Control;
+  } else {
+    accepted = false;
+  }
+  if (!faults_.refuseConnectTopic.empty() && SameName(topic, faults_.refuseConnectTopic.c_str()))
+    accepted = false;
+  if (accepted) conversations_.emplace(conv, Conversation{client, kind, {}, {}, {}});
+  transcript_.Connect(conv, service, topic, accepted);
+  return accepted;
+}
+
+void Service::SetClient(ConvId conv, ClientId client) {
+  const auto it = conversations_.find(conv);
+  if (it != conversations_.end()) it->second.client = client;
+}
+
+bool Service::Poke(ConvId conv, const std::string& item, const std::string& text) {
+  ++pokes_;
+  const auto it = conversations_.find(conv);
+  std::optional<Command> command;
+  if (it != conversations_.end() && it->second.topic == Topic::Transmit &&
+      SameName(item, kSendFaxItem))
+    command = ParseCommand(text);
+  const bool accepted = command.has_value() && pokes_ != faults_.refusePoke;
+  if (accepted) {
+    // Answered as its syntax says; a fault in the job's structure shows when the job ends.
+    Conversation& c = it->second;
+    const std::string fault = c.structure.Admit(*command);
+    if (c.fault.empty()) c.fault = fault;
+    c.job.Apply(text, std::move(*command));
+  } else {
+    MarkPokeRefused(conv);
+  }
+  transcript_.Poke(conv, item, text, accepted);
+  return accepted;
+}
+
+bool Service::PokeWireText(ConvId conv, const std::string& item, const std::string& bytes) {
+  const WireText wire = ReadWireText(bytes);
+  if (wire.WellFormed()) return Poke(conv, item, wire.text);
+  ++pokes_;
+  MarkPokeRefused(conv);
+  transcript_.Poke(conv, item, bytes, false, wire.fault);
+  return false;
+}
+
+void Service::MarkPokeRefused(ConvId conv) {
+  const auto it = conversations_.find(conv);
+  if (it != conversations_.end() && it->second.fault.empty()) it->second.fault = kRefusedPokeReason;
+}
+
+bool Service::Execute(ConvId conv, const std::string& command) {
+  const auto it = conversations_.find(conv);
+  bool accepted = it != conversations_.end() && it->second.topic == Topic::Control &&
+                  command == kReceiveFaxNowMacro;
+  if (accepted && macro_handler_) {
+    try {
+      accepted = macro_handler_(command);
+    } catch (const std::exception&) {
+      accepted = false;
+    }
+  } else if (accepted) {
+    accepted = !faults_.refuseMacro;
+  }
+  transcript_.Execute(conv, command, accepted);
+  return accepted;
+}
+
+bool Service::ExecuteWireText(ConvId conv, const std::string& bytes) {
+  const WireText wire = ReadWireText(bytes);
+  if (wire.WellFormed()) return Execute(conv, wire.text);
+  transcript_.Execute(conv, bytes, false, wire.fault);
+  return false;
+}
+
+void Service::Disconnect(ConvId conv) {
+  const auto it = conversations_.find(conv);
+  transcript_.Disconnect(conv);
+  if (it == conversations_.end()) return;
+  const Conversation ended = std::move(it->second);
+  conversations_.erase(it);
+  if (ended.topic != Topic::Transmit) return;
+
+  const std::string reason = DiscardReason(ended);
+  if (!reason.empty()) {
+    transcript_.JobDiscarded(conv, reason);
+    return;
+  }
+  // Called from a destructor or a DDEML callback: a job that cannot be handed over is recorded
+  // (and reported, where the outbox fails), never thrown.
+  if (handler_) {
+    std::string to;
+    try {
+      to = handler_(ended.job);
+    } catch (const std::exception& e) {
+      transcript_.JobFailed(conv, e.what());
+      return;
+    }
+    ++handed_over_;
+    transcript_.JobDelivered(conv, to);
+    return;
+  }
+  std::string file;
+  try {
+    file = outbox_.Write(ended.job);
+  } catch (const std::exception& e) {
+    ++failed_;
+    transcript_.JobFailed(conv, e.what());
+    std::cerr << "winfaxsim: the job of conversation " << conv << " was not written: " << e.what()
+              << std::endl;
+    return;
+  }
+  ++handed_over_;
+  transcript_.JobHandedOver(conv, file);
+}
+
+// Why an ended TRANSMIT conversation's job is not handed over, in this order: the first fault
+// met while it was poked, what it lacks, no CONTROL conversation; empty when it is handed over.
+std::string Service::DiscardReason(const Conversation& ended) const {
+  if (!ended.fault.empty()) return ended.fault;
+  std::string missing = ended.structure.Missing();
+  if (!missing.empty()) return missing;
+  if (!ControlOpenFor(ended.client)) return "no CONTROL conversation open";
+  return {};
+}
+
+bool Service::ControlOpenFor(ClientId client) const {
+  return std::any_of(conversations_.begin(), conversations_.end(), [&](const auto& entry) {
+    return entry.second.topic == Topic::Control && entry.second.client == client;
+  });
+}
+
+}  // namespace winfax

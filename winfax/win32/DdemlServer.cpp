@@ -1,0 +1,143 @@
+#include <winfax/win32/DdemlServer.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <exception>
+
+namespace winfax {
+
+namespace {
+DdemlServer* g_server = nullptr;  // DDEML calls back into a plain function
+constexpr std::size_t kMaxPending = 64;
+
+bool SameName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+}  // namespace
+
+bool DdemlServer::Start() {
+  g_server = this;
+  const UINT flags = APPCLASS_STANDARD | CBF_FAIL_ADVISES | CBF_FAIL_REQUESTS |
+                     CBF_SKIP_REGISTRATIONS | CBF_SKIP_UNREGISTRATIONS;
+  if (DdeInitializeA(&instance_, Callback, flags, 0) != DMLERR_NO_ERROR) return false;
+  service_ = DdeCreateStringHandleA(instance_, kService, CP_WINANSI);
+  return service_ != nullptr &&
+         DdeNameService(instance_, service_, nullptr, DNS_REGISTER) != nullptr;
+}
+
+void DdemlServer::Stop() {
+  if (instance_ == 0) return;
+  DdeNameService(instance_, service_, nullptr, DNS_UNREGISTER);
+  DdeFreeStringHandle(instance_, service_);
+  DdeUninitialize(instance_);
+  instance_ = 0;
+  service_ = nullptr;
+  g_server = nullptr;
+}
+
+HDDEDATA CALLBACK DdemlServer::Callback(UINT type, UINT format, HCONV conv, HSZ hsz1, HSZ hsz2,
+                                        HDDEDATA data, ULONG_PTR, ULONG_PTR) {
+  if (g_server == nullptr) return nullptr;
+  // No exception may unwind through DDEML: what fails is reported, and the transaction refused.
+  try {
+    return g_server->Handle(type, format, conv, hsz1, hsz2, data);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", g_server->program_.c_str(), e.what());
+  } catch (...) {
+    std::fprintf(stderr, "%s: an unknown error\n", g_server->program_.c_str());
+  }
+  std::fflush(stderr);
+  return nullptr;
+}
+
+HDDEDATA DdemlServer::Handle(UINT type, UINT format, HCONV conv, HSZ hsz1, HSZ hsz2,
+                             HDDEDATA data) {
+  switch (type) {
+    case XTYP_CONNECT: {
+      // hsz1 is the topic, hsz2 the service; the client is known only once confirmed.
+      const ConvId id = next_conv_++;
+      const std::string topic = Query(hsz1);
+      const bool accepted = sim_.Connect(id, 0, Query(hsz2), topic);
+      if (accepted) {
+        pending_.emplace_back(topic, id);
+        // A connect whose client went elsewhere is never confirmed: forget the oldest.
+        if (pending_.size() > kMaxPending) {
+          sim_.Disconnect(pending_.front().second);
+          pending_.pop_front();
+        }
+      }
+      return reinterpret_cast<HDDEDATA>(static_cast<UINT_PTR>(accepted ? TRUE : FALSE));
+    }
+    case XTYP_CONNECT_CONFIRM: {
+      // The oldest connect on the conversation's topic: DDE names ignore case.
+      const std::string topic = Query(hsz1);
+      const auto it = std::find_if(pending_.begin(), pending_.end(),
+                                   [&](const auto& p) { return SameName(p.first, topic); });
+      if (it == pending_.end()) return nullptr;
+      const ConvId id = it->second;
+      pending_.erase(it);
+      conversations_[conv] = id;
+      CONVINFO info{};
+      info.cb = sizeof info;
+      DWORD pid = 0;
+      if (DdeQueryConvInfo(conv, QID_SYNC, &info) != 0 && info.hwndPartner != nullptr)
+        GetWindowThreadProcessId(info.hwndPartner, &pid);
+      sim_.SetClient(id, pid);
+      return nullptr;
+    }
+    case XTYP_POKE: {
+      const Faults& faults = sim_.ActiveFaults();
+      if (faults.exitAfterPokes != 0 && sim_.PokesReceived() >= faults.exitAfterPokes)
+        TerminateProcess(GetCurrentProcess(), 3);  // dies as a crash would: no answer, no goodbye
+      Delay();
+      const auto it = conversations_.find(conv);
+      if (it == conversations_.end()) return reinterpret_cast<HDDEDATA>(DDE_FNOTPROCESSED);
+      // Commands come as CF_TEXT; other formats are refused unseen.
+      const bool accepted =
+          format == CF_TEXT && sim_.PokeWireText(it->second, Query(hsz2), Bytes(data));
+      return reinterpret_cast<HDDEDATA>(accepted ? DDE_FACK : DDE_FNOTPROCESSED);
+    }
+    case XTYP_EXECUTE: {
+      Delay();
+      const auto it = conversations_.find(conv);
+      if (it == conversations_.end()) return reinterpret_cast<HDDEDATA>(DDE_FNOTPROCESSED);
+      const bool accepted = sim_.ExecuteWireText(it->second, Bytes(data));
+      return reinterpret_cast<HDDEDATA>(accepted ? DDE_FACK : DDE_FNOTPROCESSED);
+    }
+    case XTYP_DISCONNECT: {
+      const auto it = conversations_.find(conv);
+      if (it != conversations_.end()) {
+        sim_.Disconnect(it->second);
+        conversations_.erase(it);
+      }
+      return nullptr;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+void DdemlServer::Delay() const {
+  if (sim_.ActiveFaults().answerDelayMs != 0) Sleep(sim_.ActiveFaults().answerDelayMs);
+}
+
+std::string DdemlServer::Query(HSZ hsz) const {
+  char buffer[256] = {};
+  const DWORD n = DdeQueryStringA(instance_, hsz, buffer, sizeof buffer, CP_WINANSI);
+  return std::string(buffer, n);
+}
+
+// Every byte of the data as it arrived, its terminating zero included.
+std::string DdemlServer::Bytes(HDDEDATA data) {
+  if (data == nullptr) return {};
+  const DWORD size = DdeGetData(data, nullptr, 0, 0);
+  std::string bytes(size, '\0');
+  if (size > 0) DdeGetData(data, reinterpret_cast<LPBYTE>(bytes.data()), size, 0);
+  return bytes;
+}
+
+}  // namespace winfax

@@ -1,0 +1,54 @@
+#include "../src/NewFile.h"
+
+#include <windows.h>
+
+namespace winfax {
+
+namespace {
+std::error_code LastError() {
+  const DWORD error = GetLastError();
+  if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
+    return std::make_error_code(std::errc::file_exists);
+  return {static_cast<int>(error), std::system_category()};
+}
+}  // namespace
+
+std::error_code WriteNewFile(const std::filesystem::path& path, std::string_view bytes) {
+  // CREATE_NEW fails when anything, a link included, has the name already.
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  std::error_code error;
+  while (!bytes.empty() && !error) {
+    DWORD written = 0;
+    const DWORD chunk = bytes.size() > 0x10000000u ? 0x10000000u : static_cast<DWORD>(bytes.size());
+    if (WriteFile(file, bytes.data(), chunk, &written, nullptr) == 0)
+      error = LastError();
+    else if (written == 0)
+      error = std::make_error_code(std::errc::io_error);
+    else
+      bytes.remove_prefix(written);
+  }
+  if (!error && FlushFileBuffers(file) == 0) error = LastError();
+  if (CloseHandle(file) == 0 && !error) error = LastError();
+  if (error) DeleteFileW(path.c_str());
+  return error;
+}
+
+std::error_code RenameNoReplace(const std::filesystem::path& from,
+                                const std::filesystem::path& to) {
+  // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken; write-through returns
+  // once the new entry is on the disk.
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) == 0) return LastError();
+  return {};
+}
+
+std::error_code RenameReplacing(const std::filesystem::path& from,
+                                const std::filesystem::path& to) {
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ==
+      0)
+    return LastError();
+  return {};
+}
+
+}  // namespace winfax

@@ -1,0 +1,32 @@
+#include <winfax/OutboxLock.h>
+
+#include <windows.h>
+
+#include <string>
+#include <system_error>
+
+namespace winfax {
+
+OutboxLock::OutboxLock(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error)
+    throw OutboxError("cannot make the outbox folder " + folder.string() + ": " + error.message());
+  const std::filesystem::path path = folder / ".lock";
+  // Opened with no sharing: a second open fails until this handle is closed, also by the
+  // process's end.
+  HANDLE file = CreateFileA(path.string().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    throw OutboxError(code == ERROR_SHARING_VIOLATION
+                          ? "the outbox " + folder.string() + " is in use by another server"
+                          : "cannot lock " + path.string() + ": " +
+                                std::system_category().message(static_cast<int>(code)));
+  }
+  handle_ = file;
+}
+
+OutboxLock::~OutboxLock() { CloseHandle(static_cast<HANDLE>(handle_)); }
+
+}  // namespace winfax
