@@ -24,6 +24,9 @@ HylafaxForwarder::HylafaxForwarder(OutboxQueue& queue, hylafax::ServerAddress se
 AttemptOutcome HylafaxForwarder::Deliver(const std::string& job) {
   using Result = AttemptOutcome::Result;
   const winfax::StoredJob stored = queue_.Read(job);
+  // Without its tag on the disk a retry could not find what this attempt left on the server.
+  if (stored.Delivery.Tag.empty())
+    return {Result::Retry, "its tag for the fax server could not be stored in its file yet", {}};
   TranslationOptions translationOptions;
   translationOptions.Sender = options_.Sender.empty() ? login_.User : options_.Sender;
   Translation translation;

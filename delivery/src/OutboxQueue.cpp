@@ -54,8 +54,13 @@ std::vector<std::string> OutboxQueue::PendingJobs() {
       continue;
     }
     if (stored.Delivery.Tag.empty()) {
+      // A tag that cannot be stored yet (the file held by a reader, a full disk) holds up this
+      // job only: the forwarder sends no job without its stored tag, and the next pass tags it.
       stored.Delivery.Tag = NewJobTag(name);
-      winfax::RewriteStoredJob(folder_ / name, stored);
+      try {
+        winfax::RewriteStoredJob(folder_ / name, stored);
+      } catch (const winfax::OutboxError&) {
+      }
     }
     pending.push_back(name);
   }

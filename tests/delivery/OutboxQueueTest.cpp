@@ -2,6 +2,8 @@
 // every attempt kept in the job's own file.
 #include <delivery/OutboxQueue.h>
 
+#include <delivery/HylafaxForwarder.h>
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -87,6 +89,25 @@ TEST_F(OutboxAsQueue, AFileThatIsNoJobIsPassedOverAndNamedOnce) {
   EXPECT_NE(unreadable[0].find("job-0012.json"), std::string::npos) << unreadable[0];
   queue.PendingJobs();
   EXPECT_TRUE(queue.TakeUnreadable().empty());
+}
+
+TEST_F(OutboxAsQueue, AJobWhoseTagCannotBeStoredYetIsNotSentAndHoldsUpNoOther) {
+  // Its rewrite's name taken by a folder that cannot be cleared: the tag cannot be stored.
+  fs::create_directories(folder_ / "job-0003.json.rewrite" / "held");
+  delivery::OutboxQueue queue(folder_);
+  EXPECT_EQ(queue.PendingJobs().size(), 11u);
+  EXPECT_TRUE(queue.Read("job-0003.json").Delivery.Tag.empty());
+  EXPECT_FALSE(queue.Read("job-0004.json").Delivery.Tag.empty());
+
+  // Not sent: the server (none listens on port 1) is not even asked.
+  delivery::HylafaxForwarder forwarder(queue, {"127.0.0.1", 1}, {"tester", std::nullopt});
+  const AttemptOutcome outcome = forwarder.Deliver("job-0003.json");
+  EXPECT_EQ(outcome.Outcome, AttemptOutcome::Result::Retry);
+  EXPECT_NE(outcome.Reason.find("tag"), std::string::npos) << outcome.Reason;
+
+  fs::remove_all(folder_ / "job-0003.json.rewrite");
+  queue.PendingJobs();
+  EXPECT_FALSE(queue.Read("job-0003.json").Delivery.Tag.empty());
 }
 
 }  // namespace

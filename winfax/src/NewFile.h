@@ -18,7 +18,8 @@ std::error_code WriteNewFile(const std::filesystem::path& path, std::string_view
 std::error_code RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Gives the file `from` the name `to`, replacing what has that name in one step, and flushes the
-// folder's entry to the disk: how a stored file is rewritten.
+// folder's entry to the disk: how a stored file is rewritten. On Windows a reader holding `to`
+// open delays it (up to about two seconds) rather than failing it.
 std::error_code RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace winfax

@@ -45,10 +45,18 @@ std::error_code RenameNoReplace(const std::filesystem::path& from,
 
 std::error_code RenameReplacing(const std::filesystem::path& from,
                                 const std::filesystem::path& to) {
-  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ==
-      0)
-    return LastError();
-  return {};
+  // A reader that opened `to` without FILE_SHARE_DELETE (any std::ifstream, a viewer, a virus
+  // scanner) holds the replacement off while it reads: try again for a while.
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
+        0)
+      return {};
+    const DWORD error = GetLastError();
+    const bool held = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+                      error == ERROR_LOCK_VIOLATION;
+    if (!held || attempt == 100) return {static_cast<int>(error), std::system_category()};
+    Sleep(20);
+  }
 }
 
 }  // namespace winfax

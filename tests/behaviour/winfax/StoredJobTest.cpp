@@ -2,9 +2,12 @@
 // in one step, and refused with its name when it is not a job file.
 #include <winfax/StoredJob.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +88,22 @@ TEST_F(StoredJobFile, RewritingReplacesTheFileWhole) {
   winfax::RewriteStoredJob(file, stored);
   EXPECT_EQ(winfax::ReadStoredJob(file).Delivery.Reason, "550 no such number");
   EXPECT_FALSE(fs::exists(File("job-0001.json.rewrite")));
+}
+
+TEST_F(StoredJobFile, ARewriteWaitsForAReaderThatHoldsTheFileOpen) {
+  winfax::StoredJob stored{SampleJob(), {}};
+  const fs::path file = File("job-0001.json");
+  winfax::RewriteStoredJob(file, stored);
+  auto reader = std::make_unique<std::ifstream>(file, std::ios::binary);
+  ASSERT_TRUE(reader->is_open());
+  std::thread done([&reader] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    reader.reset();
+  });
+  stored.Delivery.State = "delivered";
+  EXPECT_NO_THROW(winfax::RewriteStoredJob(file, stored));
+  done.join();
+  EXPECT_EQ(winfax::ReadStoredJob(file).Delivery.State, "delivered");
 }
 
 TEST_F(StoredJobFile, WhatIsNoJobFileIsRefusedNamingTheFile) {
