@@ -15,8 +15,8 @@ OutboxLock::OutboxLock(const std::filesystem::path& folder) {
   const std::filesystem::path path = folder / ".lock";
   // Opened with no sharing: a second open fails until this handle is closed, also by the
   // process's end.
-  HANDLE file = CreateFileA(path.string().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     throw OutboxError(code == ERROR_SHARING_VIOLATION
