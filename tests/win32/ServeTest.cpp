@@ -7,6 +7,7 @@
 // after windows.h, which it needs
 #include <ddeml.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -497,8 +498,17 @@ class SilentServer {
     int size = sizeof address;
     getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
     port_ = ntohs(address.sin_port);
+    // Woken now and then to see whether it is to stop: Wine's closesocket does not end an
+    // accept() waiting on another thread.
     acceptor_ = std::thread([this] {
-      for (SOCKET s; (s = accept(listener_, nullptr, nullptr)) != INVALID_SOCKET;) {
+      while (!stopping_) {
+        fd_set ready;
+        FD_ZERO(&ready);
+        FD_SET(listener_, &ready);
+        timeval pause{0, 50000};
+        if (select(0, &ready, nullptr, nullptr, &pause) != 1) continue;
+        const SOCKET s = accept(listener_, nullptr, nullptr);
+        if (s == INVALID_SOCKET) continue;
         std::lock_guard lock(mutex_);
         taken_.push_back(s);
         SetEvent(accepted_);
@@ -506,8 +516,9 @@ class SilentServer {
     });
   }
   ~SilentServer() {
-    closesocket(listener_);
+    stopping_ = true;
     acceptor_.join();
+    closesocket(listener_);
     for (SOCKET s : taken_) closesocket(s);
     WSACleanup();
   }
@@ -526,6 +537,7 @@ class SilentServer {
   std::uint16_t port_ = 0;
   std::mutex mutex_;
   std::vector<SOCKET> taken_;
+  std::atomic<bool> stopping_ = false;
   std::thread acceptor_;
 };
 
