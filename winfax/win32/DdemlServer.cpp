@@ -145,6 +145,13 @@ HDDEDATA DdemlServer::Handle(UINT type, UINT format, HCONV conv, HSZ hsz1, HSZ h
       return reinterpret_cast<HDDEDATA>(accepted ? DDE_FACK : DDE_FNOTPROCESSED);
     }
     case XTYP_EXECUTE: {
+      // The held execute, given again once decided.
+      if (const auto decided = decided_.find(conv); decided != decided_.end()) {
+        const bool accepted = decided->second;
+        decided_.erase(decided);
+        return reinterpret_cast<HDDEDATA>(accepted ? DDE_FACK : DDE_FNOTPROCESSED);
+      }
+      Delay();
       const auto it = conversations_.find(conv);
       if (it == conversations_.end()) return reinterpret_cast<HDDEDATA>(DDE_FNOTPROCESSED);
       return Execute(conv, it->second, data);
@@ -168,15 +175,8 @@ HDDEDATA DdemlServer::Execute(HCONV conv, ConvId id, HDDEDATA data) {
   const auto answer = [](bool accepted) {
     return reinterpret_cast<HDDEDATA>(accepted ? DDE_FACK : DDE_FNOTPROCESSED);
   };
-  // The held execute, given again once decided.
-  if (const auto decided = decided_.find(conv); decided != decided_.end()) {
-    const bool accepted = decided->second;
-    decided_.erase(decided);
-    return answer(accepted);
-  }
   // One held execute to a conversation: Wine hands a client's next one on meanwhile.
   if (held_.contains(conv)) return answer(false);
-  Delay();
   std::string bytes = Bytes(data);
   const std::optional<bool> accepted = sim_.ExecuteWireTextOrLater(id, bytes);
   if (accepted) return answer(*accepted);
