@@ -24,7 +24,7 @@ stop() {
     rm -f "$spool/$name.pid"
     # Only the daemon of this spool: the id may have been given to another process since.
     if [[ $name == modem ]]; then
-      [[ "$(readlink "/proc/$pid/fd/0" 2>/dev/null)" == "$spool/FIFO.ttyS9" ]] || continue
+      [[ "$(readlink "/proc/$pid/fd/0" 2>/dev/null)" == "$(realpath "$spool")/FIFO.ttyS9" ]] || continue
     else
       tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "-q $spool " || continue
     fi
