@@ -94,6 +94,7 @@ TEST_P(EventLogFailure, IsReportedOnceWithItsCauseAndLosesNoLineOnStandardError)
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
       EXPECT_TRUE(lines[i].ends_with("faxbridge serve: event number " + std::to_string(i + 1)))
           << lines[i];
+    for (const std::string& line : lines) EXPECT_EQ(Count(line, " faxbridge serve: "), 1u) << line;
     EXPECT_TRUE(lines.back().ends_with("event number " + std::to_string(kLines))) << lines.back();
     EXPECT_LT(lines.size(), static_cast<std::size_t>(kLines));
   }
