@@ -7,7 +7,9 @@
 #     without a password; with "password", only USER and only with a password made up here,
 #     which is written to the files user, password and admin (the administrator's password)
 #     beside PORTFILE, readable by their owner only. Where ghostscript is installed, the receive
-#     queue holds one fax of two pages (recvq/fax00000001.tif).
+#     queue holds one fax of two pages (recvq/fax00000001.tif). With "password", the server also
+#     has a modem ttyS9 that takes requests in faxgetty's place: what the server tells it (an
+#     ANSWER arrives as "Aany") is appended to the file modem-ttyS9 beside PORTFILE.
 #   hylafax-server.sh stop SPOOL
 #     ends the daemons that start recorded in SPOOL.
 set -euo pipefail
@@ -16,12 +18,16 @@ installed=/var/spool/hylafax
 
 stop() {
   local spool=$1 name pid pids=()
-  for name in hfaxd faxq; do
+  for name in hfaxd faxq modem; do
     [[ -f "$spool/$name.pid" ]] || continue
     pid=$(cat "$spool/$name.pid")
     rm -f "$spool/$name.pid"
     # Only the daemon of this spool: the id may have been given to another process since.
-    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "-q $spool " || continue
+    if [[ $name == modem ]]; then
+      [[ "$(readlink "/proc/$pid/fd/0" 2>/dev/null)" == "$(realpath "$spool")/FIFO.ttyS9" ]] || continue
+    else
+      tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "-q $spool " || continue
+    fi
     kill "$pid" 2>/dev/null && pids+=("$pid")
   done
   for pid in "${pids[@]}"; do
@@ -86,6 +92,15 @@ start() {
     chmod 644 "$spool/recvq/fax00000001.tif"
   fi
 
+  if [[ "${1:-}" == "password" ]]; then
+    # The modem's FIFO, read as faxgetty would; kept open for writing too, so it never ends.
+    local requests
+    requests="$(dirname "$portfile")/modem-ttyS9"
+    : >"$requests"
+    mkfifo -m 666 "$spool/FIFO.ttyS9"
+    cat <>"$spool/FIFO.ttyS9" >>"$requests" 2>/dev/null &
+    echo $! >"$spool/modem.pid"
+  fi
   faxq -D -q "$spool" >"$spool/faxq.log" 2>&1 </dev/null &
   echo $! >"$spool/faxq.pid"
   local port attempt

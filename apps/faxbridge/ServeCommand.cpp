@@ -12,6 +12,7 @@
 
 #include <exception>
 #include <ostream>
+#include <stdexcept>
 #include <streambuf>
 #include <string_view>
 
@@ -23,6 +24,7 @@
 #include <winfax/Service.h>
 #include <winfax/win32/DdemlServer.h>
 
+#include "CallAnswerer.h"
 #include "EventLog.h"
 #endif
 
@@ -65,8 +67,11 @@ ServeCommand::ServeCommand(CLI::App& app) : options_(std::make_unique<Options>()
   serve.footer(
       "It runs until Ctrl+C, the console is closed or the user logs off; jobs not delivered by "
       "then stay pending in the outbox and are delivered when it serves the outbox again.\n"
+      "A line that cannot be written to the --log file is reported on standard error; serving "
+      "goes on.\n"
       "Exit status: 0 stopped, 1 it could not serve (the outbox is served already, the DDE "
-      "service could not be registered), 2 a usage error or a system without DDE.");
+      "service could not be registered) or lines are missing from the --log file, 2 a usage "
+      "error or a system without DDE.");
 }
 
 ServeCommand::~ServeCommand() = default;
@@ -86,6 +91,8 @@ std::optional<int> ServeCommand::Run() {
 namespace {
 
 constexpr const char* kPrefix = "faxbridge serve";
+// ReceiveFaxNow is answered by then, within the 5 s a host waits by default.
+constexpr std::chrono::milliseconds kAnswerDeadline{4000};
 
 DWORD g_main_thread = 0;
 HANDLE g_stopped = nullptr;  // set once the server and the loop have ended
@@ -226,29 +233,43 @@ std::optional<int> ServeCommand::Run() {
     if (loop) loop->Wake();
     return file;
   });
-  sim.SetMacroHandler([&](const std::string& macro) {
+  winfax::DdemlServer server(sim, kPrefix);
+  // ReceiveFaxNow: the server is asked on a thread of its own, the host held meanwhile.
+  const std::string answering = "ReceiveFaxNow: modem " + o.answerModem + " of " +
+                                address.ToString() + " asked to answer a call";
+  CallAnswerer answerer(
+      [&](CallAnswerer::Clock::time_point deadline) {
+        const auto inTime = [deadline] {
+          if (CallAnswerer::Clock::now() >= deadline)
+            throw std::runtime_error("the HylaFAX server was too slow");
+        };
+        hylafax::ClientOptions clientOptions;
+        clientOptions.Timeout = kAnswerDeadline;
+        hylafax::Client client(address, login, clientOptions);
+        inTime();
+        client.Admin(adminPassword);
+        inTime();
+        client.Answer(o.answerModem);
+      },
+      kAnswerDeadline,
+      [&](winfax::ConvId conv, bool accepted, const std::string& reason) {
+        log.Write(accepted ? answering : "ReceiveFaxNow refused: " + reason);
+        server.Decide(conv, accepted);
+      },
+      [&](winfax::ConvId) {
+        log.Write(answering + ", after the host had been told the macro was refused");
+      });
+  sim.SetMacroHandler([&](winfax::ConvId conv, const std::string& macro) {
     if (o.answerModem.empty()) {
       log.Write(macro + " refused: " +
                 (forwarding ? "no --answer-modem and --admin-password-file given"
                             : "no HylaFAX server given (--hylafax), nor --answer-modem"));
-      return false;
+      return winfax::MacroAnswer::Refused;
     }
-    try {
-      hylafax::ClientOptions clientOptions;
-      clientOptions.Timeout = std::chrono::seconds(10);
-      hylafax::Client client(address, login, clientOptions);
-      client.Admin(adminPassword);
-      client.Answer(o.answerModem);
-    } catch (const std::exception& e) {
-      log.Write(macro + " refused: " + e.what());
-      return false;
-    }
-    log.Write(macro + ": modem " + o.answerModem + " of " + address.ToString() +
-              " asked to answer a call");
-    return true;
+    answerer.Request(conv);
+    return winfax::MacroAnswer::Later;
   });
 
-  winfax::DdemlServer server(sim, kPrefix);
   if (!server.Start()) {
     log.Write("cannot register the DDE service FAXMNG32");
     SetEvent(g_stopped);
@@ -266,8 +287,12 @@ std::optional<int> ServeCommand::Run() {
   server.Stop();
   if (loop) loop->Stop();
   log.Write("stopped; jobs not delivered stay pending in the outbox");
+  const bool logWhole = !log.Failed();
+  if (!logWhole)
+    std::fprintf(stderr, "%s: lines are missing from the log %s (see above)\n", kPrefix,
+                 log.FileName().c_str());
   SetEvent(g_stopped);
-  return kExitDone;
+  return logWhole ? kExitDone : kExitStepFailed;
 }
 
 #endif

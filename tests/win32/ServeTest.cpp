@@ -7,6 +7,7 @@
 // after windows.h, which it needs
 #include <ddeml.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -477,6 +479,238 @@ TEST(ServeHost, SendsItsJobs) {
     EXPECT_FALSE(
         SendFax({"555-65-" + std::to_string(10 + j)}, subject + "-" + std::to_string(j), letter))
         << j;
+}
+
+// ReceiveFaxNow while the fax server is slow, and when it answers.
+
+// A fax server that takes each connection and never says a word; sets `accepted` on each.
+class SilentServer {
+ public:
+  explicit SilentServer(HANDLE accepted) : accepted_(accepted) {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(listener_, 8);
+    int size = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+    // Woken now and then to see whether it is to stop: Wine's closesocket does not end an
+    // accept() waiting on another thread.
+    acceptor_ = std::thread([this] {
+      while (!stopping_) {
+        fd_set ready;
+        FD_ZERO(&ready);
+        FD_SET(listener_, &ready);
+        timeval pause{0, 50000};
+        if (select(0, &ready, nullptr, nullptr, &pause) != 1) continue;
+        const SOCKET s = accept(listener_, nullptr, nullptr);
+        if (s == INVALID_SOCKET) continue;
+        std::lock_guard lock(mutex_);
+        taken_.push_back(s);
+        SetEvent(accepted_);
+      }
+    });
+  }
+  ~SilentServer() {
+    stopping_ = true;
+    acceptor_.join();
+    closesocket(listener_);
+    for (SOCKET s : taken_) closesocket(s);
+    WSACleanup();
+  }
+  SilentServer(const SilentServer&) = delete;
+  SilentServer& operator=(const SilentServer&) = delete;
+
+  std::uint16_t Port() const { return port_; }
+  std::size_t Taken() {
+    std::lock_guard lock(mutex_);
+    return taken_.size();
+  }
+
+ private:
+  HANDLE accepted_;
+  SOCKET listener_ = INVALID_SOCKET;
+  std::uint16_t port_ = 0;
+  std::mutex mutex_;
+  std::vector<SOCKET> taken_;
+  std::atomic<bool> stopping_ = false;
+  std::thread acceptor_;
+};
+
+// The host of the test below, in a process of its own: sends one job once the event is set.
+constexpr const char* kLateHostVariable = "FAXBRIDGE_SERVE_TEST_LATE_HOST";
+
+// The outcome of an asynchronous transaction, from the DDEML callback of the thread that asked.
+struct AsyncOutcome {
+  bool complete = false;
+  bool acknowledged = false;
+};
+AsyncOutcome g_async;
+
+HDDEDATA CALLBACK NoteCompletion(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA data, ULONG_PTR,
+                                 ULONG_PTR) {
+  if (type == XTYP_XACT_COMPLETE) g_async = {true, data != nullptr};
+  return nullptr;
+}
+
+// Answers this thread's messages until `done` or 30 s have passed.
+template <typename Done>
+bool PumpingUntil(Done done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done() && std::chrono::steady_clock::now() < until) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+  return done();
+}
+
+// The server is being asked to answer and says nothing: another host's job is taken meanwhile,
+// the macro is refused at the deadline, and a host shows its box for it. (The asking host here
+// is asynchronous: under Wine a host waiting in a synchronous transaction delays every other
+// host's connect until it is answered, whatever the server does.)
+TEST_F(ServeToHylafax, ReceiveFaxNowOnASilentServerHoldsUpNoOtherHost) {
+  const fs::path admin = folder_.Path() / "admin";
+  WriteFile(admin, "the-admin-password\n");
+  const std::string eventName = Unique("faxbridge-answer-pending");
+  HANDLE pending = CreateEventA(nullptr, TRUE, FALSE, eventName.c_str());
+  ASSERT_NE(pending, nullptr);
+  auto silent = std::make_unique<SilentServer>(pending);
+  auto serve =
+      Serve({"--hylafax", "127.0.0.1:" + std::to_string(silent->Port()), "--user", "tester",
+             "--answer-modem", "ttyS9", "--admin-password-file", admin.string()});
+  ASSERT_TRUE(serve->Serving()) << serve->Err();
+
+  // The other host, started first (a process takes a while to start under Wine), waits until
+  // the server is being asked.
+  const std::string subject = Unique("meanwhile");
+  const std::string value = eventName + "|" + subject + "|" + Letter().string();
+  SetEnvironmentVariableA(kLateHostVariable, value.c_str());
+  char self[MAX_PATH];
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::string command =
+      std::string("\"") + self + "\" --gtest_filter=ServeHost.SendsAJobOnceTold --gtest_color=no";
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION host{};
+  ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &si, &host));
+  SetEnvironmentVariableA(kLateHostVariable, nullptr);
+
+  DWORD instance = 0;
+  ASSERT_EQ(DdeInitializeA(&instance, NoteCompletion, APPCMD_CLIENTONLY, 0), DMLERR_NO_ERROR);
+  HSZ service = DdeCreateStringHandleA(instance, "FAXMNG32", CP_WINANSI);
+  HSZ topic = DdeCreateStringHandleA(instance, "CONTROL", CP_WINANSI);
+  HCONV conv = DdeConnect(instance, service, topic, nullptr);
+  ASSERT_NE(conv, nullptr);
+  std::string macro = "ReceiveFaxNow";
+  g_async = {};
+  DWORD transaction = 0;
+  EXPECT_NE(DdeClientTransaction(reinterpret_cast<LPBYTE>(macro.data()),
+                                 static_cast<DWORD>(macro.size() + 1), conv, nullptr, 0,
+                                 XTYP_EXECUTE, TIMEOUT_ASYNC, &transaction),
+            nullptr);
+  EXPECT_TRUE(PumpingUntil([] { return g_async.complete; }));
+  EXPECT_FALSE(g_async.acknowledged);
+  DWORD code = 1;
+  EXPECT_TRUE(PumpingUntilEnded(host.hProcess, std::chrono::seconds(60)));
+  GetExitCodeProcess(host.hProcess, &code);
+  EXPECT_EQ(code, 0u);
+  CloseHandle(host.hThread);
+  CloseHandle(host.hProcess);
+  DdeDisconnect(conv);
+  for (HSZ h : {service, topic}) DdeFreeStringHandle(instance, h);
+  DdeUninitialize(instance);
+  ASSERT_EQ(JobFiles().size(), 1u);
+  {
+    const std::string log = serve->Log();
+    const auto taken = log.find(JobFiles()[0] + ": taken, 1 recipient");
+    const auto refused =
+        log.find("ReceiveFaxNow refused: the HylaFAX server did not answer within 4 s");
+    ASSERT_NE(taken, std::string::npos) << log;
+    ASSERT_NE(refused, std::string::npos) << log;
+    EXPECT_LT(taken, refused) << "the job waited for the server's answer:\n" << log;
+  }
+
+  // A host's own ReceiveFaxNow: its box.
+  {
+    vcl::TDialogServiceScope realBoxes{vcl::platform::DefaultDialogService()};
+    testing_support::BoxDriver driver({testing_support::BoxAnswer::Press("OK")});
+    faxbridge::TovWinFax fax(nullptr);
+    fax.ReceiveFaxNow();
+    const auto seen = driver.Finish();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].Text(), testing_support::kMacroError);
+  }
+  EXPECT_GE(silent->Taken(), 2u);
+  // The server gone, the job's delivery in flight ends too, and serve stops at once.
+  silent.reset();
+  CloseHandle(pending);
+  EXPECT_EQ(serve->Stop(), 0) << serve->Err();
+  const std::string log = serve->Log();
+  std::size_t refusals = 0;
+  for (auto at = log.find("ReceiveFaxNow refused: the HylaFAX server did not answer within 4 s");
+       at != std::string::npos; at = log.find("ReceiveFaxNow refused", at + 1))
+    ++refusals;
+  EXPECT_EQ(refusals, 2u) << log;
+  EXPECT_FALSE(Holds(log, "the-admin-password"));
+}
+
+TEST(ServeHost, SendsAJobOnceTold) {
+  const char* value = std::getenv(kLateHostVariable);
+  if (value == nullptr) GTEST_SKIP() << "run by ReceiveFaxNowOnASilentServerHoldsUpNoOtherHost";
+  const std::string text = value;
+  const std::size_t bar = text.find('|'), bar2 = text.find('|', bar + 1);
+  HANDLE told = OpenEventA(SYNCHRONIZE, FALSE, text.substr(0, bar).c_str());
+  ASSERT_NE(told, nullptr);
+  ASSERT_EQ(WaitForSingleObject(told, 60000), WAIT_OBJECT_0);
+  CloseHandle(told);
+  EXPECT_FALSE(SendFax({"555-67-01"}, text.substr(bar + 1, bar2 - bar - 1), text.substr(bar2 + 1)));
+}
+
+// The server takes the request: no box, and the modem is told (the password server's modem
+// writes down what it is told, as faxgetty would read it).
+TEST_F(ServeToHylafax, ReceiveFaxNowIsAcceptedWhenTheServerAnswers) {
+  const auto server = testing_support::FindHylafaxServer(true);
+  ASSERT_TRUE(server);
+  const fs::path told = server->Spool.parent_path() / "modem-ttyS9";
+  const auto answers = [&] {
+    const std::string bytes = testing_support::ReadFileBytes(told);
+    std::size_t n = 0;
+    for (auto at = bytes.find("Aany"); at != std::string::npos; at = bytes.find("Aany", at + 1))
+      ++n;
+    return n;
+  };
+  const std::size_t before = answers();
+  WriteFile(folder_.Path() / "password", server->Password + "\n");
+  WriteFile(folder_.Path() / "admin", server->AdminPassword + "\n");
+  auto serve = Serve({"--hylafax", server->Address.ToString(), "--user", server->User,
+                      "--password-file", (folder_.Path() / "password").string(), "--answer-modem",
+                      "ttyS9", "--admin-password-file", (folder_.Path() / "admin").string()});
+  ASSERT_TRUE(serve->Serving()) << serve->Err();
+  {
+    vcl::TDialogServiceScope realBoxes{vcl::platform::DefaultDialogService()};
+    testing_support::BoxDriver driver({});
+    faxbridge::TovWinFax fax(nullptr);
+    fax.ReceiveFaxNow();
+    EXPECT_TRUE(driver.Finish().empty()) << "a box for a macro the server took";
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (answers() == before && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(answers(), before + 1) << testing_support::ReadFileBytes(told);
+  EXPECT_EQ(serve->Stop(), 0) << serve->Err();
+  EXPECT_TRUE(Holds(serve->Log(), "ReceiveFaxNow: modem ttyS9 of " + server->Address.ToString() +
+                                      " asked to answer a call"))
+      << serve->Log();
+  EXPECT_FALSE(Holds(serve->Log(), server->AdminPassword));
 }
 
 }  // namespace

@@ -80,15 +80,26 @@ void Service::MarkPokeRefused(ConvId conv) {
 }
 
 bool Service::Execute(ConvId conv, const std::string& command) {
+  const std::optional<bool> accepted = ExecuteOrLater(conv, command);
+  if (accepted) return *accepted;
+  // This front end cannot hold its client for a decision made later.
+  MacroDecided(conv, command, false);
+  return false;
+}
+
+std::optional<bool> Service::ExecuteOrLater(ConvId conv, const std::string& command) {
   const auto it = conversations_.find(conv);
   bool accepted = it != conversations_.end() && it->second.topic == Topic::Control &&
                   command == kReceiveFaxNowMacro;
   if (accepted && macro_handler_) {
+    MacroAnswer answer = MacroAnswer::Refused;
     try {
-      accepted = macro_handler_(command);
+      answer = macro_handler_(conv, command);
     } catch (const std::exception&) {
-      accepted = false;
+      answer = MacroAnswer::Refused;
     }
+    if (answer == MacroAnswer::Later) return std::nullopt;
+    accepted = answer == MacroAnswer::Accepted;
   } else if (accepted) {
     accepted = !faults_.refuseMacro;
   }
@@ -96,9 +107,20 @@ bool Service::Execute(ConvId conv, const std::string& command) {
   return accepted;
 }
 
+void Service::MacroDecided(ConvId conv, const std::string& macro, bool accepted) {
+  transcript_.Execute(conv, macro, accepted);
+}
+
 bool Service::ExecuteWireText(ConvId conv, const std::string& bytes) {
   const WireText wire = ReadWireText(bytes);
   if (wire.WellFormed()) return Execute(conv, wire.text);
+  transcript_.Execute(conv, bytes, false, wire.fault);
+  return false;
+}
+
+std::optional<bool> Service::ExecuteWireTextOrLater(ConvId conv, const std::string& bytes) {
+  const WireText wire = ReadWireText(bytes);
+  if (wire.WellFormed()) return ExecuteOrLater(conv, wire.text);
   transcript_.Execute(conv, bytes, false, wire.fault);
   return false;
 }

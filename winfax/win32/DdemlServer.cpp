@@ -4,12 +4,16 @@
 #include <cctype>
 #include <cstdio>
 #include <exception>
+#include <optional>
+#include <string>
 
 namespace winfax {
 
 namespace {
 DdemlServer* g_server = nullptr;  // DDEML calls back into a plain function
 constexpr std::size_t kMaxPending = 64;
+constexpr UINT kDecidedMessage = WM_APP + 1;  // wParam the conversation, lParam the outcome
+constexpr const char* kWindowClass = "FaxbridgeDdemlServer";
 
 bool SameName(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -21,6 +25,16 @@ bool SameName(const std::string& a, const std::string& b) {
 
 bool DdemlServer::Start() {
   g_server = this;
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = kWindowClass;
+  RegisterClassA(&windowClass);  // fails harmlessly when registered already
+  const HWND window = CreateWindowExA(0, kWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                      windowClass.hInstance, nullptr);
+  if (window == nullptr) return false;
+  SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  window_ = window;
   const UINT flags = APPCLASS_STANDARD | CBF_FAIL_ADVISES | CBF_FAIL_REQUESTS |
                      CBF_SKIP_REGISTRATIONS | CBF_SKIP_UNREGISTRATIONS;
   if (DdeInitializeA(&instance_, Callback, flags, 0) != DMLERR_NO_ERROR) return false;
@@ -30,6 +44,7 @@ bool DdemlServer::Start() {
 }
 
 void DdemlServer::Stop() {
+  if (const HWND window = window_.exchange(nullptr); window != nullptr) DestroyWindow(window);
   if (instance_ == 0) return;
   DdeNameService(instance_, service_, nullptr, DNS_UNREGISTER);
   DdeFreeStringHandle(instance_, service_);
@@ -37,6 +52,34 @@ void DdemlServer::Stop() {
   instance_ = 0;
   service_ = nullptr;
   g_server = nullptr;
+  held_.clear();
+  decided_.clear();
+}
+
+void DdemlServer::Decide(ConvId conv, bool accepted) {
+  const HWND window = window_;
+  if (window != nullptr) PostMessageA(window, kDecidedMessage, conv, accepted ? 1 : 0);
+}
+
+LRESULT CALLBACK DdemlServer::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != kDecidedMessage) return DefWindowProcA(window, message, wParam, lParam);
+  auto* server = reinterpret_cast<DdemlServer*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (server != nullptr) server->Decided(static_cast<ConvId>(wParam), lParam != 0);
+  return 0;
+}
+
+void DdemlServer::Decided(ConvId id, bool accepted) {
+  const auto it = std::find_if(conversations_.begin(), conversations_.end(),
+                               [id](const auto& c) { return c.second == id; });
+  if (it == conversations_.end()) return;
+  const HCONV conv = it->first;
+  const auto held = held_.find(conv);
+  if (held == held_.end()) return;
+  sim_.MacroDecided(id, held->second, accepted);
+  held_.erase(held);
+  decided_[conv] = accepted;
+  // DDEML hands the held execute to the callback again, which answers it from decided_.
+  DdeEnableCallback(instance_, conv, EC_ENABLEALL);
 }
 
 HDDEDATA CALLBACK DdemlServer::Callback(UINT type, UINT format, HCONV conv, HSZ hsz1, HSZ hsz2,
@@ -102,13 +145,20 @@ HDDEDATA DdemlServer::Handle(UINT type, UINT format, HCONV conv, HSZ hsz1, HSZ h
       return reinterpret_cast<HDDEDATA>(accepted ? DDE_FACK : DDE_FNOTPROCESSED);
     }
     case XTYP_EXECUTE: {
+      // The held execute, given again once decided.
+      if (const auto decided = decided_.find(conv); decided != decided_.end()) {
+        const bool accepted = decided->second;
+        decided_.erase(decided);
+        return reinterpret_cast<HDDEDATA>(accepted ? DDE_FACK : DDE_FNOTPROCESSED);
+      }
       Delay();
       const auto it = conversations_.find(conv);
       if (it == conversations_.end()) return reinterpret_cast<HDDEDATA>(DDE_FNOTPROCESSED);
-      const bool accepted = sim_.ExecuteWireText(it->second, Bytes(data));
-      return reinterpret_cast<HDDEDATA>(accepted ? DDE_FACK : DDE_FNOTPROCESSED);
+      return Execute(conv, it->second, data);
     }
     case XTYP_DISCONNECT: {
+      held_.erase(conv);
+      decided_.erase(conv);
       const auto it = conversations_.find(conv);
       if (it != conversations_.end()) {
         sim_.Disconnect(it->second);
@@ -119,6 +169,20 @@ HDDEDATA DdemlServer::Handle(UINT type, UINT format, HCONV conv, HSZ hsz1, HSZ h
     default:
       return nullptr;
   }
+}
+
+HDDEDATA DdemlServer::Execute(HCONV conv, ConvId id, HDDEDATA data) {
+  const auto answer = [](bool accepted) {
+    return reinterpret_cast<HDDEDATA>(accepted ? DDE_FACK : DDE_FNOTPROCESSED);
+  };
+  // One held execute to a conversation: Wine hands a client's next one on meanwhile.
+  if (held_.contains(conv)) return answer(false);
+  std::string bytes = Bytes(data);
+  const std::optional<bool> accepted = sim_.ExecuteWireTextOrLater(id, bytes);
+  if (accepted) return answer(*accepted);
+  if (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
+  held_[conv] = bytes;
+  return CBR_BLOCK;
 }
 
 void DdemlServer::Delay() const {

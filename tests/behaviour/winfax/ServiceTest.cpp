@@ -2,6 +2,7 @@
 // data on the wire, and when a job is handed over.
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -75,6 +76,40 @@ TEST(WinFaxServiceRules, TopicsItemsAndMacro) {
   EXPECT_FALSE(sim.Execute(3, "SendFaxUI"));
   EXPECT_TRUE(sim.Execute(3, "ReceiveFaxNow"));
   EXPECT_FALSE(sim.Poke(9, "sendfax", "SendFaxUI"));  // no such conversation
+}
+
+// A macro handler's answer: now, or later through a front end that holds the client; the
+// transcript records the execute once, with its outcome, when it is decided.
+TEST(WinFaxServiceRules, AMacroIsDecidedNowOrLater) {
+  const struct {
+    winfax::MacroAnswer answer;
+    std::optional<bool> now;  // what the holding front end is told at once
+    bool plain;               // what a front end that cannot hold is told
+  } cases[] = {
+      {winfax::MacroAnswer::Accepted, true, true},
+      {winfax::MacroAnswer::Refused, false, false},
+      {winfax::MacroAnswer::Later, std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out;
+    winfax::Service sim(out, {});
+    std::vector<winfax::ConvId> asked;
+    sim.SetMacroHandler([&](winfax::ConvId conv, const std::string& macro) {
+      EXPECT_EQ(macro, "ReceiveFaxNow");
+      asked.push_back(conv);
+      return c.answer;
+    });
+    sim.Connect(3, 1, "FAXMNG32", "CONTROL");
+    EXPECT_EQ(sim.ExecuteWireTextOrLater(3, std::string("ReceiveFaxNow\0", 14)), c.now);
+    EXPECT_EQ(out.str().find("\"event\":\"execute\"") != std::string::npos, c.now.has_value())
+        << out.str();
+    if (!c.now) {
+      sim.MacroDecided(3, "ReceiveFaxNow", true);
+      EXPECT_NE(out.str().find("\"accepted\":true"), std::string::npos) << out.str();
+    }
+    EXPECT_EQ(sim.Execute(3, "ReceiveFaxNow"), c.plain);
+    EXPECT_EQ(asked, (std::vector<winfax::ConvId>{3, 3}));
+  }
 }
 
 // A job is handed over only when its TRANSMIT conversation ends while a CONTROL conversation of

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -39,9 +40,14 @@ struct Faults {
 // the handler's owner.
 using JobHandler = std::function<std::string(const FaxJob&)>;
 
-// Decides a macro executed on a CONTROL conversation ("ReceiveFaxNow") in place of the core:
-// true accepts it. What it throws refuses it.
-using MacroHandler = std::function<bool(const std::string& macro)>;
+// What a macro handler makes of a macro: accepted, refused, or decided later (the handler's owner
+// then gives the outcome with Service::MacroDecided, through a front end that can hold the
+// client meanwhile).
+enum class MacroAnswer : std::uint8_t { Refused, Accepted, Later };
+
+// Decides a macro executed on a CONTROL conversation ("ReceiveFaxNow") in place of the core.
+// What it throws refuses it.
+using MacroHandler = std::function<MacroAnswer(ConvId conv, const std::string& macro)>;
 
 // The protocol core: answers conversations as WinFax does, writes each event to the
 // transcript and each job handed over to the outbox, and makes the faults it is told to.
@@ -61,8 +67,13 @@ class Service {
   // The same for data as DDE carries it, the text and exactly one terminating zero; data of
   // another form is refused and recorded with its fault.
   bool PokeWireText(ConvId conv, const std::string& item, const std::string& bytes);
-  // The same for an execute.
+  // The same for an execute. A macro its handler decides later is refused here.
   bool ExecuteWireText(ConvId conv, const std::string& bytes);
+  // The same, for a front end that can hold the client: nullopt when the macro handler decides
+  // later; MacroDecided then gives the outcome.
+  std::optional<bool> ExecuteWireTextOrLater(ConvId conv, const std::string& bytes);
+  // The outcome of a macro decided later, recorded in the transcript.
+  void MacroDecided(ConvId conv, const std::string& macro, bool accepted);
   // Ends a conversation. A TRANSMIT conversation hands its job over when every poke on it was
   // accepted, the job has the structure that faxbridge gives it, and a CONTROL conversation of
   // the same client is open; otherwise the job is discarded with the first reason met. A job
@@ -96,6 +107,8 @@ class Service {
   };
 
   void MarkPokeRefused(ConvId conv);
+  // nullopt: decided later.
+  std::optional<bool> ExecuteOrLater(ConvId conv, const std::string& command);
   std::string DiscardReason(const Conversation& ended) const;
   bool ControlOpenFor(ClientId client) const;
 
