@@ -1,17 +1,23 @@
 // The store-and-forward server's forwarder against a private HylaFAX server: a stored job is
 // delivered once however often it is tried, what an attempt left on the server is taken as
-// delivered, and each failure is a retry or final as the server's answer says.
+// delivered (also when the connection was cut after JSUBM, through a proxy), and each failure
+// is a retry or final as the server's answer says.
+#include <delivery/DeliveryLoop.h>
 #include <delivery/HylafaxForwarder.h>
 
+#include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Ghostscript.h"
 #include "HylafaxServer.h"
+#include "TcpProxy.h"
 #include "TestSupport.h"
 
 namespace {
@@ -65,6 +71,18 @@ class ForwarderServer : public ::testing::Test {
           ids.push_back(file.substr(1));
     return ids;
   }
+  // The lines of HylaFAX's own faxstat, over its send and done queues, that show the number.
+  std::size_t FaxstatLinesFor(const std::string& number) const {
+    const auto listing = server_.Faxstat("-sd", dir_);
+    EXPECT_TRUE(listing);
+    std::size_t lines = 0;
+    for (std::size_t at = 0; listing && at < listing->size();) {
+      const std::size_t end = std::min(listing->find('\n', at), listing->size());
+      if (listing->substr(at, end - at).find(" " + number + " ") != std::string::npos) ++lines;
+      at = end + 1;
+    }
+    return lines;
+  }
   delivery::HylafaxForwarder Forwarder(const hylafax::ServerAddress& address) {
     return delivery::HylafaxForwarder(*queue_, address, {"tester", std::nullopt});
   }
@@ -107,6 +125,75 @@ TEST_F(ForwarderServer, DeliversAStoredJobOnceHoweverOftenItIsTried) {
   EXPECT_NE(third.JobIds[1], first.JobIds[1]);
   EXPECT_EQ(JobsFor("555-70-01").size(), 1u);
   EXPECT_EQ(JobsFor("555-70-02").size(), 1u);
+}
+
+// The job id in the server's answer to JSUBM ("200 Job 12 submitted.").
+std::string SubmittedJobId(const std::string& answer) {
+  const auto at = answer.find("Job ");
+  if (!answer.starts_with("200 ") || at == std::string::npos) return "";
+  auto end = at + 4;
+  while (end < answer.size() && answer[end] >= '0' && answer[end] <= '9') ++end;
+  return answer.substr(at + 4, end - at - 4);
+}
+
+// The connection cut after JSUBM went to the server and before its answer came back, through a
+// proxy: the delivery loop tries again, finds the job the server made by its tag and submits
+// nothing twice; the stored job is delivered with the server's id of that job.
+TEST_F(ForwarderServer, AConnectionCutAfterJsubmSendsNothingTwice) {
+  const struct {
+    const char* name;
+    int cutAt;  // the JSUBM of this recipient is cut
+    std::string first, second;
+  } cases[] = {
+      {"the first recipient's JSUBM", 1, "555-74-11", "555-74-12"},
+      {"the second recipient's JSUBM", 2, "555-74-21", "555-74-22"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TcpProxy proxy(server_.Address.Port);
+    ASSERT_TRUE(proxy.Up());
+    proxy.CutAtJsubm(c.cutAt);
+    const std::string name = Store(JobOf(Texts(c.first, c.second)));
+    const std::string tag = queue_->Read(name).Delivery.Tag;
+    auto forwarder = Forwarder({"127.0.0.1", proxy.Port()});
+    std::mutex mutex;
+    std::vector<std::string> events;
+    delivery::DeliveryLoop loop(*queue_, forwarder,
+                                [&](const std::string& line) {
+                                  std::lock_guard lock(mutex);
+                                  events.push_back(line);
+                                },
+                                {std::chrono::milliseconds(50), std::chrono::milliseconds(200)});
+    loop.Start();
+    winfaxsim::StoredJob stored;
+    for (int i = 0; i < 600; ++i) {
+      stored = queue_->Read(name);
+      if (stored.Delivery.State != "pending") break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    loop.Stop();
+
+    const auto withheld = proxy.WithheldAnswers();
+    ASSERT_EQ(withheld.size(), 1u) << "the proxy did not cut at JSUBM";
+    const std::string cutJob = SubmittedJobId(withheld[0]);
+    ASSERT_FALSE(cutJob.empty()) << withheld[0];
+    ASSERT_EQ(stored.Delivery.State, "delivered") << stored.Delivery.Reason;
+    ASSERT_EQ(stored.Delivery.JobIds.size(), 2u);
+    EXPECT_EQ(stored.Delivery.JobIds[c.cutAt - 1], cutJob);
+    ASSERT_EQ(stored.Delivery.Attempts.size(), 2u);
+    EXPECT_EQ(stored.Delivery.Attempts[0].Outcome, "retry");
+    EXPECT_NE(stored.Delivery.Attempts[0].Reason.find("JSUBM"), std::string::npos)
+        << stored.Delivery.Attempts[0].Reason;
+    EXPECT_EQ(stored.Delivery.Attempts[1].Outcome, "delivered");
+
+    // Exactly one job for each recipient, in the spool's job files and in faxstat's listing.
+    EXPECT_EQ(JobsFor(c.first), std::vector<std::string>{stored.Delivery.JobIds[0]});
+    EXPECT_EQ(JobsFor(c.second), std::vector<std::string>{stored.Delivery.JobIds[1]});
+    EXPECT_EQ(server_.JobFile(stored.Delivery.JobIds[0])["location"], tag + "/1");
+    EXPECT_EQ(server_.JobFile(stored.Delivery.JobIds[1])["location"], tag + "/2");
+    EXPECT_EQ(FaxstatLinesFor(c.first), 1u);
+    EXPECT_EQ(FaxstatLinesFor(c.second), 1u);
+  }
 }
 
 TEST_F(ForwarderServer, TheServerDownIsARetryAndARefusalIsFinal) {
