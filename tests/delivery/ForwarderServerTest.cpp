@@ -136,32 +136,46 @@ std::string SubmittedJobId(const std::string& answer) {
   return answer.substr(at + 4, end - at - 4);
 }
 
-// The connection cut after JSUBM went to the server and before its answer came back, through a
-// proxy: the delivery loop tries again, finds the job the server made by its tag and submits
-// nothing twice; the stored job is delivered with the server's id of that job.
-TEST_F(ForwarderServer, AConnectionCutAfterJsubmSendsNothingTwice) {
+// The job id a failed attempt left to the server ("... (job 12 left to the server)").
+std::string JobLeftToTheServer(const std::string& reason) {
+  const auto at = reason.rfind("(job ");
+  if (at == std::string::npos || reason.find(" left to the server)", at) == std::string::npos)
+    return "";
+  auto end = at + 5;
+  while (end < reason.size() && reason[end] >= '0' && reason[end] <= '9') ++end;
+  return reason.substr(at + 5, end - at - 5);
+}
+
+// The connection cut at JSUBM through a proxy, after the server had it and before its answer
+// came back, or before it was passed on: the delivery loop tries again, finds by its tag the job
+// the server made (or that it made none) and submits nothing twice; the stored job is delivered
+// with the server's id of that job.
+TEST_F(ForwarderServer, AConnectionCutAtJsubmSendsNothingTwice) {
+  using Cut = TcpProxy::Cut;
   const struct {
     const char* name;
     int cutAt;  // the JSUBM of this recipient is cut
+    Cut where;
     std::string first, second;
   } cases[] = {
-      {"the first recipient's JSUBM", 1, "555-74-11", "555-74-12"},
-      {"the second recipient's JSUBM", 2, "555-74-21", "555-74-22"},
+      {"after the first recipient's JSUBM", 1, Cut::AfterJsubm, "555-74-11", "555-74-12"},
+      {"after the second recipient's JSUBM", 2, Cut::AfterJsubm, "555-74-21", "555-74-22"},
+      {"before the first recipient's JSUBM", 1, Cut::BeforeJsubm, "555-74-31", "555-74-32"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TcpProxy proxy(server_.Address.Port);
     ASSERT_TRUE(proxy.Up());
-    proxy.CutAtJsubm(c.cutAt);
+    proxy.CutAtJsubm(c.cutAt, c.where);
     const std::string name = Store(JobOf(Texts(c.first, c.second)));
     const std::string tag = queue_->Read(name).Delivery.Tag;
     auto forwarder = Forwarder({"127.0.0.1", proxy.Port()});
     std::mutex mutex;
-    std::vector<std::string> events;
+    std::string events;
     delivery::DeliveryLoop loop(*queue_, forwarder,
                                 [&](const std::string& line) {
                                   std::lock_guard lock(mutex);
-                                  events.push_back(line);
+                                  events += line + "\n";
                                 },
                                 {std::chrono::milliseconds(50), std::chrono::milliseconds(200)});
     loop.Start();
@@ -173,18 +187,31 @@ TEST_F(ForwarderServer, AConnectionCutAfterJsubmSendsNothingTwice) {
     }
     loop.Stop();
 
-    const auto withheld = proxy.WithheldAnswers();
-    ASSERT_EQ(withheld.size(), 1u) << "the proxy did not cut at JSUBM";
-    const std::string cutJob = SubmittedJobId(withheld[0]);
-    ASSERT_FALSE(cutJob.empty()) << withheld[0];
-    ASSERT_EQ(stored.Delivery.State, "delivered") << stored.Delivery.Reason;
+    ASSERT_EQ(proxy.Cuts(), 1) << "the proxy did not cut at JSUBM";
+    ASSERT_EQ(stored.Delivery.State, "delivered") << events;
     ASSERT_EQ(stored.Delivery.JobIds.size(), 2u);
-    EXPECT_EQ(stored.Delivery.JobIds[c.cutAt - 1], cutJob);
-    ASSERT_EQ(stored.Delivery.Attempts.size(), 2u);
+    ASSERT_EQ(stored.Delivery.Attempts.size(), 2u) << events;
     EXPECT_EQ(stored.Delivery.Attempts[0].Outcome, "retry");
-    EXPECT_NE(stored.Delivery.Attempts[0].Reason.find("JSUBM"), std::string::npos)
-        << stored.Delivery.Attempts[0].Reason;
+    const std::string& reason = stored.Delivery.Attempts[0].Reason;
+    EXPECT_NE(reason.find("JSUBM"), std::string::npos) << reason;
     EXPECT_EQ(stored.Delivery.Attempts[1].Outcome, "delivered");
+    const std::string leftJob = JobLeftToTheServer(reason);
+    ASSERT_FALSE(leftJob.empty()) << reason;
+    const std::string& cutPlace = stored.Delivery.JobIds[c.cutAt - 1];
+    if (c.where == Cut::AfterJsubm) {
+      // The job the server made is the one delivered.
+      const auto withheld = proxy.WithheldAnswers();
+      ASSERT_EQ(withheld.size(), 1u);
+      EXPECT_EQ(SubmittedJobId(withheld[0]), leftJob) << withheld[0];
+      EXPECT_EQ(cutPlace, leftJob);
+    } else {
+      // The job never submitted goes with its connection; the retry made the recipient's job.
+      EXPECT_TRUE(proxy.WithheldAnswers().empty());
+      EXPECT_NE(cutPlace, leftJob);
+      for (int i = 0; i < 100 && !server_.JobFileNow(leftJob).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      EXPECT_TRUE(server_.JobFileNow(leftJob).empty()) << "job " << leftJob << " stayed";
+    }
 
     // Exactly one job for each recipient, in the spool's job files and in faxstat's listing.
     EXPECT_EQ(JobsFor(c.first), std::vector<std::string>{stored.Delivery.JobIds[0]});

@@ -1,10 +1,11 @@
 // A TCP proxy on 127.0.0.1 in front of a fax server's control port, over the platform's sockets
 // (POSIX or Winsock, so a Windows test under Wine uses it too). It can be down (nothing listens
-// on its port), pass each connection on both ways, and cut a connection right after the client
-// sent JSUBM: the request reaches the server, the server's answer is kept here and never reaches
-// the client, and both sides are closed. Passive data connections do not pass through it: the
-// client opens them to the control connection's peer address, 127.0.0.1, at the port the server
-// names, so they go straight to the server.
+// on its port), pass each connection on both ways, and cut a connection at the client's JSUBM:
+// right after it (the request reaches the server, the server's answer is kept here and never
+// reaches the client, and both sides are closed), or right before (the request goes nowhere).
+// Passive data connections do not pass through it: the client opens them to the control
+// connection's peer address, 127.0.0.1, at the port the server names, so they go straight to the
+// server.
 #pragma once
 
 #ifdef _WIN32
@@ -96,9 +97,17 @@ class TcpProxy {
     }
   }
 
+  // Where a connection is cut at JSUBM: once the server has it, or before it is passed on.
+  enum class Cut { AfterJsubm, BeforeJsubm };
+
   // The nth line starting with "JSUBM" that a client sends from now (counted over every
   // connection) cuts its connection; the connections after it pass again.
-  void CutAtJsubm(int nth = 1) { jsubm_to_cut_ = nth; }
+  void CutAtJsubm(int nth = 1, Cut where = Cut::AfterJsubm) {
+    cut_before_ = where == Cut::BeforeJsubm;
+    jsubm_to_cut_ = nth;
+  }
+  // How many connections were cut at JSUBM.
+  int Cuts() const { return cuts_; }
 
   // The server's answers to the JSUBMs cut, which their clients never saw, in order.
   std::vector<std::string> WithheldAnswers() const {
@@ -189,8 +198,15 @@ class TcpProxy {
         const std::string line = pending.substr(0, end + 1);
         pending.erase(0, end + 1);
         if (line.starts_with("JSUBM") && jsubm_to_cut_.load() > 0 &&
-            jsubm_to_cut_.fetch_sub(1) == 1)
+            jsubm_to_cut_.fetch_sub(1) == 1) {
+          ++cuts_;
+          if (cut_before_) {
+            shutdown(link.client, kBoth);
+            shutdown(link.server, kBoth);
+            return;
+          }
           link.cutting = true;
+        }
         if (!SendAll(link.server, line.data(), line.size())) {
           shutdown(link.client, kBoth);
           return;
@@ -237,6 +253,8 @@ class TcpProxy {
   Handle listener_ = kInvalid;
   std::atomic<bool> stopping_{false};
   std::atomic<int> jsubm_to_cut_{0};
+  std::atomic<bool> cut_before_{false};
+  std::atomic<int> cuts_{0};
   std::thread acceptor_;
   mutable std::mutex mutex_;
   std::vector<std::shared_ptr<Link>> links_;  // acceptor thread and Down()
