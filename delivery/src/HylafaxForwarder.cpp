@@ -65,7 +65,9 @@ AttemptOutcome HylafaxForwarder::Deliver(const std::string& job) {
       return MakeClientServer(server_, login_, options_.Client);
     };
     try {
-      const std::vector<DeliveredJob> made = delivery::Deliver(rest, connect, server_.ToString());
+      // What a broken-off run made stays queued: the next attempt finds it by its tag.
+      const std::vector<DeliveredJob> made =
+          delivery::Deliver(rest, connect, server_.ToString(), OnBreak::KeepMade);
       for (std::size_t k = 0; k < made.size(); ++k) ids[restPlaces[k]] = made[k].JobId;
     } catch (const DeliveryError& e) {
       return {e.Transient() ? Result::Retry : Result::Failed, e.what(), {}};

@@ -188,6 +188,8 @@ TEST_F(ForwarderServer, AConnectionCutAtJsubmSendsNothingTwice) {
     loop.Stop();
 
     ASSERT_EQ(proxy.Cuts(), 1) << "the proxy did not cut at JSUBM";
+    // Each recipient's job submitted once, the attempt that broke off and the retry together.
+    EXPECT_EQ(proxy.Submissions(), 2) << events;
     ASSERT_EQ(stored.Delivery.State, "delivered") << events;
     ASSERT_EQ(stored.Delivery.JobIds.size(), 2u);
     ASSERT_EQ(stored.Delivery.Attempts.size(), 2u) << events;

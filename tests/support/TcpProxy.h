@@ -108,6 +108,8 @@ class TcpProxy {
   }
   // How many connections were cut at JSUBM.
   int Cuts() const { return cuts_; }
+  // How many JSUBMs were passed on to the server (a cut one too, when cut after it).
+  int Submissions() const { return submissions_; }
 
   // The server's answers to the JSUBMs cut, which their clients never saw, in order.
   std::vector<std::string> WithheldAnswers() const {
@@ -211,6 +213,7 @@ class TcpProxy {
           shutdown(link.client, kBoth);
           return;
         }
+        if (line.starts_with("JSUBM")) ++submissions_;
       }
     }
     if (!pending.empty()) SendAll(link.server, pending.data(), pending.size());
@@ -255,6 +258,7 @@ class TcpProxy {
   std::atomic<int> jsubm_to_cut_{0};
   std::atomic<bool> cut_before_{false};
   std::atomic<int> cuts_{0};
+  std::atomic<int> submissions_{0};
   std::thread acceptor_;
   mutable std::mutex mutex_;
   std::vector<std::shared_ptr<Link>> links_;  // acceptor thread and Down()
