@@ -225,6 +225,33 @@ TEST_F(ForwarderServer, AConnectionCutAtJsubmSendsNothingTwice) {
   }
 }
 
+// The first recipient's job made on the server before the cut, the second's refused for good on
+// the retry: the job fails, and the first recipient's job is taken back, so nothing of a failed
+// job is sent.
+TEST_F(ForwarderServer, AJobRefusedAfterACutLeavesNothingOnTheServer) {
+  TcpProxy proxy(server_.Address.Port);
+  ASSERT_TRUE(proxy.Up());
+  proxy.CutAtJsubm(1);
+  const std::string name = Store(JobOf(Texts("555-75-01", "555-75-02", "12/31/2099")));
+  auto forwarder = Forwarder({"127.0.0.1", proxy.Port()});
+  const auto cut = forwarder.Deliver(name);
+  ASSERT_EQ(cut.Outcome, Result::Retry) << cut.Reason;
+  const std::string leftJob = JobLeftToTheServer(cut.Reason);
+  ASSERT_FALSE(leftJob.empty()) << cut.Reason;
+  ASSERT_EQ(JobsFor("555-75-01"), std::vector<std::string>{leftJob});
+
+  const auto refused = forwarder.Deliver(name);
+  EXPECT_EQ(refused.Outcome, Result::Failed) << refused.Reason;
+  EXPECT_NE(refused.Reason.find("the job for 555-75-02 failed"), std::string::npos)
+      << refused.Reason;
+  EXPECT_NE(refused.Reason.find("job(s) " + leftJob + " of earlier attempts were removed"),
+            std::string::npos)
+      << refused.Reason;
+  EXPECT_TRUE(JobsFor("555-75-01").empty());
+  EXPECT_TRUE(JobsFor("555-75-02").empty());
+  EXPECT_EQ(FaxstatLinesFor("555-75-01"), 0u);
+}
+
 TEST_F(ForwarderServer, TheServerDownIsARetryAndARefusalIsFinal) {
   const std::string name = Store(JobOf(Texts("555-71-01", "555-71-02")));
   const auto down = Forwarder({"127.0.0.1", 1}).Deliver(name);
