@@ -86,7 +86,7 @@ std::vector<std::string> RemoveAll(const std::vector<DeliveredJob>& made,
 }  // namespace
 
 std::vector<DeliveredJob> Deliver(const Translation& translation, const JobServerFactory& connect,
-                                  const std::string& serverName) {
+                                  const std::string& serverName, OnBreak onBreak) {
   std::vector<DeliveredJob> made;
   std::unique_ptr<JobServer> server;
   std::string step = "the connection";
@@ -126,15 +126,26 @@ std::vector<DeliveredJob> Deliver(const Translation& translation, const JobServe
     }
     if (lost) throw std::runtime_error("the server keeps dropping jobs it accepted");
   } catch (const std::exception& e) {
-    const std::vector<std::string> left = RemoveAll(made, server, connect);
+    const auto* refusal = dynamic_cast<const hylafax::HylafaxError*>(&e);
+    const bool transient = refusal == nullptr || refusal->Transient();
     std::string message = "HylaFAX server " + serverName + ": " + step + " failed: " + e.what();
+    if (transient && onBreak == OnBreak::KeepMade) {
+      std::vector<std::string> kept;
+      for (const DeliveredJob& job : made) kept.push_back(job.JobId);
+      if (!kept.empty()) message += "; job(s) " + JobList(kept) + " of this run stay queued";
+      try {
+        if (server) server->Quit();
+      } catch (const std::exception&) {
+        // The connection is gone already; the jobs stay the server's all the same.
+      }
+      throw DeliveryError(DeliveryError::Kind::Server, message, kept, true);
+    }
+    const std::vector<std::string> left = RemoveAll(made, server, connect);
     if (!made.empty())
       message += left.empty() ? "; the " + std::to_string(made.size()) +
                                     " job(s) already made in this run were removed"
                               : "; job(s) " + JobList(left) + " of this run could not be removed";
-    const auto* refusal = dynamic_cast<const hylafax::HylafaxError*>(&e);
-    throw DeliveryError(DeliveryError::Kind::Server, message, left,
-                        refusal == nullptr || refusal->Transient());
+    throw DeliveryError(DeliveryError::Kind::Server, message, left, transient);
   }
   // Every job is the server's now: a session that ends badly takes none of them back.
   try {

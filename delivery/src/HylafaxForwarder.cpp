@@ -21,6 +21,30 @@ HylafaxForwarder::HylafaxForwarder(OutboxQueue& queue, hylafax::ServerAddress se
       login_(std::move(login)),
       options_(std::move(options)) {}
 
+// A job failed for good has nothing on the server: the recipients' jobs that earlier attempts
+// left there (found by their tags) go too. What the reason gains.
+std::string HylafaxForwarder::RemoveEarlier(const std::vector<std::string>& ids) {
+  std::string found;
+  std::vector<std::string> left;
+  for (const std::string& id : ids)
+    if (!id.empty()) {
+      found += (found.empty() ? "" : ", ") + id;
+      left.push_back(id);
+    }
+  if (left.empty()) return "";
+  try {
+    hylafax::Client client(server_, login_, options_.Client);
+    while (!left.empty()) {
+      client.Remove(left.back());
+      left.pop_back();
+    }
+    client.Quit();
+  } catch (const hylafax::HylafaxError& e) {
+    return "; job(s) " + found + " of earlier attempts could not all be removed: " + e.what();
+  }
+  return "; job(s) " + found + " of earlier attempts were removed";
+}
+
 AttemptOutcome HylafaxForwarder::Deliver(const std::string& job) {
   using Result = AttemptOutcome::Result;
   const winfax::StoredJob stored = queue_.Read(job);
@@ -68,10 +92,13 @@ AttemptOutcome HylafaxForwarder::Deliver(const std::string& job) {
       return MakeClientServer(server_, login_, options_.Client);
     };
     try {
-      const std::vector<DeliveredJob> made = delivery::Deliver(rest, connect, server_.ToString());
+      // What a broken-off run made stays queued: the next attempt finds it by its tag.
+      const std::vector<DeliveredJob> made =
+          delivery::Deliver(rest, connect, server_.ToString(), OnBreak::KeepMade);
       for (std::size_t k = 0; k < made.size(); ++k) ids[restPlaces[k]] = made[k].JobId;
     } catch (const DeliveryError& e) {
-      return {e.Transient() ? Result::Retry : Result::Failed, e.what(), {}};
+      if (e.Transient()) return {Result::Retry, e.what(), {}};
+      return {Result::Failed, e.what() + RemoveEarlier(ids), {}};
     }
   }
   return {Result::Delivered, "", ids};

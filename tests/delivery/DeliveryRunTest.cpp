@@ -1,5 +1,6 @@
 // One run of the delivery against a scripted server: what it uploads and submits, and how it
-// takes its jobs back when the server refuses or breaks off.
+// takes its jobs back when the server refuses or breaks off (or keeps them, when asked, on a
+// break).
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -168,6 +169,50 @@ TEST(DeliveryRuns, TakeBackEveryJobMadeWhenTheServerRefusesOne) {
                     c.messageEnd)
           << c.name;
       EXPECT_EQ(e.Leftover(), c.leftover) << c.name;
+    }
+    const auto failed =
+        std::find(script.calls.begin(), script.calls.end(), "submit 555-03 document /tmp/doc1");
+    ASSERT_NE(failed, script.calls.end()) << c.name;
+    EXPECT_EQ(std::vector<std::string>(failed + 1, script.calls.end()), c.after) << c.name;
+  }
+}
+
+// A run whose jobs a later one finds by their tags: a break leaves the jobs made queued, a
+// refusal still takes them back.
+TEST(DeliveryRuns, KeepTheJobsMadeWhenAskedAndTheServerBreaksOff) {
+  const struct {
+    const char* name;
+    HylafaxError::Kind kind;
+    std::vector<std::string> after;  // the calls after the failing submit
+    std::vector<std::string> leftover;
+    bool transient;
+    const char* messageEnd;
+  } cases[] = {
+      {"connection broken",
+       HylafaxError::Kind::Broken,
+       {"quit"},
+       {"101", "102"},
+       true,
+       "; job(s) 101, 102 of this run stay queued"},
+      {"refused",
+       HylafaxError::Kind::Refused,
+       {"remove 102", "remove 101", "quit"},
+       {},
+       false,
+       "; the 2 job(s) already made in this run were removed"},
+  };
+  for (const auto& c : cases) {
+    Script script;
+    script.failSubmit = 3;
+    script.failKind = c.kind;
+    try {
+      delivery::Deliver(ThreeRecipients(false), Factory(script), "fax:4559",
+                        delivery::OnBreak::KeepMade);
+      ADD_FAILURE() << c.name << ": delivered";
+    } catch (const DeliveryError& e) {
+      EXPECT_TRUE(std::string(e.what()).ends_with(c.messageEnd)) << c.name << ": " << e.what();
+      EXPECT_EQ(e.Leftover(), c.leftover) << c.name;
+      EXPECT_EQ(e.Transient(), c.transient) << c.name;
     }
     const auto failed =
         std::find(script.calls.begin(), script.calls.end(), "submit 555-03 document /tmp/doc1");

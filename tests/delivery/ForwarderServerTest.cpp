@@ -1,17 +1,23 @@
 // The store-and-forward server's forwarder against a private HylaFAX server: a stored job is
 // delivered once however often it is tried, what an attempt left on the server is taken as
-// delivered, and each failure is a retry or final as the server's answer says.
+// delivered (also when the connection was cut after JSUBM, through a proxy), and each failure
+// is a retry or final as the server's answer says.
+#include <delivery/DeliveryLoop.h>
 #include <delivery/HylafaxForwarder.h>
 
+#include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Ghostscript.h"
 #include "HylafaxServer.h"
+#include "TcpProxy.h"
 #include "TestSupport.h"
 
 namespace {
@@ -65,6 +71,18 @@ class ForwarderServer : public ::testing::Test {
           ids.push_back(file.substr(1));
     return ids;
   }
+  // The lines of HylaFAX's own faxstat, over its send and done queues, that show the number.
+  std::size_t FaxstatLinesFor(const std::string& number) const {
+    const auto listing = server_.Faxstat("-sd", dir_);
+    EXPECT_TRUE(listing);
+    std::size_t lines = 0;
+    for (std::size_t at = 0; listing && at < listing->size();) {
+      const std::size_t end = std::min(listing->find('\n', at), listing->size());
+      if (listing->substr(at, end - at).find(" " + number + " ") != std::string::npos) ++lines;
+      at = end + 1;
+    }
+    return lines;
+  }
   delivery::HylafaxForwarder Forwarder(const hylafax::ServerAddress& address) {
     return delivery::HylafaxForwarder(*queue_, address, {"tester", std::nullopt});
   }
@@ -107,6 +125,131 @@ TEST_F(ForwarderServer, DeliversAStoredJobOnceHoweverOftenItIsTried) {
   EXPECT_NE(third.JobIds[1], first.JobIds[1]);
   EXPECT_EQ(JobsFor("555-70-01").size(), 1u);
   EXPECT_EQ(JobsFor("555-70-02").size(), 1u);
+}
+
+// The job id in the server's answer to JSUBM ("200 Job 12 submitted.").
+std::string SubmittedJobId(const std::string& answer) {
+  const auto at = answer.find("Job ");
+  if (!answer.starts_with("200 ") || at == std::string::npos) return "";
+  auto end = at + 4;
+  while (end < answer.size() && answer[end] >= '0' && answer[end] <= '9') ++end;
+  return answer.substr(at + 4, end - at - 4);
+}
+
+// The job id a failed attempt left to the server ("... (job 12 left to the server)").
+std::string JobLeftToTheServer(const std::string& reason) {
+  const auto at = reason.rfind("(job ");
+  if (at == std::string::npos || reason.find(" left to the server)", at) == std::string::npos)
+    return "";
+  auto end = at + 5;
+  while (end < reason.size() && reason[end] >= '0' && reason[end] <= '9') ++end;
+  return reason.substr(at + 5, end - at - 5);
+}
+
+// The connection cut at JSUBM through a proxy, after the server had it and before its answer
+// came back, or before it was passed on: the delivery loop tries again, finds by its tag the job
+// the server made (or that it made none) and submits nothing twice; the stored job is delivered
+// with the server's id of that job.
+TEST_F(ForwarderServer, AConnectionCutAtJsubmSendsNothingTwice) {
+  using Cut = TcpProxy::Cut;
+  const struct {
+    const char* name;
+    int cutAt;  // the JSUBM of this recipient is cut
+    Cut where;
+    std::string first, second;
+  } cases[] = {
+      {"after the first recipient's JSUBM", 1, Cut::AfterJsubm, "555-74-11", "555-74-12"},
+      {"after the second recipient's JSUBM", 2, Cut::AfterJsubm, "555-74-21", "555-74-22"},
+      {"before the first recipient's JSUBM", 1, Cut::BeforeJsubm, "555-74-31", "555-74-32"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TcpProxy proxy(server_.Address.Port);
+    ASSERT_TRUE(proxy.Up());
+    proxy.CutAtJsubm(c.cutAt, c.where);
+    const std::string name = Store(JobOf(Texts(c.first, c.second)));
+    const std::string tag = queue_->Read(name).Delivery.Tag;
+    auto forwarder = Forwarder({"127.0.0.1", proxy.Port()});
+    std::mutex mutex;
+    std::string events;
+    delivery::DeliveryLoop loop(*queue_, forwarder,
+                                [&](const std::string& line) {
+                                  std::lock_guard lock(mutex);
+                                  events += line + "\n";
+                                },
+                                {std::chrono::milliseconds(50), std::chrono::milliseconds(200)});
+    loop.Start();
+    winfaxsim::StoredJob stored;
+    for (int i = 0; i < 600; ++i) {
+      stored = queue_->Read(name);
+      if (stored.Delivery.State != "pending") break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    loop.Stop();
+
+    ASSERT_EQ(proxy.Cuts(), 1) << "the proxy did not cut at JSUBM";
+    // Each recipient's job submitted once, the attempt that broke off and the retry together.
+    EXPECT_EQ(proxy.Submissions(), 2) << events;
+    ASSERT_EQ(stored.Delivery.State, "delivered") << events;
+    ASSERT_EQ(stored.Delivery.JobIds.size(), 2u);
+    ASSERT_EQ(stored.Delivery.Attempts.size(), 2u) << events;
+    EXPECT_EQ(stored.Delivery.Attempts[0].Outcome, "retry");
+    const std::string& reason = stored.Delivery.Attempts[0].Reason;
+    EXPECT_NE(reason.find("JSUBM"), std::string::npos) << reason;
+    EXPECT_EQ(stored.Delivery.Attempts[1].Outcome, "delivered");
+    const std::string leftJob = JobLeftToTheServer(reason);
+    ASSERT_FALSE(leftJob.empty()) << reason;
+    const std::string& cutPlace = stored.Delivery.JobIds[c.cutAt - 1];
+    if (c.where == Cut::AfterJsubm) {
+      // The job the server made is the one delivered.
+      const auto withheld = proxy.WithheldAnswers();
+      ASSERT_EQ(withheld.size(), 1u);
+      EXPECT_EQ(SubmittedJobId(withheld[0]), leftJob) << withheld[0];
+      EXPECT_EQ(cutPlace, leftJob);
+    } else {
+      // The job never submitted goes with its connection; the retry made the recipient's job.
+      EXPECT_TRUE(proxy.WithheldAnswers().empty());
+      EXPECT_NE(cutPlace, leftJob);
+      for (int i = 0; i < 100 && !server_.JobFileNow(leftJob).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      EXPECT_TRUE(server_.JobFileNow(leftJob).empty()) << "job " << leftJob << " stayed";
+    }
+
+    // Exactly one job for each recipient, in the spool's job files and in faxstat's listing.
+    EXPECT_EQ(JobsFor(c.first), std::vector<std::string>{stored.Delivery.JobIds[0]});
+    EXPECT_EQ(JobsFor(c.second), std::vector<std::string>{stored.Delivery.JobIds[1]});
+    EXPECT_EQ(server_.JobFile(stored.Delivery.JobIds[0])["location"], tag + "/1");
+    EXPECT_EQ(server_.JobFile(stored.Delivery.JobIds[1])["location"], tag + "/2");
+    EXPECT_EQ(FaxstatLinesFor(c.first), 1u);
+    EXPECT_EQ(FaxstatLinesFor(c.second), 1u);
+  }
+}
+
+// The first recipient's job made on the server before the cut, the second's refused for good on
+// the retry: the job fails, and the first recipient's job is taken back, so nothing of a failed
+// job is sent.
+TEST_F(ForwarderServer, AJobRefusedAfterACutLeavesNothingOnTheServer) {
+  TcpProxy proxy(server_.Address.Port);
+  ASSERT_TRUE(proxy.Up());
+  proxy.CutAtJsubm(1);
+  const std::string name = Store(JobOf(Texts("555-75-01", "555-75-02", "12/31/2099")));
+  auto forwarder = Forwarder({"127.0.0.1", proxy.Port()});
+  const auto cut = forwarder.Deliver(name);
+  ASSERT_EQ(cut.Outcome, Result::Retry) << cut.Reason;
+  const std::string leftJob = JobLeftToTheServer(cut.Reason);
+  ASSERT_FALSE(leftJob.empty()) << cut.Reason;
+  ASSERT_EQ(JobsFor("555-75-01"), std::vector<std::string>{leftJob});
+
+  const auto refused = forwarder.Deliver(name);
+  EXPECT_EQ(refused.Outcome, Result::Failed) << refused.Reason;
+  EXPECT_NE(refused.Reason.find("the job for 555-75-02 failed"), std::string::npos)
+      << refused.Reason;
+  EXPECT_NE(refused.Reason.find("job(s) " + leftJob + " of earlier attempts were removed"),
+            std::string::npos)
+      << refused.Reason;
+  EXPECT_TRUE(JobsFor("555-75-01").empty());
+  EXPECT_TRUE(JobsFor("555-75-02").empty());
+  EXPECT_EQ(FaxstatLinesFor("555-75-01"), 0u);
 }
 
 TEST_F(ForwarderServer, TheServerDownIsARetryAndARefusalIsFinal) {

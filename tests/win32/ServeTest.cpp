@@ -1,8 +1,8 @@
 // faxbridge.exe serve end to end: a host's TovWinFax over real DDEML to the command, which keeps
 // the job in its outbox and delivers it to the private HylaFAX server, read back from its spool.
 // winsock2.h before windows.h, which would bring the older winsock.h.
-#include "TcpRelay.h"
-// after TcpRelay.h
+#include "TcpProxy.h"
+// after TcpProxy.h
 #include <windows.h>
 // after windows.h, which it needs
 #include <ddeml.h>
@@ -42,7 +42,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::ServeProcess;
-using testing_support::TcpRelay;
+using testing_support::TcpProxy;
 
 // A name of this run's own, for the subjects that find a test's jobs on the shared server.
 std::string Unique(const std::string& name) {
@@ -248,9 +248,9 @@ TEST_F(ServeToHylafax, TheWorkedExampleArrivesWithItsFieldsCoverPageFirst) {
 // The server down when the job is taken: the host learns nothing of it, and the job goes out
 // once the server is there, once.
 TEST_F(ServeToHylafax, AJobTakenWhileTheServerIsDownIsDeliveredOnceItIsUp) {
-  TcpRelay relay(server_->Address.Port);
+  TcpProxy proxy(server_->Address.Port);
   auto serve =
-      Serve({"--hylafax", "127.0.0.1:" + std::to_string(relay.Port()), "--user", "tester"});
+      Serve({"--hylafax", "127.0.0.1:" + std::to_string(proxy.Port()), "--user", "tester"});
   ASSERT_TRUE(serve->Serving()) << serve->Err();
   const std::string subject = Unique("down");
   EXPECT_FALSE(SendFax({"555-61-01"}, subject, Letter()));
@@ -262,10 +262,10 @@ TEST_F(ServeToHylafax, AJobTakenWhileTheServerIsDownIsDeliveredOnceItIsUp) {
   ASSERT_TRUE(pending);
   ASSERT_FALSE(pending->Delivery.Attempts.empty());
   EXPECT_EQ(pending->Delivery.Attempts[0].Outcome, "retry");
-  EXPECT_TRUE(Holds(pending->Delivery.Attempts[0].Reason, std::to_string(relay.Port())))
+  EXPECT_TRUE(Holds(pending->Delivery.Attempts[0].Reason, std::to_string(proxy.Port())))
       << pending->Delivery.Attempts[0].Reason;
 
-  ASSERT_TRUE(relay.Up());
+  ASSERT_TRUE(proxy.Up());
   const auto delivered = Awaited(job, "delivered", std::chrono::seconds(90));
   ASSERT_TRUE(delivered) << serve->Log();
   EXPECT_EQ(ServerJobsAbout(subject), delivered->Delivery.JobIds);
@@ -273,10 +273,41 @@ TEST_F(ServeToHylafax, AJobTakenWhileTheServerIsDownIsDeliveredOnceItIsUp) {
   EXPECT_TRUE(Holds(serve->Log(), "trying again in ")) << serve->Log();
 }
 
+// The connection cut after JSUBM reached the server and before its answer came back: serve
+// tries again, finds the job the server made and sends nothing twice.
+TEST_F(ServeToHylafax, AConnectionCutAfterJsubmIsDeliveredWithTheJobTheServerMade) {
+  TcpProxy proxy(server_->Address.Port);
+  ASSERT_TRUE(proxy.Up());
+  proxy.CutAtJsubm();
+  auto serve =
+      Serve({"--hylafax", "127.0.0.1:" + std::to_string(proxy.Port()), "--user", "tester"});
+  ASSERT_TRUE(serve->Serving()) << serve->Err();
+  const std::string subject = Unique("cut");
+  EXPECT_FALSE(SendFax({"555-67-01"}, subject, Letter()));
+  ASSERT_EQ(JobFiles().size(), 1u);
+  const std::string job = JobFiles()[0];
+  const auto delivered = Awaited(job, "delivered", std::chrono::seconds(90));
+  ASSERT_TRUE(delivered) << serve->Log();
+
+  const auto withheld = proxy.WithheldAnswers();
+  ASSERT_EQ(withheld.size(), 1u) << "the proxy did not cut at JSUBM";
+  ASSERT_EQ(delivered->Delivery.JobIds.size(), 1u);
+  EXPECT_TRUE(Holds(withheld[0], "Job " + delivered->Delivery.JobIds[0] + " ")) << withheld[0];
+  EXPECT_EQ(ServerJobsAbout(subject), delivered->Delivery.JobIds);
+  ASSERT_EQ(delivered->Delivery.Attempts.size(), 2u);
+  EXPECT_EQ(delivered->Delivery.Attempts[0].Outcome, "retry");
+  EXPECT_TRUE(Holds(delivered->Delivery.Attempts[0].Reason, "JSUBM"))
+      << delivered->Delivery.Attempts[0].Reason;
+  EXPECT_EQ(serve->Stop(), 0) << serve->Err();
+  EXPECT_TRUE(Holds(serve->Log(), job + ": not delivered (")) << serve->Log();
+  EXPECT_TRUE(Holds(serve->Log(), job + ": delivered, server job " + delivered->Delivery.JobIds[0]))
+      << serve->Log();
+}
+
 // serve ended abruptly with a job pending: the next serve on the outbox delivers it, once.
 TEST_F(ServeToHylafax, AJobPendingWhenServeIsKilledIsDeliveredOnceByTheNext) {
-  TcpRelay relay(server_->Address.Port);
-  const std::vector<std::string> args = {"--hylafax", "127.0.0.1:" + std::to_string(relay.Port()),
+  TcpProxy proxy(server_->Address.Port);
+  const std::vector<std::string> args = {"--hylafax", "127.0.0.1:" + std::to_string(proxy.Port()),
                                          "--user", "tester"};
   auto first = Serve(args);
   ASSERT_TRUE(first->Serving()) << first->Err();
@@ -288,7 +319,7 @@ TEST_F(ServeToHylafax, AJobPendingWhenServeIsKilledIsDeliveredOnceByTheNext) {
   first->Kill();
   ASSERT_TRUE(Awaited(job, "pending", std::chrono::seconds(1)));
 
-  ASSERT_TRUE(relay.Up());
+  ASSERT_TRUE(proxy.Up());
   auto second = Serve(args);
   ASSERT_TRUE(second->Serving()) << second->Err();
   const auto delivered = Awaited(job, "delivered", std::chrono::seconds(90));

@@ -1,5 +1,6 @@
 // Delivering a WinFax job to a HylaFAX server in one run: each document uploaded once, one
-// server job submitted per recipient, and on any failure every job of the run removed again.
+// server job submitted per recipient, and on a failure every job of the run removed again (or,
+// for a caller that finds them again later, kept while the failure passes).
 #pragma once
 
 #include <functional>
@@ -42,7 +43,8 @@ class DeliveryError : public std::runtime_error {
   // The same run may succeed later: the server could not be reached or broke off, rather than
   // refusing the job.
   bool Transient() const { return transient_; }
-  // Jobs of the run that could not be removed again.
+  // Jobs of the run left on the server: those that could not be removed again, or those kept
+  // (OnBreak::KeepMade).
   const std::vector<std::string>& Leftover() const { return leftover_; }
 
  private:
@@ -86,9 +88,16 @@ struct DeliveryOptions {
 std::vector<DeliveredJob> Deliver(const winfax::FaxJob& job, const hylafax::ServerAddress& server,
                                   const hylafax::Login& login, const DeliveryOptions& options = {});
 
+// What a run that breaks off for a passing reason (the server unreachable, the connection
+// lost) does with the jobs it made: removes them, or leaves them queued on the server for a
+// later run that finds them by their tags (a removed job may have been dialling already).
+enum class OnBreak { RemoveMade, KeepMade };
+
 // The same for a translated job, on connections the factory opens; `serverName` for messages.
-// The cover page documents are rendered as each recipient's turn comes.
+// The cover page documents are rendered as each recipient's turn comes. A refusal always
+// removes the run's jobs.
 std::vector<DeliveredJob> Deliver(const Translation& translation, const JobServerFactory& connect,
-                                  const std::string& serverName);
+                                  const std::string& serverName,
+                                  OnBreak onBreak = OnBreak::RemoveMade);
 
 }  // namespace delivery

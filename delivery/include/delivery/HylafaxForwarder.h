@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <delivery/Delivery.h>
 #include <delivery/DeliveryLoop.h>
@@ -18,11 +19,16 @@ class HylafaxForwarder : public Forwarder {
                    DeliveryOptions options = {});
 
   // Delivered with the server's job ids in the order of the records; Retry when the server
-  // could not be reached or broke off; Failed with the server's words when it refused the job,
-  // or when the job cannot be translated (an attachment missing, a date that does not parse).
+  // could not be reached or broke off (the jobs made stay queued, found again by their tags);
+  // Failed with the server's words when it refused the job (none of its jobs stays on the
+  // server), or when the job cannot be translated (an attachment missing, a date that does not
+  // parse).
   AttemptOutcome Deliver(const std::string& job) override;
 
  private:
+  // Removes the jobs that earlier attempts left (the ids not empty); what the reason gains.
+  std::string RemoveEarlier(const std::vector<std::string>& ids);
+
   OutboxQueue& queue_;
   hylafax::ServerAddress server_;
   hylafax::Login login_;
