@@ -179,7 +179,7 @@ TEST_F(ForwarderServer, AConnectionCutAtJsubmSendsNothingTwice) {
                                 },
                                 {std::chrono::milliseconds(50), std::chrono::milliseconds(200)});
     loop.Start();
-    winfaxsim::StoredJob stored;
+    winfax::StoredJob stored;
     for (int i = 0; i < 600; ++i) {
       stored = queue_->Read(name);
       if (stored.Delivery.State != "pending") break;
