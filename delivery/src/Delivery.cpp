@@ -128,7 +128,10 @@ std::vector<DeliveredJob> Deliver(const Translation& translation, const JobServe
   } catch (const std::exception& e) {
     const auto* refusal = dynamic_cast<const hylafax::HylafaxError*>(&e);
     const bool transient = refusal == nullptr || refusal->Transient();
-    std::string message = "HylaFAX server " + serverName + ": " + step + " failed: " + e.what();
+    const std::string where = "HylaFAX server " + serverName + ": ";
+    std::string_view cause = e.what();
+    if (cause.starts_with(where)) cause.remove_prefix(where.size());  // the client's own words
+    std::string message = where + step + " failed: " + std::string(cause);
     if (transient && onBreak == OnBreak::KeepMade) {
       std::vector<std::string> kept;
       for (const DeliveredJob& job : made) kept.push_back(job.JobId);

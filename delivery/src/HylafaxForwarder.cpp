@@ -75,8 +75,8 @@ AttemptOutcome HylafaxForwarder::Deliver(const std::string& job) {
         onServer.emplace(status.Location, status.Id);
     client.Quit();
   } catch (const hylafax::HylafaxError& e) {
-    const std::string reason = "HylaFAX server " + server_.ToString() + ": " + e.what();
-    return {e.Transient() ? Result::Retry : Result::Failed, reason, {}};
+    // The client's words name the server already.
+    return {e.Transient() ? Result::Retry : Result::Failed, e.what(), {}};
   }
   for (std::size_t i = 0; i < translation.Jobs.size(); ++i) {
     const auto found = onServer.find(RecipientTag(stored.Delivery.Tag, i));

@@ -261,6 +261,17 @@ TEST(DeliveryRuns, NameTheServerWhenItCannotBeReached) {
   const delivery::JobServerFactory unreachable = []() -> std::unique_ptr<delivery::JobServer> {
     throw HylafaxError(HylafaxError::Kind::Unreachable, "fax:4559: connection refused");
   };
+  const delivery::JobServerFactory refusing = []() -> std::unique_ptr<delivery::JobServer> {
+    throw HylafaxError(HylafaxError::Kind::Unreachable,
+                       "HylaFAX server fax:4559: cannot connect: connection refused");
+  };
+  try {
+    delivery::Deliver(ThreeRecipients(false), refusing, "fax:4559");
+    ADD_FAILURE() << "delivered";
+  } catch (const DeliveryError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "HylaFAX server fax:4559: the connection failed: cannot connect: connection refused");
+  }
   try {
     delivery::Deliver(ThreeRecipients(false), unreachable, "fax:4559");
     ADD_FAILURE() << "delivered";

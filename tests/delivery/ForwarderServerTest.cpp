@@ -257,6 +257,9 @@ TEST_F(ForwarderServer, TheServerDownIsARetryAndARefusalIsFinal) {
   const auto down = Forwarder({"127.0.0.1", 1}).Deliver(name);
   EXPECT_EQ(down.Outcome, Result::Retry);
   EXPECT_NE(down.Reason.find("127.0.0.1:1"), std::string::npos) << down.Reason;
+  const auto named = down.Reason.find("HylaFAX server");
+  EXPECT_EQ(down.Reason.find("HylaFAX server", named + 1), std::string::npos)
+      << "the server named twice: " << down.Reason;
 
   // A time to send years ahead: the server refuses the second recipient's job for good.
   const std::string late = Store(JobOf(Texts("555-72-01", "555-72-02", "12/31/2099")));
