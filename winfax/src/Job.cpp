@@ -84,7 +84,7 @@ void FaxJob::AppendJson(std::string& out, const std::function<void(std::string_v
     }
   };
   // The recipient fields' names as each record writes them, the separators included.
-  static constexpr const char* kFieldKeys[9] = {
+  static constexpr std::string_view kFieldKeys[9] = {
       "{\"faxNo\": ",      ", \"timeToSend\": ",  ", \"dateToSend\": ",
       ", \"attention\": ", ", \"company\": ",     ", \"subject\": ",
       ", \"keywords\": ",  ", \"billingCode\": ", ", \"mode\": "};
