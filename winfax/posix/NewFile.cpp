@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 namespace winfax {
 
@@ -36,14 +37,32 @@ std::error_code SyncFolder(const std::filesystem::path& file) {
 }
 }  // namespace
 
-std::error_code WriteNewFile(const std::filesystem::path& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return LastError();
-  std::error_code error = WriteAll(fd, bytes);
-  if (!error && ::fsync(fd) != 0) error = LastError();
-  if (::close(fd) != 0 && !error) error = LastError();
-  if (error) ::unlink(path.c_str());
-  return error;
+NewFile::NewFile(std::filesystem::path path) : path_(std::move(path)) {
+  const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0)
+    error_ = LastError();
+  else
+    handle_ = fd;
+}
+
+NewFile::~NewFile() {
+  if (handle_ < 0) return;
+  ::close(static_cast<int>(handle_));
+  ::unlink(path_.c_str());
+}
+
+void NewFile::Write(std::string_view bytes) {
+  if (handle_ >= 0 && !error_) error_ = WriteAll(static_cast<int>(handle_), bytes);
+}
+
+std::error_code NewFile::Finish() {
+  if (handle_ < 0) return error_;
+  const int fd = static_cast<int>(handle_);
+  handle_ = -1;
+  if (!error_ && ::fsync(fd) != 0) error_ = LastError();
+  if (::close(fd) != 0 && !error_) error_ = LastError();
+  if (error_) ::unlink(path_.c_str());
+  return error_;
 }
 
 std::error_code RenameNoReplace(const std::filesystem::path& from,

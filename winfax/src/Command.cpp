@@ -1,5 +1,7 @@
 #include <winfax/Command.h>
 
+#include <utility>
+
 namespace winfax {
 
 namespace {
@@ -40,10 +42,10 @@ std::optional<RecipientCommand> ParseRecipient(const std::string& text) {
 
 std::optional<Command> ParseCommand(const std::string& text) {
   if (text == "SendFaxUI") return SendFaxUICommand{};
-  if (auto r = ParseRecipient(text)) return *r;
-  if (auto v = QuotedArgument(text, "attach")) return AttachCommand{*v};
-  if (auto v = QuotedArgument(text, "setcoverpage")) return SetCoverPageCommand{*v};
-  if (auto v = QuotedArgument(text, "fillcoverpage")) return FillCoverPageCommand{*v};
+  if (auto r = ParseRecipient(text)) return std::move(*r);
+  if (auto v = QuotedArgument(text, "attach")) return AttachCommand{std::move(*v)};
+  if (auto v = QuotedArgument(text, "setcoverpage")) return SetCoverPageCommand{std::move(*v)};
+  if (auto v = QuotedArgument(text, "fillcoverpage")) return FillCoverPageCommand{std::move(*v)};
   if (auto v = QuotedArgument(text, "resolution")) {
     if (*v == "HIGH" || *v == "LOW") return ResolutionCommand{*v == "HIGH"};
     return {};

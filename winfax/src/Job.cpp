@@ -49,34 +49,63 @@ void FaxJob::Apply(const std::string& text, Command command) {
              command);
 }
 
-std::string FaxJob::ToJson() const {
-  // Sized once: each field of a recipient record comes back with its name.
+size_t FaxJob::JsonSize() const {
+  // Each field of a recipient record comes with its name.
   size_t size = 256;
   for (const std::string& c : commands) size += c.size() + 8;
   size += recipients.size() * 160;
   for (const RecipientCommand& r : recipients)
     for (const auto& field : r.fields) size += field ? field->size() : 0;
   for (const std::string& line : coverText) size += line.size() + 4;
+  return size;
+}
+
+std::string FaxJob::ToJson() const {
   std::string out;
-  out.reserve(size);
+  out.reserve(JsonSize());
+  AppendJson(out, {});
+  return out;
+}
+
+void FaxJob::WriteJson(const std::function<void(std::string_view)>& put) const {
+  std::string out;
+  out.reserve(kJsonPiece + 1024);
+  AppendJson(out, put);
+  if (!out.empty()) put(out);
+}
+
+void FaxJob::AppendJson(std::string& out, const std::function<void(std::string_view)>& put) const {
+  // With `put`, what is built so far goes out once it fills a piece: the buffer is never larger
+  // than a piece and one command or record.
+  const auto spill = [&] {
+    if (put && out.size() >= kJsonPiece) {
+      put(out);
+      out.clear();
+    }
+  };
+  // The recipient fields' names as each record writes them, the separators included.
+  static constexpr std::string_view kFieldKeys[9] = {
+      "{\"faxNo\": ",      ", \"timeToSend\": ",  ", \"dateToSend\": ",
+      ", \"attention\": ", ", \"company\": ",     ", \"subject\": ",
+      ", \"keywords\": ",  ", \"billingCode\": ", ", \"mode\": "};
 
   out += "{\n  \"commands\": [";
   for (size_t i = 0; i < commands.size(); ++i) {
     out += i ? ",\n    " : "\n    ";
     json::AppendQuoted(out, commands[i]);
+    spill();
   }
   out += commands.empty() ? "],\n" : "\n  ],\n";
   out += "  \"recipients\": [";
   for (size_t r = 0; r < recipients.size(); ++r) {
-    out += r == 0 ? "\n    {" : ",\n    {";
+    out += r == 0 ? "\n    " : ",\n    ";
     for (size_t f = 0; f < 9; ++f) {
-      if (f > 0) out += ", ";
-      json::AppendQuoted(out, kRecipientFieldNames[f]);
-      out += ": ";
+      out += kFieldKeys[f];
       const std::optional<std::string>& value = recipients[r].fields[f];
       json::AppendQuoted(out, value ? std::string_view(*value) : std::string_view());
     }
     out += "}";
+    spill();
   }
   out += recipients.empty() ? "],\n" : "\n  ],\n";
   out += "  \"attachment\": ";
@@ -92,13 +121,13 @@ std::string FaxJob::ToJson() const {
   for (size_t i = 0; i < coverText.size(); ++i) {
     if (i) out += ", ";
     json::AppendQuoted(out, coverText[i]);
+    spill();
   }
   out += "],\n  \"showSendScreen\": ";
   out += OptionalBool(showSendScreen);
   out += ",\n  \"coverPageOnly\": ";
   out += coverPageOnly ? "true" : "false";
   out += "\n}\n";
-  return out;
 }
 
 }  // namespace winfax

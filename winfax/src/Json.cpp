@@ -1,5 +1,8 @@
 #include <winfax/Json.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include <vcl/SysUtils.h>
 
 namespace winfax::json {
@@ -8,6 +11,32 @@ namespace {
 // Whether a byte stands for itself inside a JSON string.
 constexpr bool Plain(unsigned char b) { return b >= 0x20 && b < 0x7F && b != '"' && b != '\\'; }
 constexpr char kHex[] = "0123456789abcdef";
+
+// Whether all eight bytes of a word stand for themselves: none from 0x7F up, none below 0x20,
+// no double quote, no backslash.
+constexpr bool PlainWord(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  const std::uint64_t quotes = word ^ (kOnes * '"');  // a zero byte where a quote was
+  const std::uint64_t backslashes = word ^ (kOnes * '\\');
+  // With no byte from 0x80 up, adding one sets a high bit only where a byte was 0x7F.
+  const std::uint64_t high = word | (word + kOnes);
+  const std::uint64_t control = (word - kOnes * 0x20) & ~word;
+  const std::uint64_t zeros = ((quotes - kOnes) & ~quotes) | ((backslashes - kOnes) & ~backslashes);
+  return ((high | control | zeros) & kHighs) == 0;
+}
+
+// The length of the run of plain bytes the bytes begin with, looked at eight bytes at a time:
+// every value of every job goes through here.
+size_t PlainRun(const char* p, size_t n) {
+  size_t run = 0;
+  for (std::uint64_t word; run + 8 <= n; run += 8) {
+    std::memcpy(&word, p + run, 8);
+    if (!PlainWord(word)) break;
+  }
+  while (run < n && Plain(static_cast<unsigned char>(p[run]))) ++run;
+  return run;
+}
 }  // namespace
 
 void AppendQuoted(std::string& out, std::string_view bytes) {
@@ -16,8 +45,7 @@ void AppendQuoted(std::string& out, std::string_view bytes) {
   size_t i = 0;
   while (i < bytes.size()) {
     // A run of plain bytes goes in at once.
-    size_t run = i;
-    while (run < bytes.size() && Plain(static_cast<unsigned char>(bytes[run]))) ++run;
+    const size_t run = i + PlainRun(bytes.data() + i, bytes.size() - i);
     out.append(bytes.data() + i, run - i);
     if (run == bytes.size()) break;
     const auto b = static_cast<unsigned char>(bytes[run]);

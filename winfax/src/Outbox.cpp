@@ -34,7 +34,6 @@ std::string Outbox::Write(const FaxJob& job) {
   if (!fs::is_directory(folder_, error))
     Fail("use " + folder_.string() + " as the outbox",
          error ? error : std::make_error_code(std::errc::not_a_directory));
-  const std::string bytes = job.ToJson();
 
   // Each writer takes its partial file's number by creating it: a number whose job or partial
   // file exists (another writer's, a link, what a crash left) is passed over.
@@ -47,8 +46,11 @@ std::string Outbox::Write(const FaxJob& job) {
       continue;
     }
     const fs::path partial = folder_ / (JobName(number) + ".partial");
-    error = WriteNewFile(partial, bytes);
-    if (Taken(error)) continue;
+    // Written in pieces as it is made: a large job is never held whole.
+    NewFile file(partial);
+    if (Taken(file.Error())) continue;
+    if (!file.Error()) job.WriteJson([&](std::string_view piece) { file.Write(piece); });
+    error = file.Finish();
     if (error) Fail("write " + partial.string(), error);
 
     // Renamed into place under the first number from there whose name nobody took meanwhile:

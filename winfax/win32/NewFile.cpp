@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 namespace winfax {
 
 namespace {
@@ -13,26 +15,45 @@ std::error_code LastError() {
 }
 }  // namespace
 
-std::error_code WriteNewFile(const std::filesystem::path& path, std::string_view bytes) {
+NewFile::NewFile(std::filesystem::path path) : path_(std::move(path)) {
   // CREATE_NEW fails when anything, a link included, has the name already.
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return LastError();
-  std::error_code error;
-  while (!bytes.empty() && !error) {
+  const HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    error_ = LastError();
+  else
+    handle_ = reinterpret_cast<std::intptr_t>(file);
+}
+
+NewFile::~NewFile() {
+  if (handle_ == -1) return;
+  CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  DeleteFileW(path_.c_str());
+}
+
+void NewFile::Write(std::string_view bytes) {
+  if (handle_ == -1) return;
+  const HANDLE file = reinterpret_cast<HANDLE>(handle_);
+  while (!bytes.empty() && !error_) {
     DWORD written = 0;
     const DWORD chunk = bytes.size() > 0x10000000u ? 0x10000000u : static_cast<DWORD>(bytes.size());
     if (WriteFile(file, bytes.data(), chunk, &written, nullptr) == 0)
-      error = LastError();
+      error_ = LastError();
     else if (written == 0)
-      error = std::make_error_code(std::errc::io_error);
+      error_ = std::make_error_code(std::errc::io_error);
     else
       bytes.remove_prefix(written);
   }
-  if (!error && FlushFileBuffers(file) == 0) error = LastError();
-  if (CloseHandle(file) == 0 && !error) error = LastError();
-  if (error) DeleteFileW(path.c_str());
-  return error;
+}
+
+std::error_code NewFile::Finish() {
+  if (handle_ == -1) return error_;
+  const HANDLE file = reinterpret_cast<HANDLE>(handle_);
+  handle_ = -1;
+  if (!error_ && FlushFileBuffers(file) == 0) error_ = LastError();
+  if (CloseHandle(file) == 0 && !error_) error_ = LastError();
+  if (error_) DeleteFileW(path_.c_str());
+  return error_;
 }
 
 std::error_code RenameNoReplace(const std::filesystem::path& from,

@@ -451,6 +451,29 @@ TEST(WinFaxServiceJson, QuotesEveryByte) {
   }
 }
 
+// A byte is quoted as it is alone wherever it stands in a longer text, whose plain runs are
+// looked at several bytes at a time: the same byte at each place of a 20-byte text, and all
+// bytes at once.
+TEST(WinFaxServiceJson, QuotesEachByteAsAloneWhereverItStands) {
+  std::string all;
+  std::string quotedAll = "\"";
+  for (int b = 0; b < 256; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    const std::string alone = winfax::json::Quote(byte);
+    const std::string inner = alone.substr(1, alone.size() - 2);
+    for (size_t at = 0; at < 20; ++at) {
+      std::string text(20, 'a');
+      text[at] = byte[0];
+      const std::string quoted = winfax::json::Quote(text);
+      EXPECT_EQ(quoted, "\"" + std::string(at, 'a') + inner + std::string(19 - at, 'a') + "\"")
+          << "byte " << b << " at " << at;
+    }
+    all += byte;
+    quotedAll += inner;
+  }
+  EXPECT_EQ(winfax::json::Quote(all), quotedAll + "\"");
+}
+
 // Pokes may wait in the stream's buffer, but a conversation's lines are all out when it ends,
 // and the rest when the stand-in goes.
 TEST(WinFaxServiceTranscript, IsWrittenOutWhenAConversationEndsAndWhenTheStandInGoes) {

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <winfax/Command.h>
@@ -28,6 +31,15 @@ struct FaxJob {
   // attachment, resolution, cover page, cover text lines, send-screen flag, cover-page-only.
   // Absent settings are null; an empty recipient field is "".
   std::string ToJson() const;
+  // The same JSON handed to `put` in pieces, in order, each about kJsonPiece bytes: a large job
+  // is written out without being held whole.
+  void WriteJson(const std::function<void(std::string_view)>& put) const;
+  static constexpr size_t kJsonPiece = 64 * 1024;
+
+ private:
+  // What ToJson returns at most, give or take a few bytes, to size it once.
+  size_t JsonSize() const;
+  void AppendJson(std::string& out, const std::function<void(std::string_view)>& put) const;
 };
 
 }  // namespace winfax
