@@ -84,6 +84,13 @@ void TComponent::InsertComponent(TComponent* component) {
   component->owner_ = this;
 }
 
+void detail::ReserveComponents(TComponent& owner, size_t count) {
+  std::vector<TComponent*>& components = owner.components_;
+  if (count > components.capacity() - components.size())
+    components.reserve(std::max(components.size() + count, 2 * components.capacity()));
+  owner.by_name_.Reserve(owner.by_name_.Size() + count);
+}
+
 void TComponent::RemoveComponent(TComponent* component) {
   // Searched from the back: components are deleted last-first.
   auto it = std::find(components_.rbegin(), components_.rend(), component);

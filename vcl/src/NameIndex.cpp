@@ -1,3 +1,6 @@
+#include <cstdint>
+#include <new>
+
 #include <vcl/Classes.h>
 
 namespace vcl::detail {
@@ -37,7 +40,8 @@ TComponent* TNameIndex::Find(const AnsiString& name) const {
 
 TComponent* TNameIndex::FindOrAdd(const AnsiString& name, TComponent* component) {
   // At most half full after the addition, so that a free slot ends every walk.
-  if (slots_ == nullptr || 2 * (count_ + 1) > mask_ + 1) Grow();
+  if (slots_ == nullptr || 2 * (count_ + 1) > mask_ + 1)
+    Rehash(slots_ == nullptr ? kFirstSlots : 2 * (mask_ + 1));
   const std::uint64_t hash = NameHash(name);
   for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
     TSlot& slot = slots_[i];
@@ -79,8 +83,15 @@ void TNameIndex::Clear() noexcept {
   count_ = 0;
 }
 
-void TNameIndex::Grow() {
-  const size_t size = slots_ == nullptr ? kFirstSlots : 2 * (mask_ + 1);
+void TNameIndex::Reserve(size_t count) {
+  if (slots_ != nullptr && count <= (mask_ + 1) / 2) return;
+  if (count > SIZE_MAX / 4 / sizeof(TSlot)) throw std::bad_alloc();
+  size_t slots = kFirstSlots;
+  while (slots / 2 < count) slots *= 2;
+  Rehash(slots);
+}
+
+void TNameIndex::Rehash(size_t size) {
   TSlot* slots = new TSlot[size]();
   const size_t mask = size - 1;
   for (size_t i = 0; slots_ != nullptr && i <= mask_; ++i) {

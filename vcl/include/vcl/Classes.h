@@ -30,6 +30,7 @@ class TNameIndex {
   TNameIndex& operator=(const TNameIndex&) = delete;
 
   bool Empty() const { return count_ == 0; }
+  size_t Size() const { return count_; }
   // The component of that name, or null.
   TComponent* Find(const AnsiString& name) const;
   // The component that holds name; when none does, null, and component is added under the name
@@ -39,18 +40,24 @@ class TNameIndex {
   void Remove(const AnsiString& name, const TComponent* component) noexcept;
   // Drops every entry, and the array with them.
   void Clear() noexcept;
+  // Room for count entries in all, so that adding up to that many does not grow the array.
+  void Reserve(size_t count);
 
  private:
   struct TSlot {
     std::uint64_t Hash;
     TComponent* Component;  // null: free
   };
-  void Grow();
+  void Rehash(size_t slots);
 
   TSlot* slots_ = nullptr;
   size_t mask_ = 0;  // the number of slots less one
   size_t count_ = 0;
 };
+
+// Room in owner for count components more, to be added one by one (a form's reader knows how
+// many it is about to create).
+void ReserveComponents(TComponent& owner, size_t count);
 }  // namespace detail
 
 class TObject {
@@ -129,6 +136,8 @@ class TComponent : public TPersistent {
   virtual bool HasParent() const { return false; }
 
  private:
+  friend void detail::ReserveComponents(TComponent& owner, size_t count);
+
   TComponent* owner_ = nullptr;
   std::vector<TComponent*> components_;
   // The named ones among components_, by name.

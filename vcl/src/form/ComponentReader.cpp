@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -195,6 +196,11 @@ class TComponentReader {
 
   void ReadBody(TComponent& component, const TFormObject& form) {
     for (const TFormProperty& p : form.Properties) ReadProperty(component, Subject(component), p);
+    if (!form.Children.empty()) {  // the root owns them all: room for them at once
+      detail::ReserveComponents(*state_.Root, form.Children.size());
+      if (form.Children.size() > created_.capacity() - created_.size())
+        created_.reserve(std::max(created_.size() + form.Children.size(), 2 * created_.capacity()));
+    }
     for (const TFormObject& child : form.Children) ReadChild(component, child);
   }
 
