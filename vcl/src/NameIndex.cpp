@@ -26,6 +26,9 @@ bool SameName(const AnsiString& a, const AnsiString& b) {
 }
 
 constexpr size_t kFirstSlots = 8;
+// Whether count entries fit in that many slots: at most three quarters full, so that a walk
+// meets a free slot after a few.
+bool Fits(size_t count, size_t slots) { return count <= slots / 4 * 3; }
 }  // namespace
 
 TComponent* TNameIndex::Find(const AnsiString& name) const {
@@ -39,8 +42,7 @@ TComponent* TNameIndex::Find(const AnsiString& name) const {
 }
 
 TComponent* TNameIndex::FindOrAdd(const AnsiString& name, TComponent* component) {
-  // At most half full after the addition, so that a free slot ends every walk.
-  if (slots_ == nullptr || 2 * (count_ + 1) > mask_ + 1)
+  if (slots_ == nullptr || !Fits(count_ + 1, mask_ + 1))
     Rehash(slots_ == nullptr ? kFirstSlots : 2 * (mask_ + 1));
   const std::uint64_t hash = NameHash(name);
   for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
@@ -84,10 +86,10 @@ void TNameIndex::Clear() noexcept {
 }
 
 void TNameIndex::Reserve(size_t count) {
-  if (slots_ != nullptr && count <= (mask_ + 1) / 2) return;
+  if (slots_ != nullptr && Fits(count, mask_ + 1)) return;
   if (count > SIZE_MAX / 4 / sizeof(TSlot)) throw std::bad_alloc();
   size_t slots = kFirstSlots;
-  while (slots / 2 < count) slots *= 2;
+  while (!Fits(count, slots)) slots *= 2;
   Rehash(slots);
 }
 
