@@ -3,6 +3,7 @@
 
 #include <vcl/Classes.h>
 
+#include "ComponentAccess.h"
 #include "Identifiers.h"
 
 namespace vcl {
@@ -84,7 +85,7 @@ void TComponent::InsertComponent(TComponent* component) {
   component->owner_ = this;
 }
 
-void detail::ReserveComponents(TComponent& owner, size_t count) {
+void detail::TComponentAccess::ReserveComponents(TComponent& owner, size_t count) {
   std::vector<TComponent*>& components = owner.components_;
   if (count > components.capacity() - components.size())
     components.reserve(std::max(components.size() + count, 2 * components.capacity()));

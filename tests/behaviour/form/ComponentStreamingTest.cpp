@@ -689,7 +689,8 @@ TEST_F(ComponentStreaming, AFormIsReadFromTheStreamsPositionWhateverTheStream) {
     vcl::TFileStream file(path.string(), vcl::fmOpenRead);
     const std::pair<const char*, vcl::TStream*> streams[] = {
         {"memory", &memory}, {"read-only memory", &readOnly}, {"file", &file}};
-    for (const auto& [kind, stream] : streams) {
+    for (const auto& [kind, where] : streams) {
+      vcl::TStream* stream = where;
       SCOPED_TRACE(std::string(c.name) + " in a " + kind + " stream");
       stream->SetPosition(static_cast<std::int64_t>(junk.size()));
       TovWinFax read(nullptr);

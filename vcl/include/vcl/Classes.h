@@ -55,9 +55,7 @@ class TNameIndex {
   size_t count_ = 0;
 };
 
-// Room in owner for count components more, to be added one by one (a form's reader knows how
-// many it is about to create).
-void ReserveComponents(TComponent& owner, size_t count);
+class TComponentAccess;
 }  // namespace detail
 
 class TObject {
@@ -136,7 +134,7 @@ class TComponent : public TPersistent {
   virtual bool HasParent() const { return false; }
 
  private:
-  friend void detail::ReserveComponents(TComponent& owner, size_t count);
+  friend class detail::TComponentAccess;
 
   TComponent* owner_ = nullptr;
   std::vector<TComponent*> components_;

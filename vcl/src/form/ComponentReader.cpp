@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "../ComponentAccess.h"
 #include "ComponentForm.h"
 
 namespace vcl {
@@ -197,7 +198,7 @@ class TComponentReader {
   void ReadBody(TComponent& component, const TFormObject& form) {
     for (const TFormProperty& p : form.Properties) ReadProperty(component, Subject(component), p);
     if (!form.Children.empty()) {  // the root owns them all: room for them at once
-      detail::ReserveComponents(*state_.Root, form.Children.size());
+      detail::TComponentAccess::ReserveComponents(*state_.Root, form.Children.size());
       if (form.Children.size() > created_.capacity() - created_.size())
         created_.reserve(std::max(created_.size() + form.Children.size(), 2 * created_.capacity()));
     }
