@@ -20,8 +20,9 @@ class TComponent;
 namespace detail {
 // The named components among a component's components, by name as FindComponent compares names
 // (A to Z in either case). One array of slots, each a hash and a component, probed in turn from
-// the hash's own slot and at most half full: a lookup reads one cache line as a rule, and compares
-// a name only where the whole hash matches. Growing rehashes from the stored hashes.
+// the hash's own slot and at most three quarters full: a lookup reads one cache line as a rule,
+// and compares a name only where the whole hash matches. Growing rehashes from the stored hashes;
+// a removal moves the entries after it back, leaving no marks.
 class TNameIndex {
  public:
   TNameIndex() = default;
