@@ -25,6 +25,9 @@ bool SameName(const AnsiString& a, const AnsiString& b) {
   return true;
 }
 
+// The slot a hash begins its walk at.
+size_t Home(std::uint64_t hash, size_t mask) { return static_cast<size_t>(hash) & mask; }
+
 constexpr size_t kFirstSlots = 8;
 // Whether count entries fit in that many slots: at most three quarters full, so that a walk
 // meets a free slot after a few.
@@ -34,7 +37,7 @@ bool Fits(size_t count, size_t slots) { return count <= slots / 4 * 3; }
 TComponent* TNameIndex::Find(const AnsiString& name) const {
   if (count_ == 0) return nullptr;
   const std::uint64_t hash = NameHash(name);
-  for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
+  for (size_t i = Home(hash, mask_);; i = (i + 1) & mask_) {
     const TSlot& slot = slots_[i];
     if (slot.Component == nullptr) return nullptr;
     if (slot.Hash == hash && SameName(slot.Component->Name(), name)) return slot.Component;
@@ -45,7 +48,7 @@ TComponent* TNameIndex::FindOrAdd(const AnsiString& name, TComponent* component)
   if (slots_ == nullptr || !Fits(count_ + 1, mask_ + 1))
     Rehash(slots_ == nullptr ? kFirstSlots : 2 * (mask_ + 1));
   const std::uint64_t hash = NameHash(name);
-  for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
+  for (size_t i = Home(hash, mask_);; i = (i + 1) & mask_) {
     TSlot& slot = slots_[i];
     if (slot.Component == nullptr) {
       slot = {hash, component};
@@ -59,7 +62,7 @@ TComponent* TNameIndex::FindOrAdd(const AnsiString& name, TComponent* component)
 void TNameIndex::Remove(const AnsiString& name, const TComponent* component) noexcept {
   if (count_ == 0) return;
   const std::uint64_t hash = NameHash(name);
-  size_t hole = hash & mask_;
+  size_t hole = Home(hash, mask_);
   for (;; hole = (hole + 1) & mask_) {
     if (slots_[hole].Component == nullptr) return;
     if (slots_[hole].Hash == hash && slots_[hole].Component == component) break;
@@ -68,7 +71,7 @@ void TNameIndex::Remove(const AnsiString& name, const TComponent* component) noe
   // slot, so that no walk meets a free slot before the entry it looks for.
   for (size_t next = (hole + 1) & mask_; slots_[next].Component != nullptr;
        next = (next + 1) & mask_) {
-    const size_t home = slots_[next].Hash & mask_;
+    const size_t home = Home(slots_[next].Hash, mask_);
     if (((next - home) & mask_) >= ((next - hole) & mask_)) {
       slots_[hole] = slots_[next];
       hole = next;
@@ -98,7 +101,7 @@ void TNameIndex::Rehash(size_t size) {
   const size_t mask = size - 1;
   for (size_t i = 0; slots_ != nullptr && i <= mask_; ++i) {
     if (slots_[i].Component == nullptr) continue;
-    size_t j = slots_[i].Hash & mask;
+    size_t j = Home(slots_[i].Hash, mask);
     while (slots[j].Component != nullptr) j = (j + 1) & mask;
     slots[j] = slots_[i];
   }
