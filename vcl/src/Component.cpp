@@ -1,29 +1,12 @@
 #include <algorithm>
-#include <cstdint>
 #include <iterator>
 
 #include <vcl/Classes.h>
 
+#include "ComponentAccess.h"
 #include "Identifiers.h"
 
 namespace vcl {
-
-namespace {
-char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-}  // namespace
-
-size_t detail::TNameHash::operator()(const AnsiString& name) const {
-  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-  for (char c : name) hash = (hash ^ static_cast<unsigned char>(FoldCase(c))) * 1099511628211ull;
-  return static_cast<size_t>(hash ^ (hash >> 32));
-}
-
-bool detail::TNameEqual::operator()(const AnsiString& a, const AnsiString& b) const noexcept {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  return true;
-}
 
 constinit const TClassInfo TPersistent::StaticClassInfo{"TPersistent", nullptr, {}};
 
@@ -43,8 +26,8 @@ TComponent::TComponent(TComponent* owner) {
 
 TComponent::~TComponent() {
   // Owned components go last-first; each one leaves this list as it is deleted. The index goes
-  // first, whole: erasing its names one by one would walk its buckets once more.
-  by_name_.clear();
+  // first, whole, so that they need not leave it one by one.
+  by_name_.Clear();
   while (!components_.empty()) delete components_.back();
   if (owner_ != nullptr) owner_->RemoveComponent(this);
 }
@@ -56,9 +39,7 @@ TComponent* TComponent::Components(int index) const {
 }
 
 TComponent* TComponent::FindComponent(const AnsiString& name) const {
-  if (name.empty()) return nullptr;
-  const auto it = by_name_.find(name);
-  return it != by_name_.end() ? it->second : nullptr;
+  return name.empty() ? nullptr : by_name_.Find(name);
 }
 
 void TComponent::SetName(const AnsiString& name) {
@@ -68,15 +49,13 @@ void TComponent::SetName(const AnsiString& name) {
   AnsiString newName = name;
   if (owner_ != nullptr && !name.empty()) {
     // One walk of the owner's index both finds a holder of the name and takes it.
-    const auto [it, taken] = owner_->by_name_.try_emplace(name, this);
-    if (!taken && it->second != this)
-      throw EComponentError("A component named " + name + " already exists");
-    if (!taken) {  // the same name in another case: the key stays
-      name_.swap(newName);
+    if (TComponent* holder = owner_->by_name_.FindOrAdd(name, this)) {
+      if (holder != this) throw EComponentError("A component named " + name + " already exists");
+      name_.swap(newName);  // the same name in another case: the same entry
       return;
     }
   }
-  if (owner_ != nullptr && !name_.empty()) owner_->by_name_.erase(name_);
+  if (owner_ != nullptr && !name_.empty()) owner_->by_name_.Remove(name_, this);
   name_.swap(newName);
 }
 
@@ -89,18 +68,28 @@ void TComponent::GetChildren(const std::function<void(TComponent*)>& proc,
 
 void TComponent::InsertComponent(TComponent* component) {
   if (component == nullptr || component->owner_ == this) return;
-  if (!component->name_.empty() && FindComponent(component->name_) != nullptr)
-    throw EComponentError("A component named " + component->name_ + " already exists");
-  if (component->owner_ != nullptr) component->owner_->RemoveComponent(component);
+  // What can fail comes first: a component refused keeps its owner.
   const bool named = !component->name_.empty();
-  if (named) by_name_.emplace(component->name_, component);
-  try {
-    components_.push_back(component);
-  } catch (...) {
-    if (named) by_name_.erase(component->name_);
-    throw;
+  if (named && by_name_.FindOrAdd(component->name_, component) != nullptr)
+    throw EComponentError("A component named " + component->name_ + " already exists");
+  if (components_.size() == components_.capacity()) {
+    try {
+      components_.reserve(components_.empty() ? 4 : 2 * components_.size());
+    } catch (...) {
+      if (named) by_name_.Remove(component->name_, component);
+      throw;
+    }
   }
+  if (component->owner_ != nullptr) component->owner_->RemoveComponent(component);
+  components_.push_back(component);
   component->owner_ = this;
+}
+
+void detail::TComponentAccess::ReserveComponents(TComponent& owner, size_t count) {
+  std::vector<TComponent*>& components = owner.components_;
+  if (count > components.capacity() - components.size())
+    components.reserve(std::max(components.size() + count, 2 * components.capacity()));
+  owner.by_name_.Reserve(owner.by_name_.Size() + count);
 }
 
 void TComponent::RemoveComponent(TComponent* component) {
@@ -108,7 +97,7 @@ void TComponent::RemoveComponent(TComponent* component) {
   auto it = std::find(components_.rbegin(), components_.rend(), component);
   if (it == components_.rend()) return;
   components_.erase(std::next(it).base());
-  if (!component->name_.empty() && !by_name_.empty()) by_name_.erase(component->name_);
+  if (!component->name_.empty()) by_name_.Remove(component->name_, component);
   component->owner_ = nullptr;
 }
 

@@ -76,9 +76,19 @@ std::size_t TReadOnlyMemoryStream::Write(const void*, std::size_t) {
 
 std::size_t TMemoryStream::Write(const void* buffer, std::size_t count) {
   if (count == 0) return 0;
-  if (position_ + count > data_.size()) data_.resize(position_ + count);
-  std::memcpy(data_.data() + position_, buffer, count);
-  position_ += count;
+  const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+  const std::size_t end = position_ + count;
+  std::size_t inside = count;  // the bytes that overwrite the contents
+  if (end > data_.size()) {
+    // Room first, so that a failure changes nothing; what lies past the end is appended, not
+    // zeroed and then overwritten. A gap before the position reads as zeros.
+    if (end > data_.capacity()) data_.reserve(std::max(end, 2 * data_.capacity()));
+    inside = position_ < data_.size() ? data_.size() - position_ : 0;
+    if (position_ > data_.size()) data_.resize(position_);
+    data_.insert(data_.end(), bytes + inside, bytes + count);
+  }
+  if (inside != 0) std::memcpy(data_.data() + position_, bytes, inside);
+  position_ = end;
   SetPointer(data_.data(), data_.size());
   return count;
 }

@@ -13,6 +13,7 @@
 #include "ExpectedError.h"
 #include "Files.h"
 #include "FormBytes.h"
+#include "ScratchFolder.h"
 #include "StreamingClasses.h"
 
 namespace {
@@ -656,6 +657,59 @@ TEST_F(ComponentStreaming, BinaryFormFilesWithTheirResourceHeader) {
   EXPECT_EQ(Snapshot(read), Snapshot(host));
   std::filesystem::remove(path);
   EXPECT_THROW(vcl::ReadComponentResFile(path.string(), &read), vcl::EFOpenError);
+}
+
+// A form is read from the stream's position: from memory in place, from any other stream through
+// a copy, alike. The stream is left after the form, or where it was when the read fails.
+TEST_F(ComponentStreaming, AFormIsReadFromTheStreamsPositionWhateverTheStream) {
+  TovWinFax fax(nullptr);
+  SetUpExample(fax);
+  const std::string text = TextOf(fax), binary = BinaryOf(fax);
+  const std::string junk = "junk";
+  const testing_support::ScratchFolder folder("streaming-position");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool asText;
+    std::int64_t endsAt;  // -1: the read fails
+  };
+  const Case cases[] = {
+      {"a text form", junk + text, true, static_cast<std::int64_t>((junk + text).size())},
+      {"a text form with text after it", junk + text + "x", true, -1},
+      {"a binary form, bytes after it", junk + binary + "xy", false,
+       static_cast<std::int64_t>((junk + binary).size())},
+  };
+  for (const Case& c : cases) {
+    const auto path = folder.Path() / "form";
+    testing_support::WriteFileBytes(path, c.bytes);
+    TMemoryStream memory;
+    Fill(memory, c.bytes);
+    vcl::TReadOnlyMemoryStream readOnly(
+        {reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()});
+    vcl::TFileStream file(path.string(), vcl::fmOpenRead);
+    const std::pair<const char*, vcl::TStream*> streams[] = {
+        {"memory", &memory}, {"read-only memory", &readOnly}, {"file", &file}};
+    for (const auto& [kind, where] : streams) {
+      vcl::TStream* stream = where;
+      SCOPED_TRACE(std::string(c.name) + " in a " + kind + " stream");
+      stream->SetPosition(static_cast<std::int64_t>(junk.size()));
+      TovWinFax read(nullptr);
+      auto readIt = [&] {
+        if (c.asText)
+          stream->ReadComponentText(&read);
+        else
+          stream->ReadComponent(&read);
+      };
+      if (c.endsAt < 0) {
+        EXPECT_THROW(readIt(), vcl::EParserError);
+        EXPECT_EQ(stream->Position(), static_cast<std::int64_t>(junk.size()));
+        continue;
+      }
+      readIt();
+      EXPECT_EQ(Snapshot(read), Snapshot(fax));
+      EXPECT_EQ(stream->Position(), c.endsAt);
+    }
+  }
 }
 
 }  // namespace

@@ -28,6 +28,13 @@ TEST(MemoryStream, ReadsWritesAndSeeks) {
   EXPECT_EQ(stream.Read(buffer, 4), 0u);
   EXPECT_THROW(stream.ReadBuffer(buffer, 1), vcl::EReadError);
   EXPECT_THROW(stream.Seek(-1, vcl::TSeekOrigin::soBeginning), vcl::EStreamError);
+  stream.SetPosition(4);
+  stream.WriteBuffer("1234", 4);  // over the end: overwrites, then grows
+  EXPECT_EQ(Contents(stream), "abXY1234");
+  stream.SetPosition(10);
+  stream.WriteBuffer("Z", 1);  // past the end: the gap reads as zeros
+  EXPECT_EQ(Contents(stream), std::string("abXY1234\0\0Z", 11));
+  EXPECT_EQ(stream.Position(), 11);
   stream.SetSize(3);
   EXPECT_EQ(Contents(stream), "abX");
   EXPECT_EQ(stream.Position(), 3);

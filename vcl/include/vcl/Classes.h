@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
 #include <vcl/ClassRegistry.h>
@@ -16,16 +15,48 @@
 
 namespace vcl {
 
+class TComponent;
+
 namespace detail {
-// Component names as FindComponent compares them: A to Z in either case. The hash is not
-// noexcept on purpose: the standard library then keeps each name's hash in its node, so that
-// walking a bucket (a lookup, an erase) compares hashes and never hashes a stored name again.
-struct TNameHash {
-  size_t operator()(const AnsiString& name) const;
+// The named components among a component's components, by name as FindComponent compares names
+// (A to Z in either case). One array of slots, each a hash and a component, probed in turn from
+// the hash's own slot and at most three quarters full: a lookup reads one cache line as a rule,
+// and compares a name only where the whole hash matches. Growing rehashes from the stored hashes;
+// a removal moves the entries after it back, leaving no marks.
+class TNameIndex {
+ public:
+  TNameIndex() = default;
+  ~TNameIndex() { Clear(); }
+  TNameIndex(const TNameIndex&) = delete;
+  TNameIndex& operator=(const TNameIndex&) = delete;
+
+  bool Empty() const { return count_ == 0; }
+  size_t Size() const { return count_; }
+  // The component of that name, or null.
+  TComponent* Find(const AnsiString& name) const;
+  // The component that holds name; when none does, null, and component is added under the name
+  // (which it must take next). Throws only when the index cannot grow, having changed nothing.
+  TComponent* FindOrAdd(const AnsiString& name, TComponent* component);
+  // Takes out component's entry under name (its name, or the one it is giving up).
+  void Remove(const AnsiString& name, const TComponent* component) noexcept;
+  // Drops every entry, and the array with them.
+  void Clear() noexcept;
+  // Room for count entries in all, so that adding up to that many does not grow the array.
+  void Reserve(size_t count);
+
+ private:
+  struct TSlot {
+    std::uint64_t Hash;
+    TComponent* Component;  // null: free
+  };
+  void Rehash(size_t slots);
+
+  TSlot* slots_ = nullptr;
+  size_t mask_ = 0;  // the number of slots less one
+  size_t count_ = 0;
 };
-struct TNameEqual {
-  bool operator()(const AnsiString& a, const AnsiString& b) const noexcept;
-};
+
+class TComponentAccess;
 }  // namespace detail
 
 class TObject {
@@ -104,10 +135,12 @@ class TComponent : public TPersistent {
   virtual bool HasParent() const { return false; }
 
  private:
+  friend class detail::TComponentAccess;
+
   TComponent* owner_ = nullptr;
   std::vector<TComponent*> components_;
   // The named ones among components_, by name.
-  std::unordered_map<AnsiString, TComponent*, detail::TNameHash, detail::TNameEqual> by_name_;
+  detail::TNameIndex by_name_;
   AnsiString name_;
   int tag_ = 0;
 };

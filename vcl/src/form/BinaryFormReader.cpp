@@ -269,7 +269,8 @@ TFormObject ReadBinaryForm(std::span<const std::uint8_t> bytes, std::int64_t bas
 TFormObject ReadBinaryForm(TStream& stream) {
   const std::int64_t start = stream.Position();
   return detail::RestoringPosition(stream, [&] {
-    const std::string bytes = detail::ReadToEnd(stream);
+    const detail::TRestOfStream rest(stream);
+    const std::string_view bytes = rest.Bytes();
     size_t consumed = 0;
     TFormObject object = ReadBinaryForm(
         {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, start, consumed);

@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "../ComponentAccess.h"
 #include "ComponentForm.h"
 
 namespace vcl {
@@ -195,6 +197,11 @@ class TComponentReader {
 
   void ReadBody(TComponent& component, const TFormObject& form) {
     for (const TFormProperty& p : form.Properties) ReadProperty(component, Subject(component), p);
+    if (!form.Children.empty()) {  // the root owns them all: room for them at once
+      detail::TComponentAccess::ReserveComponents(*state_.Root, form.Children.size());
+      if (form.Children.size() > created_.capacity() - created_.size())
+        created_.reserve(std::max(created_.size() + form.Children.size(), 2 * created_.capacity()));
+    }
     for (const TFormObject& child : form.Children) ReadChild(component, child);
   }
 

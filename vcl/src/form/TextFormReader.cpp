@@ -310,7 +310,8 @@ class TTextFormReader {
 TFormObject ReadTextForm(std::string_view text) { return TTextFormReader(text).ReadForm(); }
 
 TFormObject ReadTextForm(TStream& stream) {
-  return detail::RestoringPosition(stream, [&] { return ReadTextForm(detail::ReadToEnd(stream)); });
+  return detail::RestoringPosition(
+      stream, [&] { return ReadTextForm(detail::TRestOfStream(stream).Bytes()); });
 }
 
 }  // namespace vcl::form
