@@ -34,6 +34,7 @@ struct FaxJob {
   // The same JSON handed to `put` in pieces, in order, each about kJsonPiece bytes: a large job
   // is written out without being held whole.
   void WriteJson(const std::function<void(std::string_view)>& put) const;
+  // The size of the pieces WriteJson hands over.
   static constexpr size_t kJsonPiece = 64 * 1024;
 
  private:
