@@ -263,11 +263,10 @@ TEST_F(DeliveryServer, RefusesAJobThatCannotBeSentBeforeAnythingIsMade) {
     const char* name;
     std::optional<std::string> attachment;
     const char* date;
-    const char* refusal;
+    std::string refusal;
   } cases[] = {
       {"a missing attachment", (dir_ / "gone.ps").string(), "",
-       ": the attachment /tmp/faxbridge-delivery-RefusesAJobThatCannotBeSentBeforeAnythingIsMade/"
-       "gone.ps: no such file"},
+       ": the attachment " + (dir_ / "gone.ps").string() + ": no such file"},
       {"a date that does not parse", text, "13/45/24",
        ": recipient 2 (555-20-02): the date to send \"13/45/24\" is not a date"},
       {"nothing to send", {}, "", ": the job has nothing to send: no attachment, no cover page"},

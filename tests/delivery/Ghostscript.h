@@ -2,23 +2,26 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Files.h"
 #include "RunProgram.h"
+#include "ScratchFolder.h"
 
 namespace testing_support {
 
 inline const std::string kGhostscript = FAXBRIDGE_GHOSTSCRIPT;
 
-// A folder of its own for one test, emptied first.
+// A folder of its own for one test, unique to this process (test runs at once on one machine
+// never share one), removed when the test program ends.
 inline std::filesystem::path TestFolder(const std::string& name) {
-  const auto dir = std::filesystem::temp_directory_path() / ("faxbridge-" + name);
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
+  static std::vector<std::unique_ptr<ScratchFolder>> folders;
+  folders.push_back(std::make_unique<ScratchFolder>(name));
+  return folders.back()->Path();
 }
 
 // The text ghostscript finds on the pages of a document file, as UTF-8; each page's lines end in
