@@ -124,15 +124,8 @@ TEST_F(SendToHylafax, SendsTheWorkedExampleByOptionsOneServerJobPerRecipient) {
   const auto first = open_.ScheduledJobFile(jobs.at("555-01-23"));
   const auto second = open_.ScheduledJobFile(jobs.at("555-04-56"));
   const std::string tts = TodayAt1830InIndia();
-  const struct {
-    const char* key;
-    std::string first, second;
-  } fields[] = {
-      {"number", "555-01-23", "555-04-56"}, {"receiver", "Sales Desk", ""},
-      {"company", "Example Trading", ""},   {"regarding", "Quarterly figures", "Quarterly figures"},
-      {"jobtag", "DEPT-7", "DEPT-7"},       {"tts", tts, tts},
-      {"resolution", "196", "196"},         {"owner", "tester", "tester"},
-  };
+  auto fields = testing_support::WorkedExampleJobFields();
+  fields.push_back({"tts", tts, tts});
   for (const auto& f : fields) {
     EXPECT_EQ(first.count(f.key) ? first.at(f.key) : "(none)", f.first) << f.key;
     EXPECT_EQ(second.count(f.key) ? second.at(f.key) : "(none)", f.second) << f.key;

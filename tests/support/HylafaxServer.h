@@ -112,6 +112,23 @@ inline std::map<std::string, std::string> JobsPrinted(std::string out) {
   return jobs;
 }
 
+// A field of the server's job file as a test expects it for two recipients.
+struct ExpectedJobField {
+  const char* key;
+  std::string first, second;
+};
+
+// The job files of the worked example's two recipients, in the fields of the mapping that do not
+// depend on the day (the time to send does).
+inline std::vector<ExpectedJobField> WorkedExampleJobFields() {
+  return {
+      {"number", "555-01-23", "555-04-56"}, {"receiver", "Sales Desk", ""},
+      {"company", "Example Trading", ""},   {"regarding", "Quarterly figures", "Quarterly figures"},
+      {"jobtag", "DEPT-7", "DEPT-7"},       {"resolution", "196", "196"},
+      {"owner", "tester", "tester"},
+  };
+}
+
 // The server that lets anyone on this machine in (password false), or the one that asks a
 // password (true); nullopt when the tests run without them.
 inline std::optional<HylafaxServer> FindHylafaxServer(bool password) {

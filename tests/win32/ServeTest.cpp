@@ -210,16 +210,7 @@ TEST_F(ServeToHylafax, TheWorkedExampleArrivesWithItsFieldsCoverPageFirst) {
   ASSERT_EQ(stored->Delivery.JobIds.size(), 2u);
   const auto first = server_->JobFile(stored->Delivery.JobIds[0]);
   const auto second = server_->JobFile(stored->Delivery.JobIds[1]);
-  const struct {
-    const char* key;
-    std::string first, second;
-  } fields[] = {
-      {"number", "555-01-23", "555-04-56"}, {"receiver", "Sales Desk", ""},
-      {"company", "Example Trading", ""},   {"regarding", "Quarterly figures", "Quarterly figures"},
-      {"jobtag", "DEPT-7", "DEPT-7"},       {"resolution", "196", "196"},
-      {"owner", "tester", "tester"},
-  };
-  for (const auto& f : fields) {
+  for (const auto& f : testing_support::WorkedExampleJobFields()) {
     EXPECT_EQ(first.contains(f.key) ? first.at(f.key) : "(none)", f.first) << f.key;
     EXPECT_EQ(second.contains(f.key) ? second.at(f.key) : "(none)", f.second) << f.key;
   }
