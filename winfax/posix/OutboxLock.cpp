@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 
+#include "../src/OutboxFolder.h"
+
 namespace winfax {
 
 namespace {
@@ -16,10 +18,7 @@ std::string Cause() { return std::error_code(errno, std::generic_category()).mes
 }  // namespace
 
 OutboxLock::OutboxLock(const std::filesystem::path& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error)
-    throw OutboxError("cannot make the outbox folder " + folder.string() + ": " + error.message());
+  MakeOutboxFolder(folder);
   const std::filesystem::path path = folder / ".lock";
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) throw OutboxError("cannot open " + path.string() + ": " + Cause());

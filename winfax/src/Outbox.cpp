@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "NewFile.h"
+#include "OutboxFolder.h"
 
 namespace winfax {
 
@@ -28,12 +29,8 @@ void Outbox::Passed(unsigned number) {
 
 std::string Outbox::Write(const FaxJob& job) {
   namespace fs = std::filesystem;
+  MakeOutboxFolder(folder_);
   std::error_code error;
-  fs::create_directories(folder_, error);
-  if (error) Fail("make the outbox folder " + folder_.string(), error);
-  if (!fs::is_directory(folder_, error))
-    Fail("use " + folder_.string() + " as the outbox",
-         error ? error : std::make_error_code(std::errc::not_a_directory));
 
   // Each writer takes its partial file's number by creating it: a number whose job or partial
   // file exists (another writer's, a link, what a crash left) is passed over.

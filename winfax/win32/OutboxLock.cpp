@@ -5,13 +5,12 @@
 #include <string>
 #include <system_error>
 
+#include "../src/OutboxFolder.h"
+
 namespace winfax {
 
 OutboxLock::OutboxLock(const std::filesystem::path& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error)
-    throw OutboxError("cannot make the outbox folder " + folder.string() + ": " + error.message());
+  MakeOutboxFolder(folder);
   const std::filesystem::path path = folder / ".lock";
   // Opened with no sharing: a second open fails until this handle is closed, also by the
   // process's end.
