@@ -41,13 +41,9 @@ std::string CallAnswerer::Within() const {
   return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
 }
 
-bool CallAnswerer::Close(std::uint64_t seq, Open& request) {
+bool CallAnswerer::Close(std::uint64_t seq) {
   std::lock_guard lock(mutex_);
-  const auto it = open_.find(seq);
-  if (it == open_.end()) return false;
-  request = it->second;
-  open_.erase(it);
-  return true;
+  return open_.erase(seq) == 1;
 }
 
 void CallAnswerer::Work() {
@@ -69,8 +65,7 @@ void CallAnswerer::Work() {
       accepted = false;
       reason = e.what();
     }
-    Open closed{};
-    if (Close(seq, closed))
+    if (Close(seq))
       decided_(request.id, accepted, reason);
     else if (accepted)
       late_(request.id);

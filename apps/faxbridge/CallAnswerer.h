@@ -44,7 +44,7 @@ class CallAnswerer {
   void Work();
   void Watch();
   // Takes the request out of those open; false when it was decided already.
-  bool Close(std::uint64_t seq, Open& request);
+  bool Close(std::uint64_t seq);
   std::string Within() const;
 
   Ask ask_;
