@@ -6,6 +6,7 @@
 #include <optional>
 
 #include <vcl/SysUtils.h>
+#include <vcl/WordBytes.h>
 
 namespace faxbridge {
 
@@ -16,14 +17,10 @@ namespace detail {
 // The first double quote or NUL byte of the bytes, looked for eight bytes at a time; inline, as
 // every value of every record queued is checked.
 inline const char* FirstQuoteOrNul(const char* p, size_t n) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHighs = 0x8080808080808080u;
-  constexpr std::uint64_t kQuotes = kOnes * '"';
+  using namespace vcl::word_bytes;
   for (; n >= 8; p += 8, n -= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    const std::uint64_t quotes = word ^ kQuotes;  // a zero byte where a quote was
-    if ((((word - kOnes) & ~word) | ((quotes - kOnes) & ~quotes)) & kHighs) break;
+    const std::uint64_t word = Load(p);
+    if ((BytesEqualTo(word, '\0') | BytesEqualTo(word, '"')) != 0) break;
   }
   for (; n > 0; ++p, --n)
     if (*p == '"' || *p == '\0') return p;

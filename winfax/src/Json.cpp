@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <vcl/SysUtils.h>
+#include <vcl/WordBytes.h>
 
 namespace winfax::json {
 
@@ -15,25 +16,18 @@ constexpr char kHex[] = "0123456789abcdef";
 // Whether all eight bytes of a word stand for themselves: none from 0x7F up, none below 0x20,
 // no double quote, no backslash.
 constexpr bool PlainWord(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHighs = 0x8080808080808080u;
-  const std::uint64_t quotes = word ^ (kOnes * '"');  // a zero byte where a quote was
-  const std::uint64_t backslashes = word ^ (kOnes * '\\');
+  using namespace vcl::word_bytes;
   // With no byte from 0x80 up, adding one sets a high bit only where a byte was 0x7F.
-  const std::uint64_t high = word | (word + kOnes);
-  const std::uint64_t control = (word - kOnes * 0x20) & ~word;
-  const std::uint64_t zeros = ((quotes - kOnes) & ~quotes) | ((backslashes - kOnes) & ~backslashes);
-  return ((high | control | zeros) & kHighs) == 0;
+  const std::uint64_t high = (word | (word + kOnes)) & kHighs;
+  return (high | BytesBelow(word, 0x20) | BytesEqualTo(word, '"') | BytesEqualTo(word, '\\')) == 0;
 }
 
 // The length of the run of plain bytes the bytes begin with, looked at eight bytes at a time:
 // every value of every job goes through here.
 size_t PlainRun(const char* p, size_t n) {
   size_t run = 0;
-  for (std::uint64_t word; run + 8 <= n; run += 8) {
-    std::memcpy(&word, p + run, 8);
-    if (!PlainWord(word)) break;
-  }
+  for (; run + 8 <= n; run += 8)
+    if (!PlainWord(vcl::word_bytes::Load(p + run))) break;
   while (run < n && Plain(static_cast<unsigned char>(p[run]))) ++run;
   return run;
 }
