@@ -38,6 +38,27 @@ std::optional<std::string> Password(const HylafaxOptions& options) {
   return std::nullopt;
 }
 
+// A word of a command line as a POSIX shell reads it back.
+std::string ShellWord(const std::string& word) {
+  const bool plain = !word.empty() && word.find_first_not_of(
+                                          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                          "0123456789_./:@%+,=-") == std::string::npos;
+  if (plain) return word;
+  std::string quoted = "'";
+  for (const char ch : word) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return quoted + "'";
+}
+
+// The command that removes the jobs a failed run left on the server.
+std::string CancelLine(const hylafax::ServerAddress& address, const HylafaxOptions& options,
+                       const std::vector<std::string>& ids) {
+  std::string line = "faxbridge cancel --hylafax " + ShellWord(address.ToString());
+  if (!options.user.empty()) line += " --user " + ShellWord(options.user);
+  if (!options.passwordFile.empty()) line += " --password-file " + ShellWord(options.passwordFile);
+  for (const std::string& id : ids) line += " " + ShellWord(id);
+  return line;
+}
+
 }  // namespace
 
 std::string ReadSecretFile(const std::string& option, const std::string& file) {
@@ -100,6 +121,9 @@ int SendToHylafax(const HylafaxOptions& options, PeerOptions peer,
   for (const auto& outcome : outlet.Outcomes()) {
     if (!outcome.Error.empty()) {
       std::fprintf(stderr, "faxbridge: %s\n", outcome.Error.c_str());
+      if (!outcome.Leftover.empty())
+        std::fprintf(stderr, "faxbridge: to remove them: %s\n",
+                     CancelLine(address, options, outcome.Leftover).c_str());
       result = kExitStepFailed;
       continue;
     }

@@ -1,6 +1,7 @@
 #include <delivery/Delivery.h>
 
 #include <chrono>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -17,7 +18,7 @@ class ClientServer final : public JobServer {
     return client_.Upload(document);
   }
   std::string Submit(const hylafax::JobSubmission& job) override { return client_.Submit(job); }
-  void Remove(const std::string& jobId) override { client_.Remove(jobId); }
+  bool Remove(const std::string& jobId) override { return client_.Remove(jobId); }
   std::vector<std::string> JobIds() override {
     std::vector<std::string> ids;
     for (const hylafax::JobStatus& job : client_.ListJobs()) ids.push_back(job.Id);
@@ -29,28 +30,14 @@ class ClientServer final : public JobServer {
   hylafax::Client client_;
 };
 
-// hfaxd (6.0.7), given jobs in a rush, now and then loses a new job's parameters before JSUBM
-// and refuses it as having no dial string, in bursts of up to a few jobs. The client has removed
-// the refused job; the same job is tried again, a moment apart. After such a burst it may drop
-// the next job it accepts while the connection that made it still lists it: a run that met one
-// asks on a connection of its own which jobs are queued, and submits those lost once more.
+// hfaxd (6.0.7) refuses now and then a job made in the first milliseconds of a second as having
+// no dial string, often a few in a row. The client leaves the refused job to end with the
+// session; the same job is tried again a moment later. The server may still drop a job it
+// accepted once the session ends: after every session the queue is read on a connection of its
+// own, and the jobs missing from it are made again, a few rounds at most.
 constexpr int kSubmitAttempts = 10;
 constexpr auto kSubmitPause = std::chrono::milliseconds(100);
-constexpr int kCheckRounds = 3;
-
-std::string Submit(JobServer& server, const hylafax::JobSubmission& submission, bool& lost) {
-  for (int attempt = 1;; ++attempt) {
-    try {
-      return server.Submit(submission);
-    } catch (const hylafax::HylafaxError& e) {
-      const bool lostDialString = e.ErrorKind() == hylafax::HylafaxError::Kind::Refused &&
-                                  e.ServerReply().find("missing DIALSTRING") != std::string::npos;
-      if (!lostDialString || attempt == kSubmitAttempts) throw;
-      lost = true;
-    }
-    std::this_thread::sleep_for(kSubmitPause);
-  }
-}
+constexpr int kSessions = 3;
 
 std::string JobList(const std::vector<std::string>& ids) {
   std::string out;
@@ -58,104 +45,203 @@ std::string JobList(const std::vector<std::string>& ids) {
   return out;
 }
 
-// Removes the run's jobs, on the connection still open and, where it fails, on a new one; the
-// ids that could not be removed.
-std::vector<std::string> RemoveAll(const std::vector<DeliveredJob>& made,
-                                   std::unique_ptr<JobServer>& server,
-                                   const JobServerFactory& connect) {
-  std::vector<std::string> left;
-  for (const DeliveredJob& job : made) left.push_back(job.JobId);
-  for (int attempt = 0; attempt < 2 && !left.empty(); ++attempt) {
+// What a run has made so far: each recipient's job id (empty until made), and the jobs whose
+// submission failed but which the server may keep.
+struct RunJobs {
+  std::vector<std::string> ids;
+  std::vector<std::string> uncertain;
+  std::set<std::string> given;  // every id the server gave in this run
+
+  std::vector<std::string> Made() const {
+    std::vector<std::string> made;
+    for (const std::string& id : ids)
+      if (!id.empty()) made.push_back(id);
+    return made;
+  }
+};
+
+std::string Submit(JobServer& server, const hylafax::JobSubmission& submission, RunJobs& run) {
+  for (int attempt = 1;; ++attempt) {
     try {
-      if (!server || attempt > 0) {
-        server.reset();
+      std::string id = server.Submit(submission);
+      if (!run.given.insert(id).second)
+        throw hylafax::HylafaxError(hylafax::HylafaxError::Kind::Broken,
+                                    "the server gave job id " + id + " twice in one run");
+      return id;
+    } catch (const hylafax::HylafaxError& e) {
+      if (const auto* job = dynamic_cast<const hylafax::JobError*>(&e); job && job->MayBeQueued())
+        run.uncertain.push_back(job->JobId());
+      const bool lostDialString = e.ErrorKind() == hylafax::HylafaxError::Kind::Refused &&
+                                  e.ServerReply().find("missing DIALSTRING") != std::string::npos;
+      if (!lostDialString || attempt == kSubmitAttempts) throw;
+    }
+    std::this_thread::sleep_for(kSubmitPause);
+  }
+}
+
+// One session: the jobs of the recipients at places, each made and submitted (the attachment
+// uploaded once, a cover page for each), then QUIT.
+void SubmitInSession(const Translation& translation, const std::vector<std::size_t>& places,
+                     const JobServerFactory& connect, std::unique_ptr<JobServer>& server,
+                     RunJobs& run, std::string& step) {
+  step = "the connection";
+  server = connect();
+  std::optional<std::string> attachment;
+  for (const std::size_t place : places) {
+    const RecipientJob& job = translation.Jobs[place];
+    hylafax::JobSubmission submission;
+    submission.Parameters = job.Parameters;
+    if (job.WithAttachment && translation.Attachment) {
+      if (!attachment) {
+        step = "the attachment " + translation.Attachment->Name;
+        attachment = server->Upload(*translation.Attachment);
+      }
+      submission.Documents.push_back(*attachment);
+    }
+    if (job.Cover) {
+      step = "the cover page for " + job.FaxNumber;
+      submission.Cover = server->Upload(hylafax::CoverPageDocument(*job.Cover));
+    }
+    step = "the job for " + job.FaxNumber;
+    run.ids[place] = Submit(*server, submission, run);
+  }
+  // A session that ends badly takes none of the jobs submitted back.
+  try {
+    server->Quit();
+  } catch (const std::exception&) {
+  }
+  server.reset();
+}
+
+// The places of the jobs made that the server's queues do not list, read once the sessions
+// that made them have ended.
+std::vector<std::size_t> Missing(const RunJobs& run, const JobServerFactory& connect) {
+  std::unique_ptr<JobServer> checker = connect();
+  const std::vector<std::string> listed = checker->JobIds();
+  try {
+    checker->Quit();
+  } catch (const std::exception&) {
+  }
+  const std::set<std::string> ids(listed.begin(), listed.end());
+  std::vector<std::size_t> missing;
+  for (std::size_t i = 0; i < run.ids.size(); ++i)
+    if (!run.ids[i].empty() && !ids.contains(run.ids[i])) missing.push_back(i);
+  return missing;
+}
+
+// What removing a run's jobs came to.
+struct Removal {
+  std::size_t removed = 0;        // jobs the server held and let go
+  std::vector<std::string> left;  // jobs that stay or may stay, in the order given
+  std::string why;                // the last failure, when some stay
+};
+
+// Removes the jobs once the sessions that made them have ended, on a new connection, going on
+// past a job the server will not let go; a lost connection is opened once more. A job the server
+// no longer holds is gone already. Where no connection can be made, every job not yet removed
+// stays.
+Removal RemoveAll(const std::vector<std::string>& ids, const JobServerFactory& connect) {
+  Removal result;
+  std::unique_ptr<JobServer> server;
+  std::size_t next = 0;
+  for (int connections = 0; next < ids.size();) {
+    if (!server) {
+      if (connections++ == 2) break;
+      try {
         server = connect();
+      } catch (const std::exception& e) {
+        result.why = e.what();
+        break;
       }
-      while (!left.empty()) {
-        server->Remove(left.back());
-        left.pop_back();
+    }
+    try {
+      if (server->Remove(ids[next])) ++result.removed;
+      ++next;
+    } catch (const hylafax::HylafaxError& e) {
+      result.why = e.what();
+      if (e.Transient()) {
+        server.reset();
+        continue;
       }
-      server->Quit();
-    } catch (const std::exception&) {
-      // The next attempt starts on a new connection.
+      result.left.push_back(ids[next++]);
+    } catch (const std::exception& e) {
+      result.why = e.what();
+      server.reset();
     }
   }
-  return left;
+  result.left.insert(result.left.end(), ids.begin() + static_cast<std::ptrdiff_t>(next), ids.end());
+  if (server) {
+    try {
+      server->Quit();
+    } catch (const std::exception&) {
+    }
+  }
+  return result;
 }
 
 }  // namespace
 
 std::vector<DeliveredJob> Deliver(const Translation& translation, const JobServerFactory& connect,
                                   const std::string& serverName, OnBreak onBreak) {
-  std::vector<DeliveredJob> made;
+  RunJobs run;
+  run.ids.resize(translation.Jobs.size());
   std::unique_ptr<JobServer> server;
   std::string step = "the connection";
   try {
-    server = connect();
-    std::optional<std::string> attachment;
-    if (translation.Attachment) {
-      step = "the attachment " + translation.Attachment->Name;
-      attachment = server->Upload(*translation.Attachment);
-    }
-    made.reserve(translation.Jobs.size());
-    std::vector<hylafax::JobSubmission> submitted;  // kept once the server has lost one
-    bool lost = false;
-    for (const RecipientJob& job : translation.Jobs) {
-      hylafax::JobSubmission submission;
-      submission.Parameters = job.Parameters;
-      if (job.Cover) {
-        step = "the cover page for " + job.FaxNumber;
-        submission.Cover = server->Upload(hylafax::CoverPageDocument(*job.Cover));
-      }
-      if (job.WithAttachment && attachment) submission.Documents.push_back(*attachment);
-      step = "the job for " + job.FaxNumber;
-      made.push_back({job.FaxNumber, Submit(*server, submission, lost), job.Note});
-      submitted.push_back(lost ? std::move(submission) : hylafax::JobSubmission{});
-    }
-    for (int round = 0; lost && round < kCheckRounds; ++round) {
+    std::vector<std::size_t> places(translation.Jobs.size());
+    for (std::size_t i = 0; i < places.size(); ++i) places[i] = i;
+    for (int session = 1;; ++session) {
+      SubmitInSession(translation, places, connect, server, run, step);
       step = "the check that every job is queued";
-      std::vector<std::string> listed = connect()->JobIds();
-      const std::set<std::string> ids(listed.begin(), listed.end());
-      lost = false;
-      for (std::size_t i = 0; i < made.size(); ++i) {
-        if (ids.contains(made[i].JobId) || submitted[i].Parameters.empty()) continue;
-        step = "the job for " + made[i].FaxNumber + ", which the server dropped";
-        made[i].JobId = Submit(*server, submitted[i], lost);
-        lost = true;
+      places = Missing(run, connect);
+      if (places.empty()) break;
+      std::vector<std::string> dropped;
+      for (const std::size_t place : places) {
+        dropped.push_back(run.ids[place]);
+        run.ids[place].clear();
       }
+      if (session == kSessions)
+        throw std::runtime_error("the server keeps dropping jobs it accepted (job(s) " +
+                                 JobList(dropped) + ")");
     }
-    if (lost) throw std::runtime_error("the server keeps dropping jobs it accepted");
   } catch (const std::exception& e) {
+    // The session ends first: a job never submitted goes with it.
+    if (server) {
+      try {
+        server->Quit();
+      } catch (const std::exception&) {
+      }
+      server.reset();
+    }
     const auto* refusal = dynamic_cast<const hylafax::HylafaxError*>(&e);
     const bool transient = refusal == nullptr || refusal->Transient();
     const std::string where = "HylaFAX server " + serverName + ": ";
     std::string_view cause = e.what();
     if (cause.starts_with(where)) cause.remove_prefix(where.size());  // the client's own words
     std::string message = where + step + " failed: " + std::string(cause);
+    std::vector<std::string> ours = run.Made();
+    const std::size_t made = ours.size();
+    ours.insert(ours.end(), run.uncertain.begin(), run.uncertain.end());
     if (transient && onBreak == OnBreak::KeepMade) {
-      std::vector<std::string> kept;
-      for (const DeliveredJob& job : made) kept.push_back(job.JobId);
-      if (!kept.empty()) message += "; job(s) " + JobList(kept) + " of this run stay queued";
-      try {
-        if (server) server->Quit();
-      } catch (const std::exception&) {
-        // The connection is gone already; the jobs stay the server's all the same.
-      }
-      throw DeliveryError(DeliveryError::Kind::Server, message, kept, true);
+      if (made > 0) message += "; job(s) " + JobList(run.Made()) + " of this run stay queued";
+      throw DeliveryError(DeliveryError::Kind::Server, message, ours, true);
     }
-    const std::vector<std::string> left = RemoveAll(made, server, connect);
-    if (!made.empty())
-      message += left.empty() ? "; the " + std::to_string(made.size()) +
-                                    " job(s) already made in this run were removed"
-                              : "; job(s) " + JobList(left) + " of this run could not be removed";
-    throw DeliveryError(DeliveryError::Kind::Server, message, left, transient);
+    const Removal removal = RemoveAll(ours, connect);
+    if (removal.left.empty()) {
+      if (made > 0)
+        message +=
+            "; the " + std::to_string(made) + " job(s) already made in this run were removed";
+    } else {
+      message += "; job(s) " + JobList(removal.left) + " of this run could not be removed (" +
+                 removal.why + ")";
+    }
+    throw DeliveryError(DeliveryError::Kind::Server, message, removal.left, transient);
   }
-  // Every job is the server's now: a session that ends badly takes none of them back.
-  try {
-    server->Quit();
-  } catch (const std::exception&) {
-  }
-  return made;
+  std::vector<DeliveredJob> delivered;
+  delivered.reserve(translation.Jobs.size());
+  for (std::size_t i = 0; i < translation.Jobs.size(); ++i)
+    delivered.push_back({translation.Jobs[i].FaxNumber, run.ids[i], translation.Jobs[i].Note});
+  return delivered;
 }
 
 std::vector<DeliveredJob> Deliver(const winfax::FaxJob& job, const hylafax::ServerAddress& server,

@@ -32,16 +32,27 @@ std::string HylafaxForwarder::RemoveEarlier(const std::vector<std::string>& ids)
       left.push_back(id);
     }
   if (left.empty()) return "";
+  // Goes on past a job the server will not let go; a lost connection ends the removal.
+  std::string stay, why;
   try {
     hylafax::Client client(server_, login_, options_.Client);
     while (!left.empty()) {
-      client.Remove(left.back());
+      try {
+        client.Remove(left.back());
+      } catch (const hylafax::HylafaxError& e) {
+        if (e.Transient()) throw;
+        stay += (stay.empty() ? "" : ", ") + left.back();
+        why = e.what();
+      }
       left.pop_back();
     }
     client.Quit();
   } catch (const hylafax::HylafaxError& e) {
-    return "; job(s) " + found + " of earlier attempts could not all be removed: " + e.what();
+    for (const std::string& id : left) stay += (stay.empty() ? "" : ", ") + id;
+    why = e.what();
   }
+  if (!stay.empty())
+    return "; job(s) " + stay + " of earlier attempts could not be removed: " + why;
   return "; job(s) " + found + " of earlier attempts were removed";
 }
 

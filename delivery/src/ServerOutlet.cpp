@@ -17,6 +17,7 @@ std::string ServerOutlet::Take(const winfax::FaxJob& job) {
   } catch (const DeliveryError& e) {
     outcome.Error = e.what();
     outcome.ErrorKind = e.ErrorKind();
+    outcome.Leftover = e.Leftover();
     outcomes_.push_back(std::move(outcome));
     throw;
   }

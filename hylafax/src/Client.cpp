@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <set>
 #include <thread>
 
 #include "Socket.h"
@@ -12,7 +13,9 @@ namespace {
 using Kind = HylafaxError::Kind;
 
 constexpr std::size_t kMaxLine = 64 * 1024;             // one reply line
-constexpr std::size_t kMaxReplyLines = 100000;          // one multi-line reply
+constexpr std::size_t kMaxReplyLines = 10000;           // one multi-line reply
+constexpr std::size_t kMaxReplyBytes = 1024 * 1024;     // one reply, all its lines
+constexpr std::size_t kMaxJobIdDigits = 9;              // a job id JNEW gives
 constexpr std::size_t kMaxListing = 256 * 1024 * 1024;  // one listing or received file
 constexpr char kSeparator = '\x1f';                     // between the fields of our listings
 
@@ -22,6 +25,24 @@ struct Reply {
   const std::string& Last() const { return Lines.back(); }
   bool Positive() const { return Code >= 100 && Code < 400; }
 };
+
+// The text with its control characters (and DEL) written \xHH, as messages show a peer's bytes.
+std::string Printable(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char ch : text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte >= 0x20 && byte != 0x7f) {
+      shown += ch;
+      continue;
+    }
+    shown += "\\x";
+    shown += kHex[byte >> 4];
+    shown += kHex[byte & 0xf];
+  }
+  return shown;
+}
 
 bool HasLineEnd(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
@@ -112,15 +133,24 @@ struct Client::Connection {
   ServerAddress server;
   ClientOptions options;
   detail::Socket control;
-  std::string buffer;    // received and not yet read
-  bool passive = true;   // passive data connections still worth trying
-  bool jobMade = false;  // the current job is no longer the default one
-  bool lost = false;     // the control connection broke: nothing more is tried on it
+  std::string buffer;            // received and not yet read
+  bool passive = true;           // passive data connections still worth trying
+  bool jobMade = false;          // the current job is no longer the default one
+  bool lost = false;             // the control connection broke: nothing more is tried on it
+  std::set<std::string> jobIds;  // the jobs JNEW made on this connection
 
   std::string Where() const { return "HylaFAX server " + server.ToString(); }
 
+  // The server's bytes in what and reply are shown with their control characters escaped.
   [[noreturn]] void Fail(Kind kind, const std::string& what, const std::string& reply = {}) {
-    throw HylafaxError(kind, Where() + ": " + what, reply);
+    throw HylafaxError(kind, Where() + ": " + Printable(what), Printable(reply));
+  }
+
+  // Fail for a reply out of bounds or out of protocol: the connection is given up.
+  [[noreturn]] void Abandon(Kind kind, const std::string& what, const std::string& reply = {}) {
+    lost = true;
+    control.Close();
+    Fail(kind, what, reply);
   }
 
   // A socket failure: the message gains the server's name; the connection is given up.
@@ -145,7 +175,8 @@ struct Client::Connection {
     }
   }
 
-  std::string ReadLine(const std::string& doing) {
+  // One line of a reply that must be whole by the deadline.
+  std::string ReadLine(const std::string& doing, std::chrono::steady_clock::time_point deadline) {
     for (;;) {
       const auto end = buffer.find('\n');
       if (end != std::string::npos) {
@@ -154,24 +185,23 @@ struct Client::Connection {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         return line;
       }
-      if (buffer.size() > kMaxLine) {
-        lost = true;
-        control.Close();
-        Fail(Kind::Broken,
-             "a reply line longer than " + std::to_string(kMaxLine) + " bytes, awaiting " + doing);
-      }
+      if (buffer.size() > kMaxLine)
+        Abandon(Kind::Broken, "a reply line longer than " + std::to_string(kMaxLine) +
+                                  " bytes, awaiting " + doing);
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left <= std::chrono::milliseconds(0))
+        Abandon(Kind::Timeout, "no whole reply to " + doing + " within " +
+                                   std::to_string(options.Timeout.count()) + " ms");
       char chunk[4096];
       std::size_t got = 0;
       try {
-        got = control.Receive(chunk, sizeof chunk, options.Timeout);
+        got = control.Receive(chunk, sizeof chunk, left);
       } catch (const HylafaxError& error) {
         Lost(error, "awaiting the reply to " + doing);
       }
-      if (got == 0) {
-        lost = true;
-        control.Close();
-        Fail(Kind::Broken, "the server closed the connection, awaiting the reply to " + doing);
-      }
+      if (got == 0)
+        Abandon(Kind::Broken, "the server closed the connection, awaiting the reply to " + doing);
       buffer.append(chunk, got);
     }
   }
@@ -181,28 +211,28 @@ struct Client::Connection {
            (line.size() == 3 || line[3] == ' ' || line[3] == '-');
   }
 
+  // A whole reply, within the time allowed and the bounds of its lines and bytes.
   Reply Read(const std::string& doing) {
+    const auto deadline = std::chrono::steady_clock::now() + options.Timeout;
     Reply reply;
-    std::string line = ReadLine(doing);
-    Trace("<- " + line);
-    if (!StartsReply(line)) {
-      lost = true;
-      control.Close();
-      Fail(Kind::Broken, "not a reply to " + doing + ": " + line, line);
-    }
+    std::string line = ReadLine(doing, deadline);
+    Trace("<- " + Printable(line));
+    if (!StartsReply(line)) Abandon(Kind::Broken, "not a reply to " + doing + ": " + line, line);
     reply.Code = ToInt(std::string_view(line).substr(0, 3));
     const bool more = line.size() > 3 && line[3] == '-';
     const std::string code = line.substr(0, 3);
+    std::size_t bytes = line.size();
     reply.Lines.push_back(std::move(line));
     while (more) {
-      if (reply.Lines.size() > kMaxReplyLines) {
-        lost = true;
-        control.Close();
-        Fail(Kind::Broken,
-             "a reply of more than " + std::to_string(kMaxReplyLines) + " lines to " + doing);
-      }
-      line = ReadLine(doing);
-      Trace("<- " + line);
+      if (reply.Lines.size() >= kMaxReplyLines)
+        Abandon(Kind::Broken,
+                "a reply of more than " + std::to_string(kMaxReplyLines) + " lines to " + doing);
+      line = ReadLine(doing, deadline);
+      Trace("<- " + Printable(line));
+      bytes += line.size();
+      if (bytes > kMaxReplyBytes)
+        Abandon(Kind::Broken,
+                "a reply of more than " + std::to_string(kMaxReplyBytes) + " bytes to " + doing);
       const bool last = line.size() >= 4 && line.compare(0, 3, code) == 0 && line[3] == ' ';
       const bool lastBare = line.size() == 3 && line == code;
       reply.Lines.push_back(std::move(line));
@@ -496,41 +526,57 @@ std::string Client::Submit(const JobSubmission& job) {
   Reply reply = c.Command("JNEW");
   if (reply.Code / 100 != 2) c.Fail(Kind::Refused, "refused JNEW: " + reply.Last(), reply.Last());
   c.jobMade = true;
+  // The id: digits, a few of them, one the connection has not been given before.
   std::string jobId;
   if (const auto at = reply.Last().find("jobid: "); at != std::string::npos) {
     auto end = at + 7;
     while (end < reply.Last().size() && reply.Last()[end] >= '0' && reply.Last()[end] <= '9') ++end;
     jobId = reply.Last().substr(at + 7, end - at - 7);
   }
-  if (jobId.empty()) c.Fail(Kind::Broken, "no job id in: " + reply.Last(), reply.Last());
+  if (jobId.empty() || jobId.size() > kMaxJobIdDigits)
+    c.Abandon(
+        Kind::Broken,
+        "no job id of at most " + std::to_string(kMaxJobIdDigits) + " digits in: " + reply.Last(),
+        reply.Last());
+  if (!c.jobIds.insert(jobId).second)
+    c.Abandon(Kind::Broken, "JNEW gave job id " + jobId + " a second time", reply.Last());
+  bool submitting = false;
   try {
     for (const auto& request : requests) c.Expect(request, 2);
+    submitting = true;
     c.Expect("JSUBM", 2);
   } catch (const HylafaxError& error) {
-    // The job goes; a job not yet submitted also ends with the connection. It was never the
-    // scheduler's, so it is deleted without a kill: a kill of a job the scheduler does not know
-    // has it kill the next job made (seen with 6.0.7).
-    if (!c.lost) {
-      try {
-        c.SelectJob(jobId, "cannot remove");
-        c.Delete(jobId);
-      } catch (const HylafaxError&) {
-      }
-    }
-    throw HylafaxError(error.ErrorKind(),
-                       std::string(error.what()) + " (job " + jobId +
-                           (c.lost ? " left to the server)" : " removed)"),
-                       error.ServerReply());
+    // A job never submitted is left alone: it ends with the session, and deleting it has the
+    // server drop the next job it accepts on this connection at QUIT (seen with 6.0.7). A job
+    // whose JSUBM went out may be queued unless the server refused it for good (5xx): its
+    // answer was lost, or the scheduler could not be told (460).
+    const bool refusedForGood = error.ErrorKind() == Kind::Refused &&
+                                !error.ServerReply().empty() && error.ServerReply()[0] == '5';
+    const bool mayBeQueued = submitting && !refusedForGood;
+    throw JobError(HylafaxError(error.ErrorKind(),
+                                std::string(error.what()) + " (job " + jobId +
+                                    (mayBeQueued ? " may be queued)" : " not submitted)"),
+                                error.ServerReply()),
+                   jobId, mayBeQueued);
   }
   return jobId;
 }
 
-void Client::Remove(const std::string& jobId) {
+bool Client::Remove(const std::string& jobId) {
   Connection& c = *connection_;
-  c.SelectJob(jobId, "cannot remove");
-  // A job not yet submitted, or done already, refuses the kill and is deleted all the same.
-  c.Command("JKILL");
+  if (!IsNumber(jobId)) c.Fail(Kind::Refused, "not a job id: \"" + jobId + "\"");
+  Reply reply = c.Command("JOB " + jobId);
+  c.jobMade = true;
+  if (reply.Code == 500 && reply.Last().find("does not exist") != std::string::npos) return false;
+  if (reply.Code / 100 != 2)
+    c.Fail(Kind::Refused, "cannot remove job " + jobId + ": " + reply.Last(), reply.Last());
+  // A job done already refuses the kill and is deleted all the same. A kill the scheduler
+  // cannot take (4xx: it is down) leaves the job queued.
+  reply = c.Command("JKILL");
+  if (reply.Code / 100 == 4)
+    c.Fail(Kind::Refused, "cannot remove job " + jobId + ": " + reply.Last(), reply.Last());
   c.Delete(jobId);
+  return true;
 }
 
 std::vector<JobStatus> Client::ListJobs() {

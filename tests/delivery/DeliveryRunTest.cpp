@@ -3,6 +3,7 @@
 // break).
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,11 @@ struct Script {
   std::vector<std::string> queued;  // the jobs the server lists
   std::string dropped;              // a job id the server accepts and then drops
   HylafaxError::Kind failKind = HylafaxError::Kind::Refused;
-  bool failRemove = false;     // every Remove fails (the connection is gone)
-  int connectionsRefused = 0;  // the first N connects after the first fail
+  bool failMayBeQueued = false;  // a failed submit's job may be queued (its answer was lost)
+  std::string repeatedId;        // every submit is given this id
+  bool failRemove = false;       // every Remove fails (the connection is gone)
+  std::set<std::string> kept;    // jobs whose Remove the server refuses (its scheduler is down)
+  int connectionsRefused = 0;    // the first N connects after the first fail
   int submits = 0, uploads = 0, connects = 0;
 };
 
@@ -42,17 +46,22 @@ class ScriptedServer final : public delivery::JobServer {
     for (const auto& d : job.Documents) call += " document " + d;
     script_.calls.push_back(call);
     ++script_.submits;
+    const std::string id =
+        script_.repeatedId.empty() ? std::to_string(100 + script_.submits) : script_.repeatedId;
     if (script_.failSubmit > 0 && script_.submits >= script_.failSubmit && script_.failures-- > 0)
-      throw HylafaxError(script_.failKind, "server: refused JSUBM: " + script_.reply,
-                         script_.reply);
-    const std::string id = std::to_string(100 + script_.submits);
+      throw hylafax::JobError(
+          HylafaxError(script_.failKind, "server: refused JSUBM: " + script_.reply, script_.reply),
+          id, script_.failMayBeQueued);
     if (id != script_.dropped) script_.queued.push_back(id);
     return id;
   }
-  void Remove(const std::string& jobId) override {
+  bool Remove(const std::string& jobId) override {
     script_.calls.push_back("remove " + jobId);
     if (script_.failRemove)
       throw HylafaxError(HylafaxError::Kind::Broken, "server: the connection broke off");
+    if (script_.kept.contains(jobId))
+      throw HylafaxError(HylafaxError::Kind::Refused, "server: cannot remove job " + jobId);
+    return std::find(script_.queued.begin(), script_.queued.end(), jobId) != script_.queued.end();
   }
   std::vector<std::string> JobIds() override {
     script_.calls.push_back("list");
@@ -93,6 +102,7 @@ delivery::Translation ThreeRecipients(bool cover) {
 TEST(DeliveryRuns, UploadTheAttachmentOnceAndACoverPerRecipientBeforeItsJob) {
   Script script;
   const auto jobs = delivery::Deliver(ThreeRecipients(true), Factory(script), "fax:4559");
+  // The queue is read once the session has ended, on a connection of its own.
   const std::vector<std::string> calls = {"connect",
                                           "upload letter.ps as /tmp/doc1",
                                           "upload cover page as /tmp/doc2",
@@ -101,6 +111,9 @@ TEST(DeliveryRuns, UploadTheAttachmentOnceAndACoverPerRecipientBeforeItsJob) {
                                           "submit 555-02 cover /tmp/doc3 document /tmp/doc1",
                                           "upload cover page as /tmp/doc4",
                                           "submit 555-03 cover /tmp/doc4 document /tmp/doc1",
+                                          "quit",
+                                          "connect",
+                                          "list",
                                           "quit"};
   EXPECT_EQ(script.calls, calls);
   ASSERT_EQ(jobs.size(), 3u);
@@ -109,71 +122,96 @@ TEST(DeliveryRuns, UploadTheAttachmentOnceAndACoverPerRecipientBeforeItsJob) {
   EXPECT_EQ(jobs[2].JobId, "103");
 }
 
+// The third recipient's submit fails: the session ends, and the run's jobs are removed on a new
+// connection, past any the server will not let go.
 TEST(DeliveryRuns, TakeBackEveryJobMadeWhenTheServerRefusesOne) {
   const struct {
     const char* name;
     HylafaxError::Kind kind;
-    bool failRemove;
+    bool mayBeQueued;            // the failed job may be on the server
+    std::set<std::string> kept;  // the server will not let these go
+    bool failFirstRemoval;       // the first removal's connection breaks
     int connectionsRefused;
     std::vector<std::string> after;  // the calls after the failing submit
     std::vector<std::string> leftover;
     const char* messageEnd;
   } cases[] = {
-      {"refused, removed on the same connection",
+      {"refused",
        HylafaxError::Kind::Refused,
        false,
+       {},
+       false,
        0,
-       {"remove 102", "remove 101", "quit"},
+       {"quit", "connect", "remove 101", "remove 102", "quit"},
        {},
        "; the 2 job(s) already made in this run were removed"},
-      {"connection broken, removed on a new one",
+      {"its answer lost: the job that may be queued goes too",
        HylafaxError::Kind::Broken,
        true,
+       {},
+       false,
        0,
-       {"remove 102", "connect", "remove 102", "remove 101", "quit"},
+       {"quit", "connect", "remove 101", "remove 102", "remove 103", "quit"},
+       {},
+       "; the 2 job(s) already made in this run were removed"},
+      {"a job the server keeps: the others go all the same",
+       HylafaxError::Kind::Refused,
+       false,
+       {"101"},
+       false,
+       0,
+       {"quit", "connect", "remove 101", "remove 102", "quit"},
+       {"101"},
+       "; job(s) 101 of this run could not be removed (server: cannot remove job 101)"},
+      {"the removal's connection breaks: removed on a new one",
+       HylafaxError::Kind::Broken,
+       false,
+       {},
+       true,
+       0,
+       {"quit", "connect", "remove 101", "connect", "remove 101", "remove 102", "quit"},
        {},
        "; the 2 job(s) already made in this run were removed"},
       {"no connection to remove them",
        HylafaxError::Kind::Broken,
        true,
+       {},
+       false,
        1,
-       {"remove 102", "connect refused"},
-       {"101", "102"},
-       "; job(s) 101, 102 of this run could not be removed"},
+       {"quit", "connect refused"},
+       {"101", "102", "103"},
+       "; job(s) 101, 102, 103 of this run could not be removed (server: cannot connect)"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     Script script;
     script.failSubmit = 3;
     script.failKind = c.kind;
+    script.failMayBeQueued = c.mayBeQueued;
+    script.kept = c.kept;
     script.connectionsRefused = c.connectionsRefused;
+    auto inner = Factory(script);
+    int connections = 0;
+    delivery::JobServerFactory factory = [&]() -> std::unique_ptr<delivery::JobServer> {
+      auto server = inner();
+      script.failRemove = c.failFirstRemoval && ++connections == 2;
+      return server;
+    };
     try {
-      if (c.failRemove) {
-        // Removal fails on the first connection only: a new one works.
-        auto inner = Factory(script);
-        int made = 0;
-        delivery::JobServerFactory factory = [&]() -> std::unique_ptr<delivery::JobServer> {
-          auto server = inner();
-          script.failRemove = made++ == 0;
-          return server;
-        };
-        delivery::Deliver(ThreeRecipients(false), factory, "fax:4559");
-      } else {
-        delivery::Deliver(ThreeRecipients(false), Factory(script), "fax:4559");
-      }
-      ADD_FAILURE() << c.name << ": delivered";
+      delivery::Deliver(ThreeRecipients(false), factory, "fax:4559");
+      ADD_FAILURE() << "delivered";
     } catch (const DeliveryError& e) {
-      EXPECT_EQ(e.ErrorKind(), DeliveryError::Kind::Server) << c.name;
+      EXPECT_EQ(e.ErrorKind(), DeliveryError::Kind::Server);
       EXPECT_EQ(std::string(e.what()),
                 std::string("HylaFAX server fax:4559: the job for 555-03 failed: server: refused "
                             "JSUBM: 460 no") +
-                    c.messageEnd)
-          << c.name;
-      EXPECT_EQ(e.Leftover(), c.leftover) << c.name;
+                    c.messageEnd);
+      EXPECT_EQ(e.Leftover(), c.leftover);
     }
     const auto failed =
         std::find(script.calls.begin(), script.calls.end(), "submit 555-03 document /tmp/doc1");
-    ASSERT_NE(failed, script.calls.end()) << c.name;
-    EXPECT_EQ(std::vector<std::string>(failed + 1, script.calls.end()), c.after) << c.name;
+    ASSERT_NE(failed, script.calls.end());
+    EXPECT_EQ(std::vector<std::string>(failed + 1, script.calls.end()), c.after);
   }
 }
 
@@ -191,12 +229,12 @@ TEST(DeliveryRuns, KeepTheJobsMadeWhenAskedAndTheServerBreaksOff) {
       {"connection broken",
        HylafaxError::Kind::Broken,
        {"quit"},
-       {"101", "102"},
+       {"101", "102", "103"},
        true,
        "; job(s) 101, 102 of this run stay queued"},
       {"refused",
        HylafaxError::Kind::Refused,
-       {"remove 102", "remove 101", "quit"},
+       {"quit", "connect", "remove 101", "remove 102", "remove 103", "quit"},
        {},
        false,
        "; the 2 job(s) already made in this run were removed"},
@@ -205,6 +243,7 @@ TEST(DeliveryRuns, KeepTheJobsMadeWhenAskedAndTheServerBreaksOff) {
     Script script;
     script.failSubmit = 3;
     script.failKind = c.kind;
+    script.failMayBeQueued = true;
     try {
       delivery::Deliver(ThreeRecipients(false), Factory(script), "fax:4559",
                         delivery::OnBreak::KeepMade);
@@ -231,9 +270,13 @@ TEST(DeliveryRuns, TryAJobAgainWhoseDialStringTheServerLost) {
   EXPECT_EQ(jobs[1].JobId, "104");
   EXPECT_EQ(
       std::count(script.calls.begin(), script.calls.end(), "submit 555-02 document /tmp/doc1"), 3);
+  // The refused jobs were never submitted: nothing removes them.
+  EXPECT_EQ(std::count_if(script.calls.begin(), script.calls.end(),
+                          [](const std::string& call) { return call.starts_with("remove"); }),
+            0);
 }
 
-TEST(DeliveryRuns, SubmitAgainAJobTheServerDroppedAfterLosingADialString) {
+TEST(DeliveryRuns, SubmitAgainInANewSessionAJobTheServerDroppedAtTheEndOfOne) {
   Script script;
   script.failSubmit = 2;
   script.failures = 1;
@@ -244,16 +287,38 @@ TEST(DeliveryRuns, SubmitAgainAJobTheServerDroppedAfterLosingADialString) {
   EXPECT_EQ(jobs[0].JobId, "101");
   EXPECT_EQ(jobs[1].JobId, "105");
   EXPECT_EQ(jobs[2].JobId, "104");
-  // Listed on a connection of its own, submitted again on the run's; listed once more.
+  // Listed once the session has ended; made again, its document uploaded again, in a new one;
+  // listed once more.
   const std::vector<std::string> end = {"submit 555-03 document /tmp/doc1",
+                                        "quit",
                                         "connect",
                                         "list",
-                                        "submit 555-02 document /tmp/doc1",
+                                        "quit",
+                                        "connect",
+                                        "upload letter.ps as /tmp/doc2",
+                                        "submit 555-02 document /tmp/doc2",
+                                        "quit",
                                         "connect",
                                         "list",
                                         "quit"};
   ASSERT_GE(script.calls.size(), end.size());
-  EXPECT_EQ(std::vector<std::string>(script.calls.end() - 7, script.calls.end()), end);
+  EXPECT_EQ(std::vector<std::string>(script.calls.end() - static_cast<std::ptrdiff_t>(end.size()),
+                                     script.calls.end()),
+            end);
+}
+
+TEST(DeliveryRuns, FailWhenTheServerGivesOneJobIdTwice) {
+  Script script;
+  script.repeatedId = "7";
+  try {
+    delivery::Deliver(ThreeRecipients(false), Factory(script), "fax:4559");
+    ADD_FAILURE() << "delivered";
+  } catch (const DeliveryError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "HylaFAX server fax:4559: the job for 555-02 failed: the server gave job id 7 twice "
+              "in one run; the 1 job(s) already made in this run were removed");
+  }
+  EXPECT_EQ(std::count(script.calls.begin(), script.calls.end(), "remove 7"), 1);
 }
 
 TEST(DeliveryRuns, NameTheServerWhenItCannotBeReached) {

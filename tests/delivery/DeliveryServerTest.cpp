@@ -351,8 +351,63 @@ TEST_F(DeliveryServer, SubmitsAThousandRecipientsInOneRun) {
     EXPECT_EQ(Uploaded(docs[0]), handle) << "one upload for every recipient";
   }
   EXPECT_EQ(ids.size(), 1000u);
-  EXPECT_LE(dropped.size(), 10u);
-  if (!dropped.empty()) std::cout << "job files the server dropped: " << dropped.size() << "\n";
+  EXPECT_TRUE(dropped.empty()) << dropped.size() << " job(s) dropped, the first " << dropped[0];
+}
+
+// Makes the jobs three at a time at the start of a wall-clock second, where hfaxd (6.0.7) refuses
+// those after the first as having no dial string. The wait is bounded: under a stopped clock
+// each job is made at once.
+class SubmitAtTheStartOfASecond final : public delivery::JobServer {
+ public:
+  SubmitAtTheStartOfASecond(std::unique_ptr<delivery::JobServer> inner, int& refusals)
+      : inner_(std::move(inner)), refusals_(refusals) {}
+  std::string Upload(const hylafax::Document& document) override {
+    return inner_->Upload(document);
+  }
+  std::string Submit(const hylafax::JobSubmission& job) override {
+    if (submits_++ % 3 == 0) {
+      const auto now = std::chrono::system_clock::now();
+      const auto wait = std::chrono::ceil<std::chrono::seconds>(now) - now;
+      if (wait < std::chrono::milliseconds(1100)) std::this_thread::sleep_for(wait);
+    }
+    try {
+      return inner_->Submit(job);
+    } catch (const hylafax::HylafaxError& e) {
+      if (e.ServerReply().find("missing DIALSTRING") != std::string::npos) ++refusals_;
+      throw;
+    }
+  }
+  bool Remove(const std::string& jobId) override { return inner_->Remove(jobId); }
+  std::vector<std::string> JobIds() override { return inner_->JobIds(); }
+  void Quit() override { inner_->Quit(); }
+
+ private:
+  std::unique_ptr<delivery::JobServer> inner_;
+  int& refusals_;
+  int submits_ = 0;
+};
+
+TEST_F(DeliveryServer, KeepsEveryJobWhenTheServerRefusesJobsMadeAtTheStartOfASecond) {
+  ZoneScope zone("UTC0");
+  winfax::FaxJob job;
+  for (int i = 0; i < 6; ++i)
+    job.recipients.push_back(Record({"555-81-" + std::to_string(10 + i)}));
+  job.attachment = WriteFile("letter.ps", "%!PS-Adobe-3.0\nshowpage\n").string();
+  const delivery::Translation translation = delivery::Translate(job);
+  int refusals = 0;
+  const delivery::JobServerFactory connect = [&]() -> std::unique_ptr<delivery::JobServer> {
+    return std::make_unique<SubmitAtTheStartOfASecond>(
+        delivery::MakeClientServer(server_.Address, User(), {}), refusals);
+  };
+  const auto jobs = delivery::Deliver(translation, connect, server_.Address.ToString());
+  // Every session has ended: each recipient has one job in the spool, listed by faxstat.
+  ASSERT_EQ(jobs.size(), 6u);
+  const std::string listing = server_.Faxstat("-s", dir_).value_or("");
+  for (const auto& made : jobs) {
+    EXPECT_EQ(QueuedFor(made.FaxNumber), std::vector<std::string>{made.JobId}) << made.FaxNumber;
+    EXPECT_NE(listing.find(made.FaxNumber), std::string::npos) << made.FaxNumber << "\n" << listing;
+  }
+  if (refusals == 0) GTEST_SKIP() << "the server refused no job made at the start of a second";
 }
 
 TEST_F(DeliveryServer, TakesTheJobThatAHostsSendFaxHandsOver) {

@@ -136,11 +136,10 @@ std::string SubmittedJobId(const std::string& answer) {
   return answer.substr(at + 4, end - at - 4);
 }
 
-// The job id a failed attempt left to the server ("... (job 12 left to the server)").
+// The job id a failed attempt may have left to the server ("... (job 12 may be queued)").
 std::string JobLeftToTheServer(const std::string& reason) {
   const auto at = reason.rfind("(job ");
-  if (at == std::string::npos || reason.find(" left to the server)", at) == std::string::npos)
-    return "";
+  if (at == std::string::npos || reason.find(" may be queued)", at) == std::string::npos) return "";
   auto end = at + 5;
   while (end < reason.size() && reason[end] >= '0' && reason[end] <= '9') ++end;
   return reason.substr(at + 5, end - at - 5);

@@ -220,29 +220,47 @@ TEST_F(HylafaxClient, UploadsOverAnActiveDataConnectionWhenAsked) {
       document.Bytes);
 }
 
-TEST_F(HylafaxClient, ASubmitTheServerRefusesLeavesNoJobBehind) {
-  Client client(server_.Address, User(), Options());
-  const std::vector<JobSubmission> refused = {
-      {Basic("555", UniqueTag("refused")), std::nullopt, {"/tmp/no-such-document.ps"}},
-      {{{"LASTTIME", "000259"}, {"NOSUCHPARAMETER", "x"}}, std::nullopt, {}},
+// A job refused before it was submitted is left to end with the session (deleting it would have
+// the server drop the next job accepted); one the scheduler refused may stay, and Remove takes it.
+TEST_F(HylafaxClient, ASubmitTheServerRefusesLeavesNoJobBehindOnceTheSessionEnds) {
+  const struct {
+    JobSubmission job;
+    bool mayBeQueued;
+  } refused[] = {
+      {{Basic("555", UniqueTag("refused")), std::nullopt, {"/tmp/no-such-document.ps"}}, false},
+      {{{{"LASTTIME", "000259"}, {"NOSUCHPARAMETER", "x"}}, std::nullopt, {}}, false},
       // Accepted parameter by parameter; the scheduler refuses a job without documents.
-      {Basic("555", UniqueTag("refused")), std::nullopt, {}},
+      {{Basic("555", UniqueTag("refused")), std::nullopt, {}}, true},
   };
-  for (const auto& job : refused) {
-    try {
-      const std::string id = client.Submit(job);
-      ADD_FAILURE() << "job " << id << " accepted";
-    } catch (const HylafaxError& error) {
-      EXPECT_EQ(error.ErrorKind(), Kind::Refused) << error.what();
-      EXPECT_FALSE(error.ServerReply().empty());
-      const std::string message = error.what();
-      const auto at = message.find("(job ");
-      ASSERT_NE(at, std::string::npos) << message;
-      const std::string id = message.substr(at + 5, message.find(' ', at + 5) - at - 5);
-      EXPECT_NE(message.find("removed"), std::string::npos) << message;
-      EXPECT_FALSE(server_.InQueue("sendq", id)) << message;
-      EXPECT_FALSE(server_.InQueue("doneq", id)) << message;
+  std::vector<std::string> ids, queued;
+  {
+    Client client(server_.Address, User(), Options());
+    for (const auto& c : refused) {
+      try {
+        const std::string id = client.Submit(c.job);
+        ADD_FAILURE() << "job " << id << " accepted";
+      } catch (const hylafax::JobError& error) {
+        EXPECT_EQ(error.ErrorKind(), Kind::Refused) << error.what();
+        EXPECT_FALSE(error.ServerReply().empty());
+        EXPECT_EQ(error.MayBeQueued(), c.mayBeQueued) << error.what();
+        const std::string end =
+            " (job " + error.JobId() + (c.mayBeQueued ? " may be queued)" : " not submitted)");
+        EXPECT_TRUE(std::string(error.what()).ends_with(end)) << error.what();
+        ids.push_back(error.JobId());
+        if (error.MayBeQueued()) queued.push_back(error.JobId());
+      }
     }
+    client.Quit();
+  }
+  ASSERT_EQ(ids.size(), 3u);
+  Client cleaner(server_.Address, User(), Options());
+  for (const auto& id : queued) cleaner.Remove(id);
+  cleaner.Quit();
+  for (const auto& id : ids) {
+    for (int i = 0; i < 100 && (server_.InQueue("sendq", id) || server_.InQueue("doneq", id)); ++i)
+      std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(server_.InQueue("sendq", id)) << id;
+    EXPECT_FALSE(server_.InQueue("doneq", id)) << id;
   }
 }
 
@@ -253,11 +271,11 @@ TEST_F(HylafaxClient, RemoveTakesAJobOffTheServer) {
   job.Documents = {client.Upload(PostScript("removed"))};
   const std::string id = client.Submit(job);
   ASSERT_TRUE(FaxstatLists(id));
-  client.Remove(id);
+  EXPECT_TRUE(client.Remove(id));
   EXPECT_FALSE(FaxstatLists(id));
   EXPECT_FALSE(server_.InQueue("sendq", id));
   EXPECT_FALSE(server_.InQueue("doneq", id));
-  EXPECT_THROW(client.Remove(id), HylafaxError);
+  EXPECT_FALSE(client.Remove(id)) << "a job the server no longer holds";
   EXPECT_THROW(client.Remove("1 2"), HylafaxError);
 }
 

@@ -62,8 +62,8 @@ class JobServer {
   virtual std::string Upload(const hylafax::Document& document) = 0;
   // Makes and submits a job; its server id.
   virtual std::string Submit(const hylafax::JobSubmission& job) = 0;
-  // Removes a job of the run.
-  virtual void Remove(const std::string& jobId) = 0;
+  // Removes a job of the run; false when the server holds no such job.
+  virtual bool Remove(const std::string& jobId) = 0;
   // The ids of the jobs the server lists in its send and done queues.
   virtual std::vector<std::string> JobIds() = 0;
   // Ends the session (QUIT).
@@ -94,8 +94,11 @@ std::vector<DeliveredJob> Deliver(const winfax::FaxJob& job, const hylafax::Serv
 enum class OnBreak { RemoveMade, KeepMade };
 
 // The same for a translated job, on connections the factory opens; `serverName` for messages.
-// The cover page documents are rendered as each recipient's turn comes. A refusal always
-// removes the run's jobs.
+// The cover page documents are rendered as each recipient's turn comes. Once the session that
+// made the jobs has ended (QUIT), the server's queues are read on a new connection: a job the
+// server dropped is made again in a new session (a few times at most). A job id given twice
+// fails the run. A refusal always removes the run's jobs, once the session has ended, going on
+// past any job the server will not let go; those left are named in Leftover().
 std::vector<DeliveredJob> Deliver(const Translation& translation, const JobServerFactory& connect,
                                   const std::string& serverName,
                                   OnBreak onBreak = OnBreak::RemoveMade);

@@ -21,6 +21,7 @@ class ServerOutlet {
     std::vector<DeliveredJob> Jobs;  // the recipients' server jobs, when delivered
     std::string Error;               // empty when every recipient's job was accepted
     DeliveryError::Kind ErrorKind = DeliveryError::Kind::Server;  // when Error is not empty
+    std::vector<std::string> Leftover;  // the server's jobs of a failed run it may still hold
   };
 
   // The handler for winfax::Service::SetJobHandler: delivers each job and keeps its outcome; a job

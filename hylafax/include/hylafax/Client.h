@@ -107,14 +107,17 @@ class Client {
   // Uploads a document (FORM, a data connection, STOT) and returns the server's handle for it.
   std::string Upload(const Document& document);
   // JNEW, the parameters (DIALSTRING first), the cover and documents, JSUBM; returns the
-  // server's job id. When any step is refused or fails, the job just made is removed (where the
-  // connection allows) and HylafaxError is thrown. HylaFAX 6.0.7 now and then forgets the
-  // parameters of a job being made (its own sendfax meets it too, about one job in a few hundred,
-  // often several in a row): such a job is refused, ServerReply() "504 Cannot submit job N; null
-  // or missing DIALSTRING parameter."; a caller may try it again later.
+  // server's job id, which is digits (at most nine) and new to this connection. When a step after
+  // JNEW is refused or fails, JobError names the job and says whether the server may keep it
+  // (remove it with Remove once the session has ended); a job never submitted is left to end with
+  // the session. HylaFAX 6.0.7 refuses a job made in the first milliseconds of a second now and
+  // then, ServerReply() "504 Cannot submit job N; null or missing DIALSTRING parameter."; a
+  // caller may try it again.
   std::string Submit(const JobSubmission& job);
-  // Removes a job of ours from the server (JKILL, then JDELE where needed), leaving no trace.
-  void Remove(const std::string& jobId);
+  // Removes a job of ours from the server (JKILL, then JDELE), leaving no trace; false when the
+  // server holds no such job. Refused (a HylafaxError) when the job stays: the scheduler would
+  // not let it go.
+  bool Remove(const std::string& jobId);
 
   // The jobs of the send queue, then those of the done queue.
   std::vector<JobStatus> ListJobs();

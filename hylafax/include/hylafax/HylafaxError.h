@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace hylafax {
 
@@ -32,6 +33,24 @@ class HylafaxError : public std::runtime_error {
  private:
   Kind kind_;
   std::string server_reply_;
+};
+
+// A job request that failed once the server had made the job (JNEW): which job, and whether the
+// server may keep it queued (JSUBM was sent and not plainly refused). A job that was never
+// submitted ends with the session that made it.
+class JobError : public HylafaxError {
+ public:
+  // The failure, the job's id and whether it may be queued.
+  JobError(const HylafaxError& cause, std::string jobId, bool mayBeQueued)
+      : HylafaxError(cause), job_id_(std::move(jobId)), may_be_queued_(mayBeQueued) {}
+  // The server's id of the job.
+  const std::string& JobId() const { return job_id_; }
+  // The server may hold the job: whoever removes the run's jobs removes it too.
+  bool MayBeQueued() const { return may_be_queued_; }
+
+ private:
+  std::string job_id_;
+  bool may_be_queued_;
 };
 
 }  // namespace hylafax
