@@ -188,16 +188,18 @@ struct Client::Connection {
       if (buffer.size() > kMaxLine)
         Abandon(Kind::Broken, "a reply line longer than " + std::to_string(kMaxLine) +
                                   " bytes, awaiting " + doing);
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      if (left <= std::chrono::milliseconds(0))
-        Abandon(Kind::Timeout, "no whole reply to " + doing + " within " +
-                                   std::to_string(options.Timeout.count()) + " ms");
+      // What is left of the time for the whole reply; a read past it times out at once.
+      const auto left = std::max(std::chrono::milliseconds(0),
+                                 std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     deadline - std::chrono::steady_clock::now()));
       char chunk[4096];
       std::size_t got = 0;
       try {
         got = control.Receive(chunk, sizeof chunk, left);
       } catch (const HylafaxError& error) {
+        if (error.ErrorKind() == Kind::Timeout)
+          Abandon(Kind::Timeout, "no whole reply to " + doing + " within " +
+                                     std::to_string(options.Timeout.count()) + " ms");
         Lost(error, "awaiting the reply to " + doing);
       }
       if (got == 0)
