@@ -12,13 +12,18 @@
 #     ANSWER arrives as "Aany") is appended to the file modem-ttyS9 beside PORTFILE.
 #   hylafax-server.sh stop SPOOL
 #     ends the daemons that start recorded in SPOOL.
+#   hylafax-server.sh kill SPOOL faxq|hfaxd
+#     ends one of them (a server fault for a test); resume starts it again.
+#   hylafax-server.sh resume SPOOL PORTFILE
+#     starts again whichever of faxq and hfaxd is not running, hfaxd on the port in PORTFILE,
+#     keeping the spool as it is.
 set -euo pipefail
 
 installed=/var/spool/hylafax
 
 stop() {
   local spool=$1 name pid pids=()
-  for name in hfaxd faxq modem; do
+  for name in ${2:-hfaxd faxq modem}; do
     [[ -f "$spool/$name.pid" ]] || continue
     pid=$(cat "$spool/$name.pid")
     rm -f "$spool/$name.pid"
@@ -101,29 +106,57 @@ start() {
     cat <>"$spool/FIFO.ttyS9" >>"$requests" 2>/dev/null &
     echo $! >"$spool/modem.pid"
   fi
-  faxq -D -q "$spool" >"$spool/faxq.log" 2>&1 </dev/null &
-  echo $! >"$spool/faxq.pid"
+  start_faxq "$spool"
   local port attempt
   for attempt in 1 2 3 4 5; do
     port=$(free_port)
-    hfaxd -d -q "$spool" -l 127.0.0.1 -i "$port" >"$spool/hfaxd.log" 2>&1 </dev/null &
-    echo $! >"$spool/hfaxd.pid"
-    for _ in $(seq 100); do
-      if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-        kill -0 "$(cat "$spool/faxq.pid")" 2>/dev/null ||
-          { echo "faxq exited: $(cat "$spool/faxq.log")" >&2; stop "$spool"; exit 1; }
-        echo "$port" >"$portfile"
-        echo "HylaFAX server of $spool on 127.0.0.1:$port"
-        return 0
-      fi
-      kill -0 "$(cat "$spool/hfaxd.pid")" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill "$(cat "$spool/hfaxd.pid")" 2>/dev/null || true
+    if start_hfaxd "$spool" "$port"; then
+      echo "$port" >"$portfile"
+      echo "HylaFAX server of $spool on 127.0.0.1:$port"
+      return 0
+    fi
   done
   echo "hfaxd did not start: $(cat "$spool/hfaxd.log")" >&2
   stop "$spool"
   exit 1
+}
+
+start_faxq() {
+  local spool=$1
+  faxq -D -q "$spool" >"$spool/faxq.log" 2>&1 </dev/null &
+  echo $! >"$spool/faxq.pid"
+}
+
+# hfaxd on the port, once it answers there and faxq runs; false when it did not start.
+start_hfaxd() {
+  local spool=$1 port=$2
+  hfaxd -d -q "$spool" -l 127.0.0.1 -i "$port" >"$spool/hfaxd.log" 2>&1 </dev/null &
+  echo $! >"$spool/hfaxd.pid"
+  for _ in $(seq 100); do
+    if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+      kill -0 "$(cat "$spool/faxq.pid")" 2>/dev/null ||
+        { echo "faxq exited: $(cat "$spool/faxq.log")" >&2; stop "$spool"; exit 1; }
+      return 0
+    fi
+    kill -0 "$(cat "$spool/hfaxd.pid")" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$(cat "$spool/hfaxd.pid")" 2>/dev/null || true
+  return 1
+}
+
+resume() {
+  local spool=$1 portfile=$2
+  [[ -f "$spool/faxq.pid" ]] || start_faxq "$spool"
+  if [[ ! -f "$spool/hfaxd.pid" ]]; then
+    # The port of a daemon just ended may linger a moment.
+    for _ in $(seq 50); do
+      start_hfaxd "$spool" "$(cat "$portfile")" && return 0
+      sleep 0.1
+    done
+    echo "hfaxd did not start again: $(cat "$spool/hfaxd.log")" >&2
+    exit 1
+  fi
 }
 
 case "${1:-}" in
@@ -132,5 +165,11 @@ case "${1:-}" in
     start "${@:2}" ;;
   stop) [[ $# -eq 2 ]] || { echo "usage: $0 stop SPOOL" >&2; exit 2; }
     stop "$2" ;;
-  *) echo "usage: $0 start SPOOL PORTFILE [password USER] | stop SPOOL" >&2; exit 2 ;;
+  kill) [[ $# -eq 3 && ( "$3" == faxq || "$3" == hfaxd ) ]] ||
+      { echo "usage: $0 kill SPOOL faxq|hfaxd" >&2; exit 2; }
+    stop "$2" "$3" ;;
+  resume) [[ $# -eq 3 ]] || { echo "usage: $0 resume SPOOL PORTFILE" >&2; exit 2; }
+    resume "$2" "$3" ;;
+  *) echo "usage: $0 start SPOOL PORTFILE [password USER] | stop SPOOL | kill SPOOL faxq|hfaxd" \
+       "| resume SPOOL PORTFILE" >&2; exit 2 ;;
 esac

@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -106,6 +107,13 @@ class TcpProxy {
     cut_before_ = where == Cut::BeforeJsubm;
     jsubm_to_cut_ = nth;
   }
+  // Before the nth line starting with "JSUBM" from now is passed on, runs action (in the
+  // proxy's thread, the request held until it returns): a fault of the server at that moment.
+  void AtJsubm(int nth, std::function<void()> action) {
+    action_ = std::move(action);
+    jsubm_to_act_ = nth;
+  }
+
   // How many connections were cut at JSUBM.
   int Cuts() const { return cuts_; }
   // How many JSUBMs were passed on to the server (a cut one too, when cut after it).
@@ -199,6 +207,9 @@ class TcpProxy {
       for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
         const std::string line = pending.substr(0, end + 1);
         pending.erase(0, end + 1);
+        if (line.starts_with("JSUBM") && jsubm_to_act_.load() > 0 &&
+            jsubm_to_act_.fetch_sub(1) == 1)
+          action_();
         if (line.starts_with("JSUBM") && jsubm_to_cut_.load() > 0 &&
             jsubm_to_cut_.fetch_sub(1) == 1) {
           ++cuts_;
@@ -256,6 +267,8 @@ class TcpProxy {
   Handle listener_ = kInvalid;
   std::atomic<bool> stopping_{false};
   std::atomic<int> jsubm_to_cut_{0};
+  std::atomic<int> jsubm_to_act_{0};
+  std::function<void()> action_;  // set before jsubm_to_act_
   std::atomic<bool> cut_before_{false};
   std::atomic<int> cuts_{0};
   std::atomic<int> submissions_{0};
