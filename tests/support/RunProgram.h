@@ -9,6 +9,7 @@
 #ifdef _WIN32
 // winsock2.h before windows.h, which would bring the older winsock.h: a test may use both.
 #include <winsock2.h>
+
 #include <windows.h>
 #else
 #include <fcntl.h>
