@@ -7,6 +7,7 @@
 // after windows.h, which it needs
 #include <ddeml.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -293,6 +295,51 @@ TEST_F(ServeToHylafax, AConnectionCutAfterJsubmIsDeliveredWithTheJobTheServerMad
   EXPECT_TRUE(Holds(serve->Log(), job + ": not delivered (")) << serve->Log();
   EXPECT_TRUE(Holds(serve->Log(), job + ": delivered, server job " + delivered->Delivery.JobIds[0]))
       << serve->Log();
+}
+
+// A job of many recipients whose connection is cut at a JSUBM a fixed seed picks, once after
+// the server had it and once before: serve delivers each recipient's job exactly once, as the
+// spool holds it once serve has ended.
+TEST_F(ServeToHylafax, ManyRecipientsCutAtASeededJsubmAreEachQueuedOnce) {
+  constexpr int kRecipients = 60;
+  std::mt19937 seeded(32);
+  std::uniform_int_distribution<int> place(1, kRecipients);
+  int round = 0;
+  for (const auto where : {TcpProxy::Cut::AfterJsubm, TcpProxy::Cut::BeforeJsubm}) {
+    SCOPED_TRACE(where == TcpProxy::Cut::AfterJsubm ? "after JSUBM" : "before JSUBM");
+    TcpProxy proxy(server_->Address.Port);
+    ASSERT_TRUE(proxy.Up());
+    proxy.CutAtJsubm(place(seeded), where);
+    const std::vector<std::string> before = JobFiles();
+    auto serve =
+        Serve({"--hylafax", "127.0.0.1:" + std::to_string(proxy.Port()), "--user", "tester"});
+    ASSERT_TRUE(serve->Serving()) << serve->Err();
+    const std::string subject = Unique("many");
+    std::vector<std::string> numbers;
+    for (int i = 0; i < kRecipients; ++i)
+      numbers.push_back("555-69-" + std::to_string(round) + std::to_string(100 + i));
+    ++round;
+    EXPECT_FALSE(SendFax(numbers, subject, Letter()));
+    std::vector<std::string> added;
+    for (const std::string& name : JobFiles())
+      if (std::find(before.begin(), before.end(), name) == before.end()) added.push_back(name);
+    ASSERT_EQ(added.size(), 1u);
+    const auto delivered = Awaited(added[0], "delivered", std::chrono::seconds(120));
+    ASSERT_TRUE(delivered) << serve->Log();
+    EXPECT_EQ(serve->Stop(), 0) << serve->Err();
+    EXPECT_EQ(proxy.Cuts(), 1) << "the proxy did not cut at JSUBM";
+
+    // serve has ended, and every session with it.
+    const std::vector<std::string> onServer = ServerJobsAbout(subject);
+    const std::set<std::string> held(onServer.begin(), onServer.end());
+    const std::set<std::string> said(delivered->Delivery.JobIds.begin(),
+                                     delivered->Delivery.JobIds.end());
+    EXPECT_EQ(onServer.size(), held.size()) << "a job made twice";
+    EXPECT_EQ(held, said);
+    ASSERT_EQ(delivered->Delivery.JobIds.size(), numbers.size());
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+      EXPECT_EQ(server_->JobFile(delivered->Delivery.JobIds[i])["number"], numbers[i]) << i;
+  }
 }
 
 // serve ended abruptly with a job pending: the next serve on the outbox delivers it, once.
