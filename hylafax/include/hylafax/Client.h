@@ -34,7 +34,8 @@ struct Login {
 
 // How a client talks to its server.
 struct ClientOptions {
-  std::chrono::milliseconds Timeout{std::chrono::seconds(30)};  // each connect and each read
+  // Each connect, each reply as a whole (a multi-line one too), each read of a data connection.
+  std::chrono::milliseconds Timeout{std::chrono::seconds(30)};
   bool Passive = true;  // passive data connections first (EPSV, PASV), active as the fallback
   // Each protocol line sent ("-> ...") and received ("<- ..."), passwords shown as "****".
   std::function<void(const std::string& line)> Trace;
