@@ -1251,8 +1251,11 @@ TEST_F(RecipientListWindow, ACutTextEndsInAnEllipsisAndShowsWholeInAHint) {
     PressKeys({VK_UP});
     hints.push_back(HintOnceItIs(box, kLongName));
     PressKeys({VK_END});
-    hints.push_back(HintOnceItIs(box, kLongFaxNo));
-    withHint = testing_support::CaptureWindow(box);
+    RECT shown{}, dialogWindow{};
+    hints.push_back(HintOnceItIs(box, kLongFaxNo, &shown));
+    GetWindowRect(box, &dialogWindow);
+    UnionRect(&shown, &shown, &dialogWindow);
+    withHint = testing_support::CaptureScreen(box, shown);
     PressKeys({VK_DOWN});
     hints.push_back(HintOnceItIs(box, ""));
     ScreenReader reader(Grid(box));
@@ -1528,12 +1531,14 @@ TEST(RecipientListAtDensity, DISABLED_LaysOutAtTheScreensDensity) {
   TovWinFax fax(nullptr);
   testing_support::QueueWorkedExample(fax);
   testing_support::Queue(fax, {"555-07-89"});
+  QueueLongRecipient(fax);
   std::vector<std::string> tree;
   RECT client{};
   LOGFONTA font{};
   std::vector<RECT> cells;  // row 1's cells, then row 2's first, on the screen
   Capture whole;
   BoxDriver driver({Do([&](HWND box) {
+                      testing_support::MovePointerTo({0, 0});
                       GetClientRect(box, &client);
                       Describe(box, 1, tree);
                       GetObjectA(reinterpret_cast<HFONT>(SendMessageA(
