@@ -806,6 +806,8 @@ TEST_P(GridThumb, ShowsTheRowsTheScrollBoxIsDroppedOn) {
     const int x = (bar.rcScrollBar.left + bar.rcScrollBar.right) / 2;
     const int middle = bar.rcScrollBar.top + (bar.xyThumbTop + bar.xyThumbBottom) / 2;
     DragFromTo({x, middle}, {x, GetParam().dropAt(bar, middle)});
+    // What the drop left to paint is painted before the texts are counted.
+    RedrawWindow(grid, nullptr, nullptr, RDW_UPDATENOW);
     CellsDrawn cells(grid);
     hooked = cells.Hooked();
     RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
