@@ -13,4 +13,7 @@ function(faxbridge_dpi_aware target)
     file(WRITE ${rc} "1 24 \"${FAXBRIDGE_MANIFEST_DIR}/dpi-aware.manifest\"\n")
   endif()
   target_sources(${target} PRIVATE ${rc})
+  # The resource compiler reads the manifest: an edit of it rebuilds the resource.
+  set_source_files_properties(${rc} TARGET_DIRECTORY ${target} PROPERTIES
+    OBJECT_DEPENDS ${FAXBRIDGE_MANIFEST_DIR}/dpi-aware.manifest)
 endfunction()

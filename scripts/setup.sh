@@ -12,7 +12,7 @@ native+=(doxygen help2man pkg-config man-db)
 # The pictures of received faxes (faxbridge received --png).
 native+=(libtiff-dev libpng-dev)
 windows=(g++-mingw-w64-i686 g++-mingw-w64-x86-64-posix wine wine32:i386 wine64 xvfb xauth
-  imagemagick)
+  imagemagick fonts-wine)
 
 want=("${native[@]}")
 if [[ "${1:-}" != "--native-only" ]]; then want+=("${windows[@]}"); fi

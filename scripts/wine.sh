@@ -39,7 +39,18 @@ start_wine() {
   wineserver_pid=$!
   wineboot -i >"$logs/wineboot.log" 2>&1 || { cat "$logs/wineboot.log"; return 1; }
   # No window manager runs on Xvfb: unmanaged windows spare the 2 s that Wine waits for one
-  # each time a window with a caption is hidden.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >"$logs/wine-reg.log" 2>&1 ||
+  # each time a window with a caption is hidden. A program that crashes ends with its backtrace
+  # on standard error, instead of waiting in the crash dialog for a user who never comes.
+  printf '%s\r\n' 'REGEDIT4' '' '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' '"Managed"="N"' \
+    '' '[HKEY_CURRENT_USER\Software\Wine\WineDbg]' '"ShowCrashDialog"=dword:00000000' \
+    >"$logs/wine-settings.reg"
+  wine regedit /S "$(winepath -w "$logs/wine-settings.reg")" >"$logs/wine-reg.log" 2>&1 ||
     { cat "$logs/wine-reg.log"; return 1; }
+  # Frames' close boxes and scroll arrows are drawn in Marlett (Debian: fonts-wine), which
+  # Wine finds in the prefix's font folder.
+  local fonts=$WINEPREFIX/drive_c/windows/Fonts
+  if [[ ! -e "$fonts/marlett.ttf" ]]; then
+    [[ -f /usr/share/wine/fonts/marlett.ttf ]] || { echo "no Marlett font (fonts-wine)"; return 1; }
+    mkdir -p "$fonts" && cp /usr/share/wine/fonts/marlett.ttf "$fonts/"
+  fi
 }

@@ -239,12 +239,27 @@ int TextWidth(const char* text) {
   return size.cx;
 }
 
+// A recipient whose texts are longer than their columns.
+constexpr const char* kLongName = "Dr. Bartholomew Featherstonehaugh";
+constexpr const char* kLongCompany = "Featherstonehaugh, Cholmondeley & Partners";
+constexpr const char* kLongFaxNo = "+44 20 7946 0958 ext 1234";
+
+void QueueLongRecipient(TovWinFax& fax) {
+  fax.SetFaxNo(kLongFaxNo);
+  fax.SetAttention(kLongName);
+  fax.SetCompany(kLongCompany);
+  fax.AddRecipient();
+}
+
 TEST_F(RecipientListWindow, PaintsTheTitlesAndTheRecords) {
   testing_support::QueueWorkedExample(fax_);
   testing_support::Queue(fax_, {"555-07-89"});
+  QueueLongRecipient(fax_);
   Capture grid, whole;
   RECT window{};
   ShowAnswering(Do([&](HWND box) {
+                  // Away from the cells, where it would raise a hint.
+                  testing_support::MovePointerTo({0, 0});
                   grid = testing_support::CaptureClient(Grid(box));
                   whole = testing_support::CaptureWindow(box);
                   GetWindowRect(box, &window);
@@ -255,7 +270,7 @@ TEST_F(RecipientListWindow, PaintsTheTitlesAndTheRecords) {
   EXPECT_EQ(whole.height, window.bottom - window.top);
   EXPECT_GT(whole.Colours(), 5u) << "the screenshot is blank";
   ASSERT_GE(grid.width, ColLeft(2) + kColWidths[2]);
-  ASSERT_GT(grid.height, 4 * kRowPitch);
+  ASSERT_GT(grid.height, 6 * kRowPitch);
 
   const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
   const COLORREF face = GetSysColor(COLOR_BTNFACE);
@@ -282,8 +297,8 @@ TEST_F(RecipientListWindow, PaintsTheTitlesAndTheRecords) {
       {0, 3, "", back, text},
       {1, 3, "", back, text},
       {2, 3, "555-07-89", back, text},
-      {0, 4, "", back, text},
-      {2, 4, "", back, text},
+      {0, 5, "", back, text},
+      {2, 5, "", back, text},
   };
   for (const Cell& c : cells) {
     SCOPED_TRACE(std::string("cell ") + std::to_string(c.col) + "," + std::to_string(c.row));
@@ -345,6 +360,7 @@ TEST_P(DeletingFromTheWindow, DeletesTheRecordOfTheCurrentRowOnly) {
 
 using testing_support::ClickAt;
 using testing_support::DragFromTo;
+using testing_support::MovePointerTo;
 using testing_support::PressKeys;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -638,22 +654,26 @@ INSTANTIATE_TEST_SUITE_P(
         WheelCase{"a notch up on the first page", 3, {WHEEL_DELTA}, 1},
         WheelCase{"one line, a notch down", 1, {-WHEEL_DELTA}, 2},
         WheelCase{"five lines, two half notches down", 5, {-WHEEL_DELTA / 2, -WHEEL_DELTA / 2}, 6},
+        WheelCase{"three lines, two and a half notches down, then one up: the half is dropped",
+                  3,
+                  {-WHEEL_DELTA, -WHEEL_DELTA, -WHEEL_DELTA / 2, WHEEL_DELTA},
+                  4},
         WheelCase{"a page a notch", WHEEL_PAGESCROLL, {-WHEEL_DELTA}, 10},
         WheelCase{"far past the end", 10, {-WHEEL_DELTA, -WHEEL_DELTA, -WHEEL_DELTA}, 22},
         WheelCase{"no lines", 0, {-WHEEL_DELTA}, 1}));
 
-// The texts of the cells the grid draws: its window procedure draws each cell with one
-// clipped ExtTextOutA, called through this program's import of gdi32, which this replaces
-// while it lives.
+// The texts of the cells the grid draws: its window procedure draws each cell's text with one
+// DrawTextA, called through this program's import of user32, which this replaces while it
+// lives.
 class CellsDrawn {
  public:
   explicit CellsDrawn(HWND grid) {
     grid_ = grid;
-    slot_ = ImportSlot("gdi32.dll", "ExtTextOutA");
+    slot_ = ImportSlot("user32.dll", "DrawTextA");
     if (slot_ == nullptr) return;
     DWORD old = 0;
     VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &old);
-    original_ = reinterpret_cast<ExtTextOutFn>(*slot_);
+    original_ = reinterpret_cast<DrawTextFn>(*slot_);
     *slot_ = reinterpret_cast<ULONG_PTR>(&Hook);
     VirtualProtect(slot_, sizeof *slot_, old, &old);
   }
@@ -685,7 +705,7 @@ class CellsDrawn {
   }
 
  private:
-  using ExtTextOutFn = BOOL(WINAPI*)(HDC, int, int, UINT, const RECT*, LPCSTR, UINT, const INT*);
+  using DrawTextFn = int(WINAPI*)(HDC, LPCSTR, int, LPRECT, UINT);
 
   static ULONG_PTR* ImportSlot(const char* dll, const char* function) {
     auto* base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
@@ -709,17 +729,17 @@ class CellsDrawn {
     return nullptr;
   }
 
-  static BOOL WINAPI Hook(HDC dc, int x, int y, UINT options, const RECT* r, LPCSTR text,
-                          UINT length, const INT* dx) {
-    if ((options & ETO_CLIPPED) != 0 && WindowFromDC(dc) == grid_) {
+  static int WINAPI Hook(HDC dc, LPCSTR text, int length, LPRECT r, UINT format) {
+    if (WindowFromDC(dc) == grid_ && r != nullptr) {
       const std::lock_guard<std::mutex> lock(mutex_);
-      drawn_.emplace_back(x, std::string(text != nullptr ? text : "", length));
+      drawn_.emplace_back(r->left, length < 0 ? std::string(text != nullptr ? text : "")
+                                              : std::string(text, static_cast<size_t>(length)));
     }
-    return original_(dc, x, y, options, r, text, length, dx);
+    return original_(dc, text, length, r, format);
   }
 
   static inline HWND grid_ = nullptr;
-  static inline ExtTextOutFn original_ = nullptr;
+  static inline DrawTextFn original_ = nullptr;
   static inline std::mutex mutex_;
   static inline std::vector<std::pair<int, std::string>> drawn_;
   ULONG_PTR* slot_ = nullptr;
@@ -755,12 +775,67 @@ TEST_F(LongList, OnePaintDrawsTheShownRowsOnly) {
     RedrawWindow(grid, &band, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     oneRow = cells.TakeFaxColumn();
   });
-  ASSERT_TRUE(hooked) << "ExtTextOutA is not imported from gdi32";
+  ASSERT_TRUE(hooked) << "DrawTextA is not imported from user32";
   EXPECT_EQ(firstPage, FaxNumbers(1, 10));
   EXPECT_EQ(firstPageCells, 3u * 11u);
   EXPECT_EQ(lastPage, FaxNumbers(22, 30));
   EXPECT_EQ(oneRow, (std::vector<std::string>{"24"}));
 }
+
+struct ThumbCase {
+  const char* what;
+  // Where the scroll box is dropped, from the bar's rectangle (screen coordinates), its
+  // arrow's height and the box's top and bottom (from the bar's top).
+  std::function<int(const SCROLLBARINFO& bar, int boxMiddle)> dropAt;
+  std::vector<std::string> shown;
+};
+
+std::ostream& operator<<(std::ostream& out, const ThumbCase& c) { return out << c.what; }
+
+class GridThumb : public LongList, public ::testing::WithParamInterface<ThumbCase> {};
+
+// The scroll box dragged and dropped: the rows painted are the ones it stands for.
+TEST_P(GridThumb, ShowsTheRowsTheScrollBoxIsDroppedOn) {
+  std::vector<std::string> shown;
+  bool hooked = false;
+  ShowDoing([&](HWND box) {
+    HWND grid = Grid(box);
+    SCROLLBARINFO bar{};
+    bar.cbSize = sizeof bar;
+    ASSERT_TRUE(GetScrollBarInfo(grid, static_cast<LONG>(OBJID_VSCROLL), &bar));
+    const int x = (bar.rcScrollBar.left + bar.rcScrollBar.right) / 2;
+    const int middle = bar.rcScrollBar.top + (bar.xyThumbTop + bar.xyThumbBottom) / 2;
+    DragFromTo({x, middle}, {x, GetParam().dropAt(bar, middle)});
+    // What the drop left to paint is painted before the texts are counted.
+    RedrawWindow(grid, nullptr, nullptr, RDW_UPDATENOW);
+    CellsDrawn cells(grid);
+    hooked = cells.Hooked();
+    RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    shown = cells.TakeFaxColumn();
+  });
+  ASSERT_TRUE(hooked);
+  EXPECT_EQ(shown, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(RecipientListWindow, GridThumb,
+                         testing::Values(ThumbCase{"to the bottom of the bar",
+                                                   [](const SCROLLBARINFO& bar, int) {
+                                                     return static_cast<int>(
+                                                                bar.rcScrollBar.bottom) -
+                                                            bar.dxyLineButton / 2;
+                                                   },
+                                                   FaxNumbers(22, 30)},
+                                         // 30 rows, 9 to a page: 21 steps over the box's travel.
+                                         ThumbCase{"down by one step of its travel",
+                                                   [](const SCROLLBARINFO& bar, int middle) {
+                                                     const int track =
+                                                         bar.rcScrollBar.bottom -
+                                                         bar.rcScrollBar.top -
+                                                         2 * bar.dxyLineButton -
+                                                         (bar.xyThumbBottom - bar.xyThumbTop);
+                                                     return middle + track * 4 / (3 * 21);
+                                                   },
+                                                   FaxNumbers(2, 11)}));
 
 // The grid as a screen reader meets it, through oleacc from the driver's thread.
 class ScreenReader {
@@ -983,6 +1058,241 @@ TEST_F(RecipientListWindow, AScreenReaderHearsATableOfNamedCells) {
   EXPECT_TRUE(hooked);
 }
 
+// A location as "left,top width x height".
+std::string Place(long left, long top, long width, long height) {
+  return std::to_string(left) + "," + std::to_string(top) + " " + std::to_string(width) + "x" +
+         std::to_string(height);
+}
+
+std::string LocationOf(IAccessible* object, LONG child) {
+  if (object == nullptr) return "no object";
+  VARIANT id{};
+  id.vt = VT_I4;
+  id.lVal = child;
+  long left = 0, top = 0, width = 0, height = 0;
+  const HRESULT hr = object->accLocation(&left, &top, &width, &height, id);
+  if (hr != S_OK) return "none";
+  return Place(left, top, width, height);
+}
+
+// The name of what a screen reader finds at a point on the screen.
+std::string NameAt(IAccessible* table, POINT screen) {
+  if (table == nullptr) return "no object";
+  VARIANT found{};
+  if (table->accHitTest(screen.x, screen.y, &found) != S_OK) return "nothing";
+  if (found.vt != VT_DISPATCH || found.pdispVal == nullptr) return "the table itself";
+  IAccessible* object = nullptr;
+  found.pdispVal->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&object));
+  found.pdispVal->Release();
+  if (object == nullptr) return "no object";
+  const std::string name = ScreenReader::Name(object, CHILDID_SELF);
+  object->Release();
+  return name;
+}
+
+// Where a screen reader's or a magnifier's highlight goes: the cells in screen coordinates,
+// the grid's client area as the table.
+TEST_F(RecipientListWindow, AScreenReaderFindsEachCellWhereItIsOnTheScreen) {
+  faxbridge::TfrmRecipients dialog(nullptr);
+  dialog.Records->Add(R"(recipient("555-01-23",,,"Sales Desk","Example Trading",,,,"Fax"))");
+  dialog.Records->Add(R"(recipient("555-07-89",,,"Ann","Acme",,,,"Fax"))");
+  POINT origin{};
+  RECT client{};
+  std::string table, company, fax;
+  std::vector<std::string> named;
+  ShowDoing(dialog, [&](HWND box) {
+    HWND grid = Grid(box);
+    ClientToScreen(grid, &origin);
+    GetClientRect(grid, &client);
+    ScreenReader reader(grid);
+    table = LocationOf(reader.Table(), CHILDID_SELF);
+    IAccessible* row = reader.Row(1);
+    company = LocationOf(row, 2);
+    if (row != nullptr) row->Release();
+    row = reader.Row(2);
+    fax = LocationOf(row, 3);
+    if (row != nullptr) row->Release();
+    for (const auto& [c, r] : {std::pair{1, 1}, {2, 2}, {0, 0}})
+      named.push_back(NameAt(reader.Table(), CellPoint(box, c, r)));
+  });
+  // The dialog is centred: its grid is nowhere near the screen's corner.
+  ASSERT_GT(origin.x, 100);
+  ASSERT_GT(origin.y, 100);
+  EXPECT_EQ(table, Place(origin.x, origin.y, client.right, client.bottom));
+  EXPECT_EQ(company, Place(origin.x + ColLeft(1), origin.y + kRowPitch, kColWidths[1], 18));
+  EXPECT_EQ(fax, Place(origin.x + ColLeft(2), origin.y + 2 * kRowPitch, kColWidths[2], 18));
+  EXPECT_EQ(named, (Texts{"Company: Example Trading", "Fax No: 555-07-89", "Name"}));
+}
+
+// "on" or "off" for a row and its second cell: off when the state says both invisible and off
+// the screen.
+std::string Shown(const ScreenReader& reader, int row) {
+  IAccessible* r = reader.Row(row);
+  if (r == nullptr) return "no row";
+  const auto shown = [r](LONG child) {
+    VARIANT id{};
+    id.vt = VT_I4;
+    id.lVal = child;
+    VARIANT state{};
+    r->get_accState(id, &state);
+    const LONG off = STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN;
+    return (state.lVal & off) == off ? "off" : (state.lVal & off) == 0 ? "on" : "half";
+  };
+  const std::string seen = std::string("row ") + shown(CHILDID_SELF) + " cell " + shown(2);
+  r->Release();
+  return "row " + std::to_string(row) + ": " + seen;
+}
+
+// A screen reader skips what is scrolled out of view, above the view or below it.
+TEST_F(LongList, RowsOutOfViewAreOffTheScreenToAScreenReader) {
+  Texts firstPage, lastPage;
+  ShowDoing([&](HWND box) {
+    ScreenReader reader(Grid(box));
+    for (int row : {0, 5, 20}) firstPage.push_back(Shown(reader, row));
+    ClickAt(CellPoint(box, 0, 1));
+    PressKeys({kCtrl, VK_END});
+    for (int row : {0, 5, 20, 25}) lastPage.push_back(Shown(reader, row));
+  });
+  EXPECT_EQ(firstPage,
+            (Texts{"row 0: row on cell on", "row 5: row on cell on", "row 20: row off cell off"}));
+  EXPECT_EQ(lastPage, (Texts{"row 0: row on cell on", "row 5: row off cell off",
+                             "row 20: row off cell off", "row 25: row on cell on"}));
+}
+
+BOOL CALLBACK MatchHint(HWND window, LPARAM found) {
+  if (ClassOf(window) != "THintWindow" || !IsWindowVisible(window)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+// The text of the hint the dialog's thread shows, "" with none shown, once it is `expected`
+// or a while has passed; where it is, in screen coordinates.
+std::string HintOnceItIs(HWND box, const std::string& expected, RECT* where = nullptr) {
+  const DWORD thread = GetWindowThreadProcessId(box, nullptr);
+  std::string text;
+  for (int tries = 0; tries < 100; ++tries) {
+    HWND hint = nullptr;
+    EnumThreadWindows(thread, MatchHint, reinterpret_cast<LPARAM>(&hint));
+    text = hint != nullptr ? TextOf(hint) : "";
+    if (hint != nullptr && where != nullptr) GetWindowRect(hint, where);
+    if (text == expected) break;
+    Sleep(20);
+  }
+  return text;
+}
+
+// The ink of the cell ends in three dots on one line (an ellipsis), inside the cell.
+std::string EndOfInk(const Capture& grid, int col, int row, COLORREF colour) {
+  // The columns of ink, right to left, each as its top and bottom row.
+  std::vector<std::pair<int, int>> groups;  // top, bottom of each run of inked columns
+  std::vector<int> widths;
+  int rightmost = -1;
+  bool inRun = false;
+  for (int x = ColLeft(col) + kColWidths[col] - 2; x > ColLeft(col) && groups.size() <= 3; --x) {
+    int top = 1 << 20, bottom = -1;
+    for (int y = row * kRowPitch + 1; y < row * kRowPitch + 17; ++y)
+      if (grid.At(x, y) == colour) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    if (bottom < 0) {
+      inRun = false;
+      continue;
+    }
+    if (rightmost < 0) rightmost = x;
+    if (!inRun) {
+      groups.push_back({top, bottom});
+      widths.push_back(0);
+    }
+    inRun = true;
+    groups.back() = {std::min(groups.back().first, top), std::max(groups.back().second, bottom)};
+    ++widths.back();
+  }
+  if (groups.size() < 4) return "too little ink";
+  if (rightmost > ColLeft(col) + kColWidths[col] - 3) return "ink at the cell's edge";
+  for (int i = 0; i < 3; ++i) {
+    if (groups[i].second - groups[i].first > 2 || widths[i] > 3) return "no dot at the end";
+    if (groups[i].second != groups[3].second && groups[i].second != groups[0].second)
+      return "dots not on one line";
+  }
+  return "ellipsis";
+}
+
+// A text longer than its column: drawn cut with an ellipsis, shown whole in a hint below the
+// cell under the pointer or the current cell on the keyboard, and read whole by a screen
+// reader.
+TEST_F(RecipientListWindow, ACutTextEndsInAnEllipsisAndShowsWholeInAHint) {
+  faxbridge::TfrmRecipients dialog(nullptr);
+  dialog.Records->Add(std::string("recipient(\"") + kLongFaxNo + "\",,,\"" + kLongName + "\",\"" +
+                      kLongCompany + "\",,,,\"Fax\")");
+  dialog.Records->Add(R"(recipient("555-07-89",,,"Ann","Acme",,,,"Fax"))");
+  Capture grid;
+  std::string value, name;
+  Texts hints;
+  RECT faxHint{};
+  POINT origin{};
+  Capture withHint;
+  ShowDoing(dialog, [&](HWND box) {
+    MovePointerTo({0, 0});
+    grid = testing_support::CaptureClient(Grid(box));
+    ClientToScreen(Grid(box), &origin);
+    // Under the pointer: a cut cell, then a whole one, then the cut one again.
+    MovePointerTo(CellPoint(box, 2, 1));
+    hints.push_back(HintOnceItIs(box, kLongFaxNo, &faxHint));
+    MovePointerTo(CellPoint(box, 1, 2));
+    hints.push_back(HintOnceItIs(box, ""));
+    MovePointerTo(CellPoint(box, 1, 1));
+    hints.push_back(HintOnceItIs(box, kLongCompany));
+    // Off the grid: gone.
+    MovePointerTo({0, 0});
+    hints.push_back(HintOnceItIs(box, ""));
+    // The current cell on the keyboard, from Ann's row.
+    ClickAt(CellPoint(box, 0, 2));
+    MovePointerTo({0, 0});
+    hints.push_back(HintOnceItIs(box, ""));
+    PressKeys({VK_UP});
+    hints.push_back(HintOnceItIs(box, kLongName));
+    PressKeys({VK_END});
+    RECT shown{}, dialogWindow{};
+    hints.push_back(HintOnceItIs(box, kLongFaxNo, &shown));
+    GetWindowRect(box, &dialogWindow);
+    UnionRect(&shown, &shown, &dialogWindow);
+    withHint = testing_support::CaptureScreen(box, shown);
+    PressKeys({VK_DOWN});
+    hints.push_back(HintOnceItIs(box, ""));
+    ScreenReader reader(Grid(box));
+    if (IAccessible* row = reader.Row(1)) {
+      VARIANT id{};
+      id.vt = VT_I4;
+      id.lVal = 3;
+      BSTR text = nullptr;
+      if (row->get_accValue(id, &text) == S_OK && text != nullptr) {
+        char narrow[128] = {};
+        WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow - 1, nullptr, nullptr);
+        value = narrow;
+        SysFreeString(text);
+      }
+      name = ScreenReader::Name(row, 3);
+      row->Release();
+    }
+  });
+  const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+  EXPECT_EQ(EndOfInk(grid, 0, 1, GetSysColor(COLOR_HIGHLIGHTTEXT)), "ellipsis");
+  EXPECT_EQ(EndOfInk(grid, 1, 1, text), "ellipsis");
+  EXPECT_EQ(EndOfInk(grid, 2, 1, text), "ellipsis");
+  EXPECT_NEAR(InkIn(grid, 1, 2, text).Width(), TextWidth("Acme"), 3) << "a whole text is not cut";
+  EXPECT_EQ(hints, (Texts{kLongFaxNo, "", kLongCompany, "", "", kLongName, kLongFaxNo, ""}));
+  // Just below the cell, from its left.
+  EXPECT_EQ(faxHint.left, origin.x + ColLeft(2));
+  EXPECT_EQ(faxHint.top, origin.y + kRowPitch + 18 + 1);
+  // The hint over the dialog, kept in this suite's build folder.
+  EXPECT_TRUE(
+      testing_support::WritePng(withHint, FAXBRIDGE_TEST_OUTPUT_DIR "/recipient-list-hint.png"));
+  EXPECT_GT(faxHint.right - faxHint.left, kColWidths[2]);
+  EXPECT_EQ(value, kLongFaxNo);
+  EXPECT_EQ(name, std::string("Fax No: ") + kLongFaxNo);
+}
+
 faxbridge::TfrmRecipients* gShown = nullptr;
 IAccessible* gHeldTable = nullptr;
 // A Delete handler that takes the grid's accessible object on the dialog's own thread, as an
@@ -1043,10 +1353,14 @@ TEST_P(ClosingTheWindow, EndsTheDisplayAndGivesTheActivationBackToTheHost) {
   ASSERT_EQ(GetActiveWindow(), host);
   testing_support::Queue(fax_, {"555-1", "555-2", "555-3"});
   const std::vector<std::string> queued = Lines(fax_.Recipients());
-  ShowAnswering(Do([](HWND box) {
+  HWND owner = nullptr;
+  ShowAnswering(Do([&owner](HWND box) {
+                  // Owned by the host: no taskbar button of its own, never behind the host.
+                  owner = GetWindow(box, GW_OWNER);
                   ClickAt(CellPoint(box, 0, 2));
                   ClickButton(box, "&Delete");
                 }).Then(Do(GetParam().close)));
+  EXPECT_EQ(owner, host);
   EXPECT_EQ(Lines(fax_.Recipients()), (std::vector<std::string>{queued[0], queued[2]}));
   EXPECT_EQ(fax_.RecipientCount(), 2);
   EXPECT_EQ(GetActiveWindow(), host);
@@ -1219,12 +1533,14 @@ TEST(RecipientListAtDensity, DISABLED_LaysOutAtTheScreensDensity) {
   TovWinFax fax(nullptr);
   testing_support::QueueWorkedExample(fax);
   testing_support::Queue(fax, {"555-07-89"});
+  QueueLongRecipient(fax);
   std::vector<std::string> tree;
   RECT client{};
   LOGFONTA font{};
   std::vector<RECT> cells;  // row 1's cells, then row 2's first, on the screen
   Capture whole;
   BoxDriver driver({Do([&](HWND box) {
+                      testing_support::MovePointerTo({0, 0});
                       GetClientRect(box, &client);
                       Describe(box, 1, tree);
                       GetObjectA(reinterpret_cast<HFONT>(SendMessageA(
@@ -1309,8 +1625,14 @@ TEST(DpiAwareness, TheProgramsShowingTheDialogDeclareIt) {
 #endif
   for (const std::string& program : programs) {
     const std::string manifest = ManifestOf(program.c_str());
+    // Windows 10 and later read dpiAwareness first, older ones dpiAware only.
     EXPECT_NE(manifest.find("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/"
                             "WindowsSettings\">true</dpiAware>"),
+              std::string::npos)
+        << program << ":\n"
+        << manifest;
+    EXPECT_NE(manifest.find("<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/"
+                            "WindowsSettings\">system</dpiAwareness>"),
               std::string::npos)
         << program << ":\n"
         << manifest;

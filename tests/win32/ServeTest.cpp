@@ -422,16 +422,23 @@ TEST_F(ServeToHylafax, ASecondServeOnTheSameOutboxIsRefused) {
 
 // A job the protocol does not take (here one without its CONTROL conversation, from a bare DDEML
 // client) is not kept, and the log says why.
+HDDEDATA CALLBACK IgnoreDdeCallback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) {
+  return nullptr;
+}
+
 TEST_F(ServeToHylafax, AJobNotTakenIsLoggedWithItsReason) {
   auto serve = Serve({});
   ASSERT_TRUE(serve->Serving()) << serve->Err();
+  // DDEML calls an instance's callback for as long as the instance lives: a null one crashes
+  // the suite later, so the instance has one and never outlives the test.
   DWORD instance = 0;
-  ASSERT_EQ(DdeInitializeA(&instance, nullptr, APPCMD_CLIENTONLY, 0), DMLERR_NO_ERROR);
+  ASSERT_EQ(DdeInitializeA(&instance, IgnoreDdeCallback, APPCMD_CLIENTONLY, 0), DMLERR_NO_ERROR);
   HSZ service = DdeCreateStringHandleA(instance, "FAXMNG32", CP_WINANSI);
   HSZ topic = DdeCreateStringHandleA(instance, "TRANSMIT", CP_WINANSI);
   HSZ item = DdeCreateStringHandleA(instance, "sendfax", CP_WINANSI);
   HCONV conv = DdeConnect(instance, service, topic, nullptr);
-  ASSERT_NE(conv, nullptr);
+  if (conv == nullptr) DdeUninitialize(instance);
+  ASSERT_NE(conv, nullptr) << "no FAXMNG32 server answers";
   std::string poke = "recipient(\"555-66-01\",,,,,,,,\"Fax\")";
   DWORD result = 0;
   DdeClientTransaction(reinterpret_cast<LPBYTE>(poke.data()), static_cast<DWORD>(poke.size() + 1),

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <vcl/Forms.h>
 #include <vcl/StdCtrls.h>
@@ -43,6 +44,12 @@ struct ControlWindow {
   int wheelDelta = 0;
   // Of a grid: what screen readers were last told, and the objects handed to them.
   std::shared_ptr<GridAccessibility> accessibility;
+  // Of a grid: the hint with the whole text of a cut cell, the cell it shows, whether it
+  // follows the mouse (else the current cell), and whether the mouse's leaving is awaited.
+  HWND hint = nullptr;
+  std::optional<GridCell> hintCell;
+  bool hintFollowsMouse = false;
+  bool awaitingMouseLeave = false;
 };
 
 // The record of a window made for a control, or null.

@@ -6,6 +6,7 @@
 
 #include "GridAccessible.h"
 #include "GridGeometry.h"
+#include "HintWindow.h"
 
 namespace vcl::win32 {
 
@@ -15,6 +16,11 @@ constexpr int kTextInset = 2;
 
 TStringGrid& GridOf(const ControlWindow& record) {
   return static_cast<TStringGrid&>(*record.control);
+}
+
+HFONT FontOf(const ControlWindow& record) {
+  return record.font != nullptr ? record.font
+                                : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
 int ClientHeight(HWND window) {
@@ -67,6 +73,11 @@ bool Selected(const TStringGrid& grid, int col, int row) {
   return col >= s.Left && col <= s.Right && row >= s.Top && row <= s.Bottom;
 }
 
+// Where a cell's text is drawn: inset from the cell's left, top and right.
+RECT TextPlace(const RECT& cell) {
+  return {cell.left + kTextInset, cell.top + kTextInset, cell.right - kTextInset, cell.bottom};
+}
+
 void PaintCell(HDC dc, const ControlWindow& record, const GridGeometry& geometry, int col,
                int row) {
   const TStringGrid& grid = GridOf(record);
@@ -86,8 +97,11 @@ void PaintCell(HDC dc, const ControlWindow& record, const GridGeometry& geometry
   const AnsiString& value = grid.Cells(col, row);
   SetTextColor(dc, text);
   SetBkColor(dc, back);
-  ExtTextOutA(dc, r.left + kTextInset, r.top + kTextInset, ETO_OPAQUE | ETO_CLIPPED, &r,
-              value.data(), static_cast<UINT>(value.size()), nullptr);
+  ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+  // A text longer than its column is cut with an ellipsis; its hint shows it whole.
+  RECT place = TextPlace(r);
+  DrawTextA(dc, value.data(), static_cast<int>(value.size()), &place,
+            DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
   if (!fixed) return;
   RECT edge = r;
   DrawEdge(dc, &edge, BDR_RAISEDINNER, BF_RECT);
@@ -107,8 +121,7 @@ void Paint(ControlWindow& record) {
   RECT client{};
   GetClientRect(record.window, &client);
   Fill(dc, client, GetSysColor(COLOR_WINDOW));
-  HGDIOBJ oldFont =
-      SelectObject(dc, record.font != nullptr ? record.font : GetStockObject(DEFAULT_GUI_FONT));
+  HGDIOBJ oldFont = SelectObject(dc, FontOf(record));
   const auto paintRow = [&](int row) {
     for (int col = 0; col < grid.ColCount() && geometry.ColLeft(col) < client.right; ++col)
       PaintCell(dc, record, geometry, col, row);
@@ -136,6 +149,49 @@ void Paint(ControlWindow& record) {
   }
   SelectObject(dc, oldFont);
   EndPaint(record.window, &ps);
+}
+
+// Whether the cell's text is wider than its place, and so drawn cut.
+bool TextIsCut(const ControlWindow& record, const GridGeometry& geometry, GridCell cell) {
+  const AnsiString& value = GridOf(record).Cells(cell.col, cell.row);
+  if (value.empty()) return false;
+  HDC dc = GetDC(record.window);
+  HGDIOBJ old = SelectObject(dc, FontOf(record));
+  SIZE size{};
+  GetTextExtentPoint32A(dc, value.data(), static_cast<int>(value.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(record.window, dc);
+  return size.cx > geometry.ColWidth(cell.col) - 2 * kTextInset;
+}
+
+// Shows the whole text of a cut cell in the hint, just below the cell; for a cell that is not
+// cut or not shown, or for none, hides it.
+void HintCell(ControlWindow& record, std::optional<GridCell> cell, bool followsMouse) {
+  const GridGeometry geometry = GeometryOf(record);
+  const std::optional<TRect> shown = cell ? geometry.CellRect(cell->col, cell->row) : std::nullopt;
+  if (!shown || shown->Top >= ClientHeight(record.window) || !TextIsCut(record, geometry, *cell)) {
+    HideHint(record.hint);
+    record.hintCell.reset();
+    return;
+  }
+  POINT at{shown->Left, shown->Bottom + 1};
+  ClientToScreen(record.window, &at);
+  ShowHint(record.hint, record.window, FontOf(record),
+           std::string(GridOf(record).Cells(cell->col, cell->row)), at);
+  record.hintCell = cell;
+  record.hintFollowsMouse = followsMouse;
+}
+
+GridCell CurrentCell(const ControlWindow& record) {
+  return {GridOf(record).Col(), GridOf(record).Row()};
+}
+
+// The cell under the mouse pointer, when it is over the grid.
+std::optional<GridCell> CellUnderPointer(const ControlWindow& record) {
+  POINT p{};
+  if (!GetCursorPos(&p) || WindowFromPoint(p) != record.window) return std::nullopt;
+  ScreenToClient(record.window, &p);
+  return GeometryOf(record).CellAt(p.x, p.y);
 }
 
 // Moves the current cell, or with Shift the far corner of the selection, and shows it.
@@ -269,12 +325,14 @@ LRESULT CALLBACK GridProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       break;
     case WM_KILLFOCUS:
       InvalidateRect(window, nullptr, FALSE);
+      if (!record->hintFollowsMouse) HintCell(*record, std::nullopt, false);
       break;
     case WM_GETOBJECT:
       if (const LRESULT object = GridAccessibleObject(*record, wParam, lParam)) return object;
       break;
     case WM_DESTROY:
       DisconnectGridAccessible(*record);
+      DestroyHint(record->hint);
       break;
     case WM_SIZE:
       form.Run([record] { SyncGridWindow(*record); });
@@ -282,8 +340,9 @@ LRESULT CALLBACK GridProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_KEYDOWN: {
       bool handled = false;
       form.Run([&] { handled = KeyDown(*record, wParam); });
-      if (handled) return 0;
-      break;
+      if (!handled) break;
+      HintCell(*record, CurrentCell(*record), false);
+      return 0;
     }
     case WM_LBUTTONDOWN: {
       SetFocus(window);
@@ -302,7 +361,18 @@ LRESULT CALLBACK GridProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         const GridCell cell =
             GeometryOf(*record).ScrollingCellAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         form.Run([&] { MoveTo(*record, cell, true); });
+        return 0;
       }
+      HintCell(*record, GeometryOf(*record).CellAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)),
+               true);
+      if (!record->awaitingMouseLeave) {
+        TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, window, 0};
+        record->awaitingMouseLeave = TrackMouseEvent(&leave) != FALSE;
+      }
+      return 0;
+    case WM_MOUSELEAVE:
+      record->awaitingMouseLeave = false;
+      if (record->hintFollowsMouse) HintCell(*record, std::nullopt, true);
       return 0;
     case WM_LBUTTONUP:
       if (record->dragging) ReleaseCapture();
@@ -333,6 +403,10 @@ void SyncGridWindow(ControlWindow& record) {
   UpdateScrollBar(record);
   InvalidateRect(record.window, nullptr, FALSE);
   NotifyGridChanges(record);
+  // A hint shown follows what its cell now holds, or where the rows moved to.
+  if (record.hintCell)
+    HintCell(record, record.hintFollowsMouse ? CellUnderPointer(record) : CurrentCell(record),
+             record.hintFollowsMouse);
 }
 
 }  // namespace vcl::win32

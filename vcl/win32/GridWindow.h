@@ -1,5 +1,6 @@
 // The string grid's window: a class of our own that paints the shown rows of the grid and
-// moves its current cell and selection by mouse and arrow keys. No editing, no resizing.
+// moves its current cell and selection by mouse and arrow keys. A text longer than its column
+// ends in an ellipsis and shows whole in a hint. No editing, no resizing.
 #pragma once
 
 #include <windows.h>

@@ -27,7 +27,7 @@ Capture CaptureWindow(HWND window);
 // The client area of the window.
 Capture CaptureClient(HWND window);
 
-// Writes the capture as a PNG file (RGB, stored without compression); false on failure.
+// Writes the capture as a compressed PNG file (RGB); false on failure.
 bool WritePng(const Capture& capture, const std::string& path);
 
 }  // namespace testing_support

@@ -26,6 +26,8 @@ void Send(INPUT input) {
 }
 }  // namespace
 
+void MovePointerTo(POINT screen) { Send(MouseInput(0, screen)); }
+
 void ClickAt(POINT screen) {
   Send(MouseInput(0, screen));
   Send(MouseInput(MOUSEEVENTF_LEFTDOWN, screen));

@@ -9,6 +9,8 @@
 
 namespace testing_support {
 
+// Moves the mouse to the point (screen coordinates).
+void MovePointerTo(POINT screen);
 // Moves the mouse to the point (screen coordinates) and clicks the left button there.
 void ClickAt(POINT screen);
 // Presses the left button at `from`, moves to `to` in steps, and releases it there.
