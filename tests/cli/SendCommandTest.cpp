@@ -243,6 +243,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   2,
                   {"faxbridge: --mode: expected fax or bft, not \"telex\"\n"}},
+        ErrorCase{"a day/month/year date in an option",
+                  {"send", "--to", "555-01-23", "--date", "13.6.2027"},
+                  "",
+                  2,
+                  {"faxbridge: --date: 13 is no month: the date is month/day/year, as WinFax's is "
+                   "(\"13.6.2027\")\n"}},
+        ErrorCase{"a day/month/year date in a job file",
+                  {"send", "--job", "JOB"},
+                  "{\"recipients\": [\n  {\"fax_no\": \"1\", \"date_to_send\": \"31/12/27\"}\n]}",
+                  2,
+                  {"job.json:2:35: recipients[0].date_to_send: 31 is no month"}},
         ErrorCase{"WinFax not running", {"send", "--to", "555-01-23"}, "", 1, {kNotRunning}, false},
         ErrorCase{"WinFax not running to receive", {"receive"}, "", 1, {kNotRunning}, false}));
 
