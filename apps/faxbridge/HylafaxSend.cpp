@@ -9,6 +9,7 @@
 #include <delivery/ServerOutlet.h>
 
 #include "Commands.h"
+#include "ProtocolTrace.h"
 #include "UsageError.h"
 
 #ifndef _WIN32
@@ -82,6 +83,9 @@ void AddHylafaxOptions(CLI::App& command, HylafaxOptions& options, const std::st
                       kPasswordVariable + ", where the server asks for one)")
       ->type_name("FILE")
       ->needs(server);
+  send.add_flag("-v,--verbose", options.verbose,
+                "Show the exchange with the HylaFAX server on standard error (passwords as ****)")
+      ->needs(server);
 }
 
 int SendToHylafax(const HylafaxOptions& options, PeerOptions peer,
@@ -90,7 +94,9 @@ int SendToHylafax(const HylafaxOptions& options, PeerOptions peer,
     throw UsageError("--hylafax: the job is queued through the embedded winfaxsim, not --dde");
   const hylafax::ServerAddress address = HylafaxAddress(options);
   const hylafax::Login login = HylafaxLogin(options);
-  delivery::ServerOutlet outlet(address, login);
+  delivery::DeliveryOptions deliveryOptions;
+  deliveryOptions.Client = TracedClientOptions(options.verbose);
+  delivery::ServerOutlet outlet(address, login, deliveryOptions);
   peer.embedded = true;
   peer.jobHandler = outlet.Handler();
 

@@ -21,10 +21,11 @@ struct HylafaxOptions {
   std::string server;        // HOST[:PORT]; empty: send to WinFax as before
   std::string user;          // empty: the login name
   std::string passwordFile;  // empty: FAXBRIDGE_HYLAFAX_PASSWORD, where set
+  bool verbose = false;      // the protocol exchange on standard error, secrets masked
 };
 
-// --hylafax, --user and --password-file on `send`, or on another subcommand with its own words
-// for --hylafax.
+// --hylafax, --user, --password-file and -v/--verbose on `send`, or on another subcommand with its
+// own words for --hylafax.
 void AddHylafaxOptions(CLI::App& command, HylafaxOptions& options,
                        const std::string& serverHelp = "");
 
