@@ -142,6 +142,12 @@ package_contents() {  # package_contents UNPACKED SCRATCH: what the Linux tarbal
       { echo "package: no manual page for faxbridge $name"; failed=1; }
   done
 
+  # The bash completion, offering the packaged command's subcommands.
+  [[ "$(bash -c 'source "$1" && COMP_WORDS=("$2" in) COMP_CWORD=1 && _faxbridge &&
+      echo "${COMPREPLY[*]}"' _ "$p/share/bash-completion/completions/faxbridge" \
+      "$p/bin/faxbridge")" == "inspect inbox" ]] ||
+    { echo "package: no bash completion of faxbridge (share/bash-completion/completions)"; failed=1; }
+
   # The API reference.
   [[ -f "$p/share/doc/faxbridge/html/index.html" ]] ||
     { echo "package: no API reference in share/doc/faxbridge/html"; failed=1; }
