@@ -13,9 +13,8 @@ _faxbridge_options() {
 }
 
 _faxbridge() {
-  local program=${COMP_WORDS[0]} cur=${COMP_WORDS[COMP_CWORD]} prev=""
+  local program=${COMP_WORDS[0]} cur=${COMP_WORDS[COMP_CWORD]}
   local words=() help word i
-  ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
   help=$("$program" --help 2>/dev/null) || return
   # The subcommands named so far, level by level.
   for ((i = 1; i < COMP_CWORD; i++)); do
@@ -27,17 +26,12 @@ _faxbridge() {
     fi
   done
   COMPREPLY=()
-  # The value of an option that takes a file or a folder.
-  if [[ $prev == --* ]] && grep -qE -- "^  (-[a-zA-Z],)?$prev (FILE|DIR)" <<<"$help"; then
-    mapfile -t COMPREPLY < <(compgen -f -- "$cur")
-    return
-  fi
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W "$(_faxbridge_options "$help")" -- "$cur")
     return
   fi
   mapfile -t COMPREPLY < <(compgen -W "$(_faxbridge_subcommands "$help")" -- "$cur")
-  # A subcommand without subcommands of its own takes files (form show FILE, ...).
+  # A subcommand without subcommands of its own takes files (form show FILE, send --job FILE).
   if ((${#COMPREPLY[@]} == 0)) && [[ -z $(_faxbridge_subcommands "$help") ]]; then
     mapfile -t COMPREPLY < <(compgen -f -- "$cur")
   fi
