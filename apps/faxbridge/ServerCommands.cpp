@@ -18,6 +18,7 @@
 #include "HylafaxSend.h"
 #include "OutboxStatus.h"
 #include "ProtocolTrace.h"
+#include "ServerSettings.h"
 #include "UsageError.h"
 
 namespace faxbridge_cli {
@@ -48,10 +49,16 @@ using Options = ServerCommands::Options;
 // server.
 void AddServerOptions(CLI::App& command, std::string& server, std::string& user,
                       std::string& passwordFile, bool& verbose) {
-  command.add_option("--hylafax", server, "The HylaFAX server (port 4559 unless given)")
+  command
+      .add_option("--hylafax", server,
+                  "The HylaFAX server (port 4559 unless given; default: FAXSERVER, else the "
+                  "settings file's hylafax)")
       ->type_name("HOST[:PORT]")
-      ->required();
-  command.add_option("--user", user, "The user to log in as (default: the login name)")
+      ->expected(0, 1);
+  command
+      .add_option("--user", user,
+                  "The user to log in as (default: FAXUSER, else the settings file's user, else "
+                  "the login name)")
       ->type_name("NAME");
   command
       .add_option("--password-file", passwordFile,
@@ -239,7 +246,6 @@ ServerCommands::ServerCommands(CLI::App& app) : options_(std::make_unique<Option
   o.status->add_option("--job", o.job, "One job, with every parameter")->type_name("ID");
   // Or the outbox of faxbridge serve: what became of the jobs it took.
   CLI::Option* statusServer = o.status->get_option("--hylafax");
-  statusServer->required(false);
   o.status
       ->add_option("--outbox", o.outbox,
                    "The outbox of faxbridge serve: each job's state, recipients and server job ids")
@@ -278,8 +284,9 @@ ServerCommands::ServerCommands(CLI::App& app) : options_(std::make_unique<Option
         o.receive
             ->add_option("--hylafax", o.server,
                          "Have a modem of this HylaFAX server answer instead (port 4559 unless "
-                         "given)")
-            ->type_name("HOST[:PORT]");
+                         "given; given alone: FAXSERVER, else the settings file's hylafax)")
+            ->type_name("[HOST[:PORT]]")
+            ->expected(0, 1);
     o.receive->add_option("--user", o.user, "With --hylafax: the user to log in as")
         ->type_name("NAME");
     o.receive
@@ -301,14 +308,15 @@ ServerCommands::ServerCommands(CLI::App& app) : options_(std::make_unique<Option
 ServerCommands::~ServerCommands() = default;
 
 std::optional<int> ServerCommands::Run() {
-  const Options& o = *options_;
+  Options& o = *options_;
   if (*o.status && !o.outbox.empty()) return ShowOutboxStatus(o.outbox, o.json);
-  if (*o.status && o.server.empty())
-    throw UsageError("status: --hylafax HOST[:PORT] or --outbox DIR is required");
+  const bool answering = o.receive != nullptr && *o.receive && *o.receiveServer;
+  if (*o.status || *o.cancel || *o.inbox || *o.received || answering)
+    FillServerDefaults("--hylafax", o.server, o.user);
   if (*o.status) return Status(o);
   if (*o.cancel) return Cancel(o);
   if (*o.inbox || *o.received) return Received(o);
-  if (o.receive != nullptr && *o.receive && *o.receiveServer) return Answer(o);
+  if (answering) return Answer(o);
   return std::nullopt;
 }
 

@@ -227,6 +227,8 @@ int RunCommand(int argc, char** argv) {
   AddPeerOptions(*send, sendPeer);
   HylafaxOptions sendHylafax;
   AddHylafaxOptions(*send, sendHylafax);
+  AddVerboseOption(*send, sendHylafax);
+  const CLI::Option* sendServer = send->get_option("--hylafax");
 
   // receive
   PeerOptions receivePeer;
@@ -316,7 +318,7 @@ int RunCommand(int argc, char** argv) {
           if (*option)
             throw UsageError("--job: a job file sets the whole job; " + option->get_name() +
                              " cannot be given with it");
-        if (!sendHylafax.server.empty())
+        if (*sendServer)
           return SendToHylafax(sendHylafax, sendPeer,
                                [&](const PeerOptions& peer) { return RunSendJob(sendJob, peer); });
         return RunSendJob(sendJob, sendPeer);
@@ -332,7 +334,7 @@ int RunCommand(int argc, char** argv) {
         else
           steps.push_back({field, sendValues.at(name).at(used[name]++)});
       }
-      if (!sendHylafax.server.empty())
+      if (*sendServer)
         return SendToHylafax(sendHylafax, sendPeer,
                              [&](const PeerOptions& peer) { return RunSend(steps, peer); });
       return RunSend(steps, sendPeer);

@@ -10,6 +10,7 @@
 
 #include <hylafax/Client.h>
 
+#include "EnvironmentScope.h"
 #include "HylafaxServer.h"
 
 namespace {
@@ -140,13 +141,52 @@ TEST_F(ServerCommand, InboxListsTheFaxAndFetchesItByteForByte) {
   EXPECT_EQ(run.status, 2) << run.err;
 }
 
+// Without --hylafax, the server and user of FAXSERVER and FAXUSER, else of the settings file;
+// the option over both.
+TEST_F(ServerCommand, TheServerAndUserComeFromTheEnvironmentElseTheSettingsFile) {
+  const std::string id = SubmitOne("555-62-01", "Named Once");
+  std::filesystem::create_directories(folder_ / "faxbridge");
+  std::ofstream(folder_ / "faxbridge" / "config")
+      << "hylafax = " << server_.Address.ToString() << "\nuser = tester\n";
+  const auto status = [&](std::vector<std::string> args) {
+    return Plain(testing_support::RunProgram(FAXBRIDGE_EXE, args, folder_));
+  };
+  const std::string config = folder_.string();
+  for (const char* from : {"environment", "settings file"}) {
+    const bool environment = from == std::string("environment");
+    const char* settings = environment ? "/nonexistent" : config.c_str();
+    testing_support::EnvironmentScope home("XDG_CONFIG_HOME", settings);
+    testing_support::EnvironmentScope appData("APPDATA", settings);  // on Windows
+    const std::string address = server_.Address.ToString();
+    testing_support::EnvironmentScope server("FAXSERVER", environment ? address.c_str() : nullptr);
+    testing_support::EnvironmentScope user("FAXUSER", environment ? "tester" : nullptr);
+    auto run = status({"status", "--no-header"});
+    ASSERT_EQ(run.status, 0) << from << ": " << run.err;
+    EXPECT_NE(run.out.find(id + " "), std::string::npos) << from << ": " << run.out;
+    // --hylafax over both.
+    run = status({"status", "--hylafax", "127.0.0.1:1"});
+    EXPECT_EQ(run.status, 1) << from << ": " << run.err;
+    EXPECT_NE(run.err.find("127.0.0.1:1"), std::string::npos) << run.err;
+  }
+}
+
 TEST_F(ServerCommand, AServerThatIsDownOrAWrongCallGiveTheirExitStatus) {
   server_.Address.Port = 1;
   auto run = Faxbridge({"status"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("127.0.0.1:1"), std::string::npos) << run.err;
-  run = Plain(testing_support::RunProgram(FAXBRIDGE_EXE, {"status"}, folder_));
-  EXPECT_EQ(run.status, 2) << run.err;
+  {
+    // No server named anywhere.
+    testing_support::EnvironmentScope home("XDG_CONFIG_HOME", folder_.string().c_str());
+    testing_support::EnvironmentScope appData("APPDATA", folder_.string().c_str());
+    testing_support::EnvironmentScope server("FAXSERVER", nullptr);
+    run = Plain(testing_support::RunProgram(FAXBRIDGE_EXE, {"status"}, folder_));
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("set FAXSERVER, or write \"hylafax = HOST[:PORT]\" in " +
+                           (folder_ / "faxbridge" / "config").string()),
+              std::string::npos)
+        << run.err;
+  }
   run = Faxbridge({"received", "--fetch", "fax00000001.tif"});
   EXPECT_EQ(run.status, 2) << run.err;
 }
