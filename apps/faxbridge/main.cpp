@@ -191,8 +191,10 @@ std::optional<std::string> SubcommandFault(const CLI::App& app, int argc, char**
 
 // The command's run; its exit status.
 int RunCommand(int argc, char** argv) {
-  CLI::App app{"faxbridge: hands fax jobs to WinFax over DDE (or to the embedded winfaxsim)",
-               "faxbridge"};
+  CLI::App app{
+      "faxbridge: hands fax jobs to WinFax over DDE (or to the embedded winfaxsim), or to a "
+      "HylaFAX fax server",
+      "faxbridge"};
   const std::string versionText = std::string("faxbridge ") + FAXBRIDGE_VERSION;
   app.set_version_flag("--version", versionText);
   app.require_subcommand(1);
