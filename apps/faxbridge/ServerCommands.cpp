@@ -311,7 +311,12 @@ std::optional<int> ServerCommands::Run() {
   Options& o = *options_;
   if (*o.status && !o.outbox.empty()) return ShowOutboxStatus(o.outbox, o.json);
   const bool answering = o.receive != nullptr && *o.receive && *o.receiveServer;
-  if (*o.status || *o.cancel || *o.inbox || *o.received || answering)
+  if (*o.status && !FindServerDefaults(o.server, o.user))
+    throw UsageError(
+        "status: --hylafax HOST[:PORT] or --outbox DIR is required (no server is "
+        "named in FAXSERVER or in " +
+        SettingsFile().string() + ")");
+  if (*o.cancel || *o.inbox || *o.received || answering)
     FillServerDefaults("--hylafax", o.server, o.user);
   if (*o.status) return Status(o);
   if (*o.cancel) return Cancel(o);

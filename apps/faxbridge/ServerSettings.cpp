@@ -61,21 +61,25 @@ std::filesystem::path SettingsFile() {
 #endif
 }
 
-void FillServerDefaults(const std::string& option, std::string& server, std::string& user) {
+bool FindServerDefaults(std::string& server, std::string& user) {
   if (server.empty()) server = Variable("FAXSERVER");
   if (user.empty()) user = Variable("FAXUSER");
-  if (!server.empty() && !user.empty()) return;
-  const std::filesystem::path file = SettingsFile();
-  const auto settings = ReadSettings(file);
+  if (!server.empty() && !user.empty()) return true;
+  const auto settings = ReadSettings(SettingsFile());
   if (server.empty())
     if (const auto found = settings.find("hylafax"); found != settings.end())
       server = found->second;
   if (user.empty())
     if (const auto found = settings.find("user"); found != settings.end()) user = found->second;
-  if (server.empty())
-    throw UsageError(option + ": no HylaFAX server named: give " + option +
-                     " HOST[:PORT], set FAXSERVER, or write \"hylafax = HOST[:PORT]\" in " +
-                     (file.empty() ? std::string("the settings file") : file.string()));
+  return !server.empty();
+}
+
+void FillServerDefaults(const std::string& option, std::string& server, std::string& user) {
+  if (FindServerDefaults(server, user)) return;
+  const std::filesystem::path file = SettingsFile();
+  throw UsageError(option + ": no HylaFAX server named: give " + option +
+                   " HOST[:PORT], set FAXSERVER, or write \"hylafax = HOST[:PORT]\" in " +
+                   (file.empty() ? std::string("the settings file") : file.string()));
 }
 
 }  // namespace faxbridge_cli

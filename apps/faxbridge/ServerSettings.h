@@ -14,8 +14,10 @@ std::filesystem::path SettingsFile();
 
 // Fills server and user where they are empty: FAXSERVER and FAXUSER, then the settings file's
 // hylafax and user (option over environment over file). A user left empty is the login name.
-// A UsageError naming `option` when no server is named anywhere, and naming the file and line
-// of a settings line it cannot read.
+// False when no server is named anywhere; a UsageError naming the file and line of a settings
+// line it cannot read.
+bool FindServerDefaults(std::string& server, std::string& user);
+// The same; a UsageError naming `option` and where it looked when no server is named anywhere.
 void FillServerDefaults(const std::string& option, std::string& server, std::string& user);
 
 }  // namespace faxbridge_cli

@@ -180,11 +180,19 @@ TEST_F(ServerCommand, AServerThatIsDownOrAWrongCallGiveTheirExitStatus) {
     testing_support::EnvironmentScope home("XDG_CONFIG_HOME", folder_.string().c_str());
     testing_support::EnvironmentScope appData("APPDATA", folder_.string().c_str());
     testing_support::EnvironmentScope server("FAXSERVER", nullptr);
+    const std::string settings = (folder_ / "faxbridge" / "config").string();
     run = Plain(testing_support::RunProgram(FAXBRIDGE_EXE, {"status"}, folder_));
     EXPECT_EQ(run.status, 2) << run.err;
-    EXPECT_NE(run.err.find("set FAXSERVER, or write \"hylafax = HOST[:PORT]\" in " +
-                           (folder_ / "faxbridge" / "config").string()),
+    EXPECT_NE(run.err.find("--hylafax HOST[:PORT] or --outbox DIR is required (no server is "
+                           "named in FAXSERVER or in " +
+                           settings + ")"),
               std::string::npos)
+        << run.err;
+    run = Plain(testing_support::RunProgram(FAXBRIDGE_EXE, {"inbox"}, folder_));
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(
+        run.err.find("set FAXSERVER, or write \"hylafax = HOST[:PORT]\" in " + settings + "\n"),
+        std::string::npos)
         << run.err;
   }
   run = Faxbridge({"received", "--fetch", "fax00000001.tif"});
