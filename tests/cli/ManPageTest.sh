@@ -3,6 +3,8 @@
 # user looks for beside those help2man makes of --help.
 #   ManPageTest.sh MAN_FOLDER
 set -u
+# man's sandbox refuses what a preloaded library such as faketime's asks of the system.
+export MAN_DISABLE_SECCOMP=1
 page=$(MANWIDTH=200 MANPAGER=cat man -l "$1/faxbridge.1" 2>&1) || { echo "man failed: $page"; exit 1; }
 failed=0
 expect() {  # expect LINE: a line of the page that holds LINE
