@@ -37,13 +37,18 @@ install(FILES "${PROJECT_BINARY_DIR}/faxbridgeConfig.cmake"
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/faxbridge)
 
 # pkg-config: faxbridge.pc (the component: its static libraries in link order and their system
-# libraries) and faxbridge-winfaxsim.pc (the stand-in for a host's tests), relocatable.
+# libraries), faxbridge-winfaxsim.pc (the stand-in for a host's tests), faxbridge-hylafax.pc
+# (the fax server's client) and faxbridge-delivery.pc (jobs delivered to it), relocatable.
 if(WIN32)
   set(FAXBRIDGE_PC_SYSTEM_LIBS "-luser32 -lgdi32 -lcomdlg32 -ladvapi32")
+  set(FAXBRIDGE_PC_SOCKET_LIBS "-lws2_32")
+  set(FAXBRIDGE_PC_THREAD_LIBS "")
 else()
   set(FAXBRIDGE_PC_SYSTEM_LIBS "")
+  set(FAXBRIDGE_PC_SOCKET_LIBS "")
+  set(FAXBRIDGE_PC_THREAD_LIBS "-pthread")
 endif()
-foreach(pc IN ITEMS faxbridge faxbridge-winfaxsim)
+foreach(pc IN ITEMS faxbridge faxbridge-winfaxsim faxbridge-hylafax faxbridge-delivery)
   configure_file("${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in" "${PROJECT_BINARY_DIR}/pkgconfig/${pc}.pc"
     @ONLY)
   install(FILES "${PROJECT_BINARY_DIR}/pkgconfig/${pc}.pc"

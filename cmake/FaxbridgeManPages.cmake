@@ -1,9 +1,11 @@
 # Writes the manual pages of the faxbridge command with help2man, one for the command and one for
 # each subcommand at every level (faxbridge-form-show.1), from the program's own --help: the
 # subcommands are read from the SUBCOMMANDS section of each --help, so a new one gets its page.
+# faxbridge(1) also takes the sections of INCLUDE (a help2man include file: exit status,
+# environment, files, examples); a page whose help speaks of HylaFAX points to its own clients.
 #   cmake -DPROGRAM=<faxbridge> -DHELP2MAN=<help2man> -DVERSION=<x.y.z> -DOUT=<folder>
-#         -P FaxbridgeManPages.cmake
-foreach(var PROGRAM HELP2MAN VERSION OUT)
+#         -DINCLUDE=<faxbridge.h2m> -P FaxbridgeManPages.cmake
+foreach(var PROGRAM HELP2MAN VERSION OUT INCLUDE)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "FaxbridgeManPages.cmake: ${var} is not set")
   endif()
@@ -75,8 +77,15 @@ function(faxbridge_page description)
   if(words)
     list(PREPEND see_also "\\fBfaxbridge\\fR(1)")
   endif()
+  if(NOT words OR text MATCHES "HylaFAX")
+    list(APPEND see_also "\\fBsendfax\\fR(1)" "\\fBfaxstat\\fR(1)")
+  endif()
   list(JOIN see_also ",\n" see_also)
-  file(WRITE "${OUT}/run/${name}.h2m" "[SEE ALSO]\n${see_also}\n")
+  set(sections "")
+  if(NOT words)
+    file(READ "${INCLUDE}" sections)
+  endif()
+  file(WRITE "${OUT}/run/${name}.h2m" "${sections}\n[SEE ALSO]\n${see_also}\n")
 
   execute_process(COMMAND "${HELP2MAN}" --no-info --no-discard-stderr
       "--version-string=${VERSION}" "--name=${description}" "--include=${OUT}/run/${name}.h2m"
@@ -97,5 +106,5 @@ function(faxbridge_page description)
   endif()
 endfunction()
 
-faxbridge_page("hand fax jobs to WinFax over DDE")
+faxbridge_page("hand fax jobs to WinFax over DDE or to a HylaFAX fax server")
 file(REMOVE_RECURSE "${OUT}/run")

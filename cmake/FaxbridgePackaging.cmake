@@ -5,12 +5,19 @@
 #   bin/                    the faxbridge command; on Windows also winfaxsim.exe
 #   package/                32-bit Windows: the package modules faxbridge.dll, vclx40.dll,
 #                           vcl40.dll and their C++ runtime; imports/: their import libraries
-#   lib/pkgconfig/          faxbridge.pc, faxbridge-winfaxsim.pc (FaxbridgeInstall.cmake)
+#   lib/pkgconfig/          faxbridge.pc, faxbridge-winfaxsim.pc, faxbridge-hylafax.pc,
+#                           faxbridge-delivery.pc (FaxbridgeInstall.cmake)
 #   share/man/man1/         the command's manual pages (apps/CMakeLists.txt)
+#   share/bash-completion/completions/faxbridge
+#                           the command's bash completion (Linux)
 #   share/doc/faxbridge/    README.md, CHANGELOG.md, LICENSE; html/: the API reference
 #                           (FAXBRIDGE_BUILD_DOCS, FaxbridgeDocs.cmake)
 if(TARGET faxbridge-cli)
   install(TARGETS faxbridge-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  if(NOT WIN32)
+    install(FILES "${PROJECT_SOURCE_DIR}/apps/faxbridge/completion/faxbridge.bash"
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME faxbridge)
+  endif()
 endif()
 if(TARGET winfaxsim)
   install(TARGETS winfaxsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

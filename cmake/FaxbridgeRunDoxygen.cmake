@@ -1,6 +1,8 @@
-# Runs Doxygen with DOCS/Doxyfile and fails when it warned about a file under one of HEADERS
-# (the public headers); its other warnings (the README's links) are shown and let pass.
-#   cmake -DDOXYGEN=<doxygen> -DDOCS=<folder> -DHEADERS=<folder;...> -P FaxbridgeRunDoxygen.cmake
+# Runs Doxygen with DOCS/Doxyfile, copies the repository's files the pages link to (LINKED,
+# relative to SOURCE) beside the HTML, and fails when Doxygen warned (about a public header
+# under one of HEADERS or a page) or a link of the HTML names no file.
+#   cmake -DDOXYGEN=<doxygen> -DPYTHON=<python3> -DDOCS=<folder> -DHEADERS=<folder;...>
+#         -DSOURCE=<folder> -DLINKED=<path;...> -P FaxbridgeRunDoxygen.cmake
 file(REMOVE_RECURSE "${DOCS}/html")
 file(REMOVE "${DOCS}/warnings.log")
 execute_process(COMMAND "${DOXYGEN}" "${DOCS}/Doxyfile" WORKING_DIRECTORY "${DOCS}"
@@ -10,7 +12,7 @@ if(NOT rc EQUAL 0)
 endif()
 file(STRINGS "${DOCS}/warnings.log" lines)
 set(about_headers 0)
-set(others 0)
+set(about_pages 0)
 foreach(line IN LISTS lines)
   set(header FALSE)
   foreach(folder IN LISTS HEADERS)
@@ -23,11 +25,23 @@ foreach(line IN LISTS lines)
     math(EXPR about_headers "${about_headers} + 1")
     message("${line}")
   elseif(line MATCHES "warning:")
-    math(EXPR others "${others} + 1")
+    math(EXPR about_pages "${about_pages} + 1")
     message("${line}")
   endif()
 endforeach()
 if(about_headers GREATER 0)
   message(FATAL_ERROR "Doxygen warned about the public headers (above): document what it names")
 endif()
-message(STATUS "API reference: ${DOCS}/html/index.html (${others} warnings outside the headers)")
+if(about_pages GREATER 0)
+  message(FATAL_ERROR "Doxygen warned about the pages (above): mend what it names")
+endif()
+foreach(path IN LISTS LINKED)
+  cmake_path(GET path PARENT_PATH parent)
+  file(COPY "${SOURCE}/${path}" DESTINATION "${DOCS}/html/${parent}")
+endforeach()
+execute_process(COMMAND "${PYTHON}" "${CMAKE_CURRENT_LIST_DIR}/../docs/CheckHtmlLinks.py"
+                        "${DOCS}/html" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "links of the API reference name no file (above)")
+endif()
+message(STATUS "API reference: ${DOCS}/html/index.html")

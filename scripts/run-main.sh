@@ -3,14 +3,15 @@
 # winfaxsim, printing the transcript and the job winfaxsim was handed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh --native-only
-cmake --preset native >/dev/null
-cmake --build --preset native --target faxbridge-cli >/dev/null
-outbox=build/native/main-job-outbox
+# Only what the command needs (no tests, no HylaFAX, no documentation tools), in its own build.
+bash scripts/setup.sh --command
+cmake --preset command >/dev/null
+cmake --build --preset command --target faxbridge-cli >/dev/null
+outbox=build/command/main-job-outbox
 rm -rf "$outbox"
 echo "$ faxbridge send --job apps/faxbridge/examples/worked-example.json --outbox $outbox"
 status=0
-build/native/apps/faxbridge/faxbridge send --job apps/faxbridge/examples/worked-example.json \
+build/command/apps/faxbridge/faxbridge send --job apps/faxbridge/examples/worked-example.json \
   --outbox "$outbox" "$@" || status=$?
 for job in "$outbox"/*.json; do
   [[ -e "$job" ]] || continue

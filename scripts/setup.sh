@@ -1,21 +1,28 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine lacks for faxbridge's builds and tests.
-# Quick when everything is there already. Pass --native-only to skip the Windows tools.
+# Quick when everything is there already.
+#   setup.sh                everything: the command, the native tests and the Windows builds
+#   setup.sh --native-only  the command and the native tests, benchmarks and package checks
+#   setup.sh --command      only what building the faxbridge command needs (the main job)
 set -euo pipefail
 
-# libclang-rt-14-dev: the sanitizer and libFuzzer runtimes of Debian 12's clang.
-native=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format googletest libgtest-dev
-  libbenchmark-dev locales libcli11-dev nlohmann-json3-dev python3 hylafax-server hylafax-client
-  ghostscript openssl)
+# The command: the compiler, the build tools, its parsers and the pictures of received faxes
+# (faxbridge received --png).
+command=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev libtiff-dev libpng-dev)
+# The native tests. libclang-rt-14-dev: the sanitizer and libFuzzer runtimes of Debian 12's clang.
+native=(clang libclang-rt-14-dev clang-format googletest libgtest-dev libbenchmark-dev locales
+  python3 hylafax-server hylafax-client ghostscript openssl)
 # The API reference, the manual pages, pkg-config and man for the package checks.
 native+=(doxygen help2man pkg-config man-db)
-# The pictures of received faxes (faxbridge received --png).
-native+=(libtiff-dev libpng-dev)
 windows=(g++-mingw-w64-i686 g++-mingw-w64-x86-64-posix wine wine32:i386 wine64 xvfb xauth
   imagemagick fonts-wine)
 
-want=("${native[@]}")
-if [[ "${1:-}" != "--native-only" ]]; then want+=("${windows[@]}"); fi
+case "${1:-}" in
+  --command) want=("${command[@]}") ;;
+  --native-only) want=("${command[@]}" "${native[@]}") ;;
+  "") want=("${command[@]}" "${native[@]}" "${windows[@]}") ;;
+  *) echo "setup.sh: unknown option $1 (--command or --native-only)" >&2; exit 2 ;;
+esac
 
 missing=()
 for pkg in "${want[@]}"; do

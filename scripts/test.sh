@@ -114,6 +114,20 @@ package_contents() {  # package_contents UNPACKED SCRATCH: what the Linux tarbal
       pkg-config --modversion faxbridge)" ]] ||
     { echo "package: the pkg-config host failed (flags: ${flags:-none})"; failed=1; }
 
+  # The delivery's and the fax server client's .pc files: the example that delivers to a
+  # server links from them alone, and its jobs reach a private server's queue.
+  local spool="$scratch/pc-hylafax" output
+  flags=$(PKG_CONFIG_PATH="$p/lib/pkgconfig" pkg-config --cflags --libs faxbridge-delivery) &&
+    g++ -std=c++20 examples/send_to_hylafax.cpp $flags -o "$scratch/send_to_hylafax" &&
+    rm -rf "$spool" && chmod 755 "$scratch" &&
+    bash scripts/hylafax-server.sh start "$spool" "$scratch/pc-hylafax.port" >/dev/null &&
+    output=$("$scratch/send_to_hylafax" "127.0.0.1:$(cat "$scratch/pc-hylafax.port")") &&
+    [[ $(grep -c ': job [0-9]' <<<"$output") == 2 &&
+       $(find "$spool/sendq" -name 'q[0-9]*' | wc -l) == 2 ]] ||
+    { echo "package: send_to_hylafax from faxbridge-delivery.pc failed (${output:-no output})"
+      failed=1; }
+  bash scripts/hylafax-server.sh stop "$spool" 2>/dev/null || true
+
   # The manual pages: one for the command and for each subcommand its --help lists.
   local page names name
   for page in faxbridge.1 $(cd "$p/share/man/man1" 2>/dev/null && ls faxbridge-*.1); do
@@ -127,6 +141,12 @@ package_contents() {  # package_contents UNPACKED SCRATCH: what the Linux tarbal
     [[ -f "$p/share/man/man1/faxbridge-$name.1" ]] ||
       { echo "package: no manual page for faxbridge $name"; failed=1; }
   done
+
+  # The bash completion, offering the packaged command's subcommands.
+  [[ "$(bash -c 'source "$1" && COMP_WORDS=("$2" in) COMP_CWORD=1 && _faxbridge &&
+      echo "${COMPREPLY[*]}"' _ "$p/share/bash-completion/completions/faxbridge" \
+      "$p/bin/faxbridge")" == "inspect inbox" ]] ||
+    { echo "package: no bash completion of faxbridge (share/bash-completion/completions)"; failed=1; }
 
   # The API reference.
   [[ -f "$p/share/doc/faxbridge/html/index.html" ]] ||

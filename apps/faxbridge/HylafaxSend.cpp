@@ -9,6 +9,8 @@
 #include <delivery/ServerOutlet.h>
 
 #include "Commands.h"
+#include "ProtocolTrace.h"
+#include "ServerSettings.h"
 #include "UsageError.h"
 
 #ifndef _WIN32
@@ -91,10 +93,13 @@ void AddHylafaxOptions(CLI::App& command, HylafaxOptions& options, const std::st
                           ? serverHelp
                           : "Hand the job to the HylaFAX server on HOST (port 4559 unless "
                             "given) instead of WinFax, through the embedded winfaxsim")
-          ->type_name("HOST[:PORT]");
+          ->type_name("[HOST[:PORT]]")
+          ->expected(0, 1);
+  server->description(server->get_description() +
+                      "; given alone: FAXSERVER, else the settings file's hylafax");
   send.add_option("--user", options.user,
-                  "The user name on the HylaFAX server (default: the "
-                  "login name)")
+                  "The user name on the HylaFAX server (default: FAXUSER, else the settings "
+                  "file's user, else the login name)")
       ->type_name("NAME")
       ->needs(server);
   send.add_option("--password-file", options.passwordFile,
@@ -105,13 +110,25 @@ void AddHylafaxOptions(CLI::App& command, HylafaxOptions& options, const std::st
       ->needs(server);
 }
 
-int SendToHylafax(const HylafaxOptions& options, PeerOptions peer,
+void AddVerboseOption(CLI::App& command, HylafaxOptions& options) {
+  command
+      .add_flag("-v,--verbose", options.verbose,
+                "With --hylafax: show the exchange with the server on standard error (passwords "
+                "as ****)")
+      ->needs("--hylafax");
+}
+
+int SendToHylafax(const HylafaxOptions& given, PeerOptions peer,
                   const std::function<int(const PeerOptions&)>& run) {
   if (peer.embedded == false)
     throw UsageError("--hylafax: the job is queued through the embedded winfaxsim, not --dde");
+  HylafaxOptions options = given;
+  FillServerDefaults("--hylafax", options.server, options.user);
   const hylafax::ServerAddress address = HylafaxAddress(options);
   const hylafax::Login login = HylafaxLogin(options);
-  delivery::ServerOutlet outlet(address, login);
+  delivery::DeliveryOptions deliveryOptions;
+  deliveryOptions.Client = TracedClientOptions(options.verbose);
+  delivery::ServerOutlet outlet(address, login, deliveryOptions);
   peer.embedded = true;
   peer.jobHandler = outlet.Handler();
 

@@ -21,12 +21,15 @@ struct HylafaxOptions {
   std::string server;        // HOST[:PORT]; empty: send to WinFax as before
   std::string user;          // empty: the login name
   std::string passwordFile;  // empty: FAXBRIDGE_HYLAFAX_PASSWORD, where set
+  bool verbose = false;      // the protocol exchange on standard error, secrets masked
 };
 
 // --hylafax, --user and --password-file on `send`, or on another subcommand with its own words
-// for --hylafax.
+// for --hylafax. --hylafax given alone names the default server (ServerSettings.h).
 void AddHylafaxOptions(CLI::App& command, HylafaxOptions& options,
                        const std::string& serverHelp = "");
+// -v/--verbose: options.verbose.
+void AddVerboseOption(CLI::App& command, HylafaxOptions& options);
 
 // The server that --hylafax names; a UsageError when it names none.
 hylafax::ServerAddress HylafaxAddress(const HylafaxOptions& options);
@@ -36,7 +39,8 @@ hylafax::Login HylafaxLogin(const HylafaxOptions& options);
 // `option` and the file when it cannot be read. The secret is never shown.
 std::string ReadSecretFile(const std::string& option, const std::string& file);
 
-// Runs a send (`run`, with the peer it is given) whose job goes to the server: prints each
+// Runs a send (`run`, with the peer it is given) whose job goes to the server (--hylafax's, else
+// the default server and user, ServerSettings.h): prints each
 // recipient's job ("555-01-23: job 17") on standard output and each note on standard error.
 // The exit status: 0 every job accepted, 1 a step failed or the server did not take the job
 // (the message names the server and what it refused); a UsageError for the options.

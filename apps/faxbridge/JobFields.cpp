@@ -16,7 +16,9 @@ constexpr std::array<JobField, 15> kFields = {{
     {"--attention", "attention", "Attention", Text, 3, "TEXT", "Attention"},
     {"--company", "company", "Company", Text, 4, "TEXT", "Company"},
     {"--time", "time_to_send", "TimeToSend", Text, 1, "TEXT", "TimeToSend"},
-    {"--date", "date_to_send", "DateToSend", Text, 2, "TEXT", "DateToSend"},
+    {"--date", "date_to_send", "DateToSend", Text, 2, "M/D/YYYY",
+     "DateToSend: month/day/year, as WinFax reads it (6/1/2027 is June 1); a month over 12 is "
+     "refused"},
     {"--subject", "subject", "Subject", Text, 5, "TEXT", "Subject"},
     {"--keywords", "keywords", "Keywords", Text, 6, "TEXT", "Keywords"},
     {"--billing-code", "billing_code", "BillingCode", Text, 7, "TEXT", "BillingCode"},

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CodePage1252.h"
+#include "DateToSend.h"
 #include "JsonPlace.h"
 #include "UsageError.h"
 
@@ -133,6 +134,12 @@ void ReadField(const JobReader& reader, const json& object, const JsonPath& path
         if (const auto fault = UnreadableFile(std::filesystem::u8path(name)))
           reader.Fail(fileAt, "cannot read \"" + name + "\": " + *fault);
       }
+      if (field.key == std::string_view("date_to_send"))
+        if (const auto fault = DateToSendFault(text)) {
+          JsonPath dateAt = path;
+          dateAt.emplace_back(std::string(field.key));
+          reader.Fail(dateAt, *fault);
+        }
       job.push_back({&field, text});
       break;
     }

@@ -9,6 +9,7 @@
 #include "CodePage1252.h"
 #include "Commands.h"
 #include "ConsoleBoxes.h"
+#include "DateToSend.h"
 #include "JobFile.h"
 #include "PokeProgress.h"
 #include "UsageError.h"
@@ -59,6 +60,9 @@ int RunSend(const std::vector<SendStep>& given, const PeerOptions& peerOptions) 
     const JobField& field = *step.field;
     if (field.type == FieldType::Text || field.type == FieldType::Lines)
       step.value = OptionText(field.option, step.value);
+    if (field.key == std::string_view("date_to_send"))
+      if (const auto fault = DateToSendFault(step.value))
+        throw UsageError(std::string(field.option) + ": " + *fault);
     if (field.type == FieldType::Mode && vcl::LowerCase(step.value) != "fax" &&
         vcl::LowerCase(step.value) != "bft")
       throw UsageError(std::string(field.option) + ": expected fax or bft, not \"" + step.value +

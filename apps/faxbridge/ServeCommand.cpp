@@ -5,6 +5,7 @@
 
 #include "Commands.h"
 #include "HylafaxSend.h"
+#include "ServerSettings.h"
 #include "UsageError.h"
 
 #ifdef _WIN32
@@ -177,13 +178,16 @@ std::optional<int> ServeCommand::Run() {
       return kExitStepFailed;
     }
   }
-  const bool forwarding = !o.hylafax.server.empty();
+  HylafaxOptions hylafax = o.hylafax;
+  if (o.command->get_option("--hylafax")->count() > 0)
+    FillServerDefaults("--hylafax", hylafax.server, hylafax.user);
+  const bool forwarding = !hylafax.server.empty();
   hylafax::ServerAddress address;
   hylafax::Login login;
   std::string adminPassword;
   if (forwarding) {
-    address = HylafaxAddress(o.hylafax);
-    login = HylafaxLogin(o.hylafax);
+    address = HylafaxAddress(hylafax);
+    login = HylafaxLogin(hylafax);
   }
   if (!o.answerModem.empty()) {
     if (!forwarding)

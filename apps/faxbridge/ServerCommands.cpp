@@ -17,6 +17,8 @@
 #include "FaxPages.h"
 #include "HylafaxSend.h"
 #include "OutboxStatus.h"
+#include "ProtocolTrace.h"
+#include "ServerSettings.h"
 #include "UsageError.h"
 
 namespace faxbridge_cli {
@@ -24,11 +26,14 @@ namespace faxbridge_cli {
 struct ServerCommands::Options {
   CLI::App* status = nullptr;
   CLI::App* cancel = nullptr;
-  CLI::App* received = nullptr;
+  CLI::App* inbox = nullptr;
+  CLI::App* received = nullptr;  // inbox's old name, kept for old command lines, unlisted
   std::string server, user, passwordFile;
   std::string job;
   std::string outbox;  // status of a store-and-forward server's outbox instead of a server
   bool json = false;
+  bool noHeader = false;  // status: no header line
+  bool verbose = false;   // the protocol exchange on standard error
   std::vector<std::string> cancelIds;
   std::string fetch, to, png;
   CLI::App* receive = nullptr;  // the receive subcommand, given --hylafax
@@ -40,18 +45,27 @@ namespace {
 
 using Options = ServerCommands::Options;
 
-// --hylafax, --user and --password-file, for each subcommand that talks to the server.
+// --hylafax, --user, --password-file and -v/--verbose, for each subcommand that talks to the
+// server.
 void AddServerOptions(CLI::App& command, std::string& server, std::string& user,
-                      std::string& passwordFile) {
-  command.add_option("--hylafax", server, "The HylaFAX server (port 4559 unless given)")
+                      std::string& passwordFile, bool& verbose) {
+  command
+      .add_option("--hylafax", server,
+                  "The HylaFAX server (port 4559 unless given; default: FAXSERVER, else the "
+                  "settings file's hylafax)")
       ->type_name("HOST[:PORT]")
-      ->required();
-  command.add_option("--user", user, "The user to log in as (default: the login name)")
+      ->expected(0, 1);
+  command
+      .add_option("--user", user,
+                  "The user to log in as (default: FAXUSER, else the settings file's user, else "
+                  "the login name)")
       ->type_name("NAME");
   command
       .add_option("--password-file", passwordFile,
                   "The password, where the server asks one (else FAXBRIDGE_HYLAFAX_PASSWORD)")
       ->type_name("FILE");
+  command.add_flag("-v,--verbose", verbose,
+                   "Show the exchange with the server on standard error (passwords as ****)");
 }
 
 // The login as send --hylafax makes it: --user or the login name, the password of
@@ -66,6 +80,12 @@ hylafax::ServerAddress Address(const std::string& text) {
   } catch (const std::invalid_argument& error) {
     throw UsageError(std::string("--hylafax: ") + error.what());
   }
+}
+
+// A connection to the server that --hylafax names, logged in; with --verbose, traced.
+hylafax::Client Connect(const Options& o) {
+  return hylafax::Client(Address(o.server), MakeLogin(o.user, o.passwordFile),
+                         TracedClientOptions(o.verbose));
 }
 
 // The server's text (code page 1252, as the component sends it) as JSON takes it: UTF-8.
@@ -87,7 +107,7 @@ std::string LocalTime(std::int64_t seconds) {
 }
 
 int Status(const Options& o) {
-  hylafax::Client client(Address(o.server), MakeLogin(o.user, o.passwordFile));
+  hylafax::Client client = Connect(o);
   if (!o.job.empty()) {
     const auto parameters = client.JobParameters(o.job);
     if (o.json) {
@@ -101,7 +121,11 @@ int Status(const Options& o) {
     client.Quit();
     return kExitDone;
   }
-  for (const auto& job : client.ListJobs()) {
+  const auto jobs = client.ListJobs();
+  if (!o.json && !o.noHeader)
+    std::printf("%-5s %-8s %-16s %-20s %s\n", "JOB", "STATE", "NUMBER", "RECIPIENT",
+                "PAGES, DIALS, TRIES, TIME TO SEND, STATUS");
+  for (const auto& job : jobs) {
     const std::string state = hylafax::StateName(job.StateCode);
     if (o.json) {
       const nlohmann::ordered_json object = {
@@ -133,7 +157,7 @@ int Status(const Options& o) {
 }
 
 int Cancel(const Options& o) {
-  hylafax::Client client(Address(o.server), MakeLogin(o.user, o.passwordFile));
+  hylafax::Client client = Connect(o);
   int status = kExitDone;
   for (const auto& id : o.cancelIds) {
     try {
@@ -152,7 +176,7 @@ int Cancel(const Options& o) {
 int Received(const Options& o) {
   if (o.fetch.empty() != o.to.empty()) throw UsageError("--fetch and --to go together");
   if (!o.png.empty() && o.fetch.empty()) throw UsageError("--png goes with --fetch");
-  hylafax::Client client(Address(o.server), MakeLogin(o.user, o.passwordFile));
+  hylafax::Client client = Connect(o);
   if (!o.fetch.empty()) {
     const std::string bytes = client.Fetch(o.fetch);
     client.Quit();
@@ -205,7 +229,7 @@ int Answer(const Options& o) {
     throw UsageError(
         "--hylafax: an administrator password from --admin-password-file or "
         "FAXBRIDGE_HYLAFAX_ADMIN_PASSWORD is required");
-  hylafax::Client client(Address(o.server), MakeLogin(o.user, o.passwordFile));
+  hylafax::Client client = Connect(o);
   client.Admin(*admin);
   client.Answer(o.modem);
   client.Quit();
@@ -218,33 +242,37 @@ int Answer(const Options& o) {
 ServerCommands::ServerCommands(CLI::App& app) : options_(std::make_unique<Options>()) {
   Options& o = *options_;
   o.status = app.add_subcommand("status", "The jobs of a HylaFAX server, waiting and done");
-  AddServerOptions(*o.status, o.server, o.user, o.passwordFile);
+  AddServerOptions(*o.status, o.server, o.user, o.passwordFile, o.verbose);
   o.status->add_option("--job", o.job, "One job, with every parameter")->type_name("ID");
   // Or the outbox of faxbridge serve: what became of the jobs it took.
   CLI::Option* statusServer = o.status->get_option("--hylafax");
-  statusServer->required(false);
   o.status
       ->add_option("--outbox", o.outbox,
                    "The outbox of faxbridge serve: each job's state, recipients and server job ids")
       ->type_name("DIR")
       ->excludes(statusServer);
   o.status->add_flag("--json", o.json, "One JSON object a job");
+  o.status->add_flag("--no-header", o.noHeader, "Leave out the header line of the job list");
 
   o.cancel = app.add_subcommand("cancel", "Remove jobs from a HylaFAX server");
-  AddServerOptions(*o.cancel, o.server, o.user, o.passwordFile);
+  AddServerOptions(*o.cancel, o.server, o.user, o.passwordFile, o.verbose);
   o.cancel->add_option("ID", o.cancelIds, "The jobs' ids")->required();
 
-  o.received = app.add_subcommand("received", "The faxes a HylaFAX server received");
-  AddServerOptions(*o.received, o.server, o.user, o.passwordFile);
-  o.received->add_flag("--json", o.json, "One JSON object a fax");
-  o.received->add_option("--fetch", o.fetch, "Download this received fax (TIFF)")
-      ->type_name("NAME");
-  o.received->add_option("--to", o.to, "The file --fetch writes")->type_name("FILE");
-  o.received
-      ->add_option("--png", o.png,
-                   "Also write the fetched fax's pages as PNG pictures (FILE, or FILE-1, FILE-2, "
-                   "... before the extension for more than one page)")
-      ->type_name("FILE");
+  // inbox, and received as it was named before (a letter from receive), unlisted.
+  o.inbox = app.add_subcommand("inbox", "The faxes a HylaFAX server received");
+  o.received = app.add_subcommand("received", "The faxes a HylaFAX server received (as inbox)");
+  o.received->group("");
+  for (CLI::App* inbox : {o.inbox, o.received}) {
+    AddServerOptions(*inbox, o.server, o.user, o.passwordFile, o.verbose);
+    inbox->add_flag("--json", o.json, "One JSON object a fax");
+    inbox->add_option("--fetch", o.fetch, "Download this received fax (TIFF)")->type_name("NAME");
+    inbox->add_option("--to", o.to, "The file --fetch writes")->type_name("FILE");
+    inbox
+        ->add_option("--png", o.png,
+                     "Also write the fetched fax's pages as PNG pictures (FILE, or FILE-1, "
+                     "FILE-2, ... before the extension for more than one page)")
+        ->type_name("FILE");
+  }
 
   // receive --hylafax: a modem of the server answers a call now.
   try {
@@ -256,8 +284,9 @@ ServerCommands::ServerCommands(CLI::App& app) : options_(std::make_unique<Option
         o.receive
             ->add_option("--hylafax", o.server,
                          "Have a modem of this HylaFAX server answer instead (port 4559 unless "
-                         "given)")
-            ->type_name("HOST[:PORT]");
+                         "given; given alone: FAXSERVER, else the settings file's hylafax)")
+            ->type_name("[HOST[:PORT]]")
+            ->expected(0, 1);
     o.receive->add_option("--user", o.user, "With --hylafax: the user to log in as")
         ->type_name("NAME");
     o.receive
@@ -270,20 +299,29 @@ ServerCommands::ServerCommands(CLI::App& app) : options_(std::make_unique<Option
                      "With --hylafax: the administrator's password (else "
                      "FAXBRIDGE_HYLAFAX_ADMIN_PASSWORD)")
         ->type_name("FILE");
+    o.receive->add_flag("-v,--verbose", o.verbose,
+                        "With --hylafax: show the exchange with the server on standard error "
+                        "(passwords as ****)");
   }
 }
 
 ServerCommands::~ServerCommands() = default;
 
 std::optional<int> ServerCommands::Run() {
-  const Options& o = *options_;
+  Options& o = *options_;
   if (*o.status && !o.outbox.empty()) return ShowOutboxStatus(o.outbox, o.json);
-  if (*o.status && o.server.empty())
-    throw UsageError("status: --hylafax HOST[:PORT] or --outbox DIR is required");
+  const bool answering = o.receive != nullptr && *o.receive && *o.receiveServer;
+  if (*o.status && !FindServerDefaults(o.server, o.user))
+    throw UsageError(
+        "status: --hylafax HOST[:PORT] or --outbox DIR is required (no server is "
+        "named in FAXSERVER or in " +
+        SettingsFile().string() + ")");
+  if (*o.cancel || *o.inbox || *o.received || answering)
+    FillServerDefaults("--hylafax", o.server, o.user);
   if (*o.status) return Status(o);
   if (*o.cancel) return Cancel(o);
-  if (*o.received) return Received(o);
-  if (o.receive != nullptr && *o.receive && *o.receiveServer) return Answer(o);
+  if (*o.inbox || *o.received) return Received(o);
+  if (answering) return Answer(o);
   return std::nullopt;
 }
 

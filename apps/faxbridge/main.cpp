@@ -98,49 +98,86 @@ std::string JobFileHelp() {
          "(nothing was sent).";
 }
 
-// The number of one-letter edits from a to b.
-std::size_t EditDistance(const std::string& a, const std::string& b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
+// How far typed is from a name, as git weighs a typo: two letters swapped cost nothing, a
+// letter changed 2, a letter left out 1, a letter too many 3; a name typed only in part is 0.
+std::size_t TypoDistance(const std::string& typed, const std::string& name) {
+  if (!typed.empty() && name.starts_with(typed)) return 0;
+  constexpr std::size_t kSwap = 0, kChange = 2, kLeftOut = 1, kTooMany = 3;
+  // rows[i][j]: typed's first i letters made into name's first j.
+  std::vector<std::vector<std::size_t>> rows(typed.size() + 1,
+                                             std::vector<std::size_t>(name.size() + 1));
+  for (std::size_t j = 0; j <= name.size(); ++j) rows[0][j] = j * kLeftOut;
+  for (std::size_t i = 1; i <= typed.size(); ++i) {
+    rows[i][0] = i * kTooMany;
+    for (std::size_t j = 1; j <= name.size(); ++j) {
+      std::size_t best = rows[i - 1][j - 1] + (typed[i - 1] == name[j - 1] ? 0 : kChange);
+      best = std::min({best, rows[i][j - 1] + kLeftOut, rows[i - 1][j] + kTooMany});
+      if (i > 1 && j > 1 && typed[i - 1] == name[j - 2] && typed[i - 2] == name[j - 1])
+        best = std::min(best, rows[i - 2][j - 2] + kSwap);
+      rows[i][j] = best;
     }
   }
-  return row[b.size()];
+  return rows[typed.size()][name.size()];
 }
 
-// "NAME is not a subcommand of faxbridge; did you mean ...?" with the subcommands there are;
-// without a name, that one is required.
+// The nearest of names is suggested when its distance is below this (git's threshold).
+constexpr std::size_t kNearEnough = 6;
+
+// A subcommand a user is shown: one kept for old command lines has no group and is not.
+bool IsListed(const CLI::App& sub) { return !sub.get_group().empty(); }
+
+// The subcommands that command lists, in its order, as "a, b, c".
+std::string SubcommandList(const CLI::App& command) {
+  std::string list;
+  for (const CLI::App* sub : command.get_subcommands({}))
+    if (IsListed(*sub)) list += (list.empty() ? "" : ", ") + sub->get_name();
+  return list;
+}
+
+// "NAME is not a subcommand of faxbridge; did you mean ...?" (when one is near) with the
+// subcommands there are; without a name, that one is required.
 std::string NoSuchSubcommand(const CLI::App& command, const std::string& name) {
-  std::string list, nearest;
-  std::size_t distance = std::string::npos;
+  std::string nearest;
+  std::size_t distance = kNearEnough;
   for (const CLI::App* sub : command.get_subcommands({})) {
-    const std::string& candidate = sub->get_name();
-    list += (list.empty() ? "" : ", ") + candidate;
-    if (const std::size_t d = EditDistance(name, candidate); d < distance) {
+    if (!IsListed(*sub)) continue;
+    if (const std::size_t d = TypoDistance(name, sub->get_name()); d < distance) {
       distance = d;
-      nearest = candidate;
+      nearest = sub->get_name();
     }
   }
   const std::string path = command.get_parent() ? "faxbridge " + command.get_name() : "faxbridge";
+  const std::string list = SubcommandList(command);
   if (name.empty()) return path + " needs a subcommand: " + list;
-  return "\"" + name + "\" is not a subcommand of " + path + "; did you mean \"" + nearest +
-         "\"? The subcommands: " + list;
+  return "\"" + name + "\" is not a subcommand of " + path +
+         (nearest.empty() ? "." : "; did you mean \"" + nearest + "\"?") +
+         " The subcommands: " + list;
+}
+
+// "--bogus is not an option of faxbridge" with the options there are.
+std::string NoSuchOption(const CLI::App& command, const std::string& name) {
+  std::string list;
+  for (const CLI::Option* option : command.get_options()) {
+    std::string names = option->get_name(false, true);  // "-h,--help" as "-h/--help"
+    std::replace(names.begin(), names.end(), ',', '/');
+    list += (list.empty() ? "" : ", ") + names;
+  }
+  const std::string path = command.get_parent() ? "faxbridge " + command.get_name() : "faxbridge";
+  return name + " is not an option of " + path + " (before a subcommand: " + list + ")";
 }
 
 // The fault of the subcommand names on the command line (each level's first word not an
-// option), before the parser says less.
+// option) and of the options before them, before the parser says less.
 std::optional<std::string> SubcommandFault(const CLI::App& app, int argc, char** argv) {
   const CLI::App* level = &app;
   for (int i = 1; i < argc && !level->get_subcommands({}).empty(); ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h" || arg == "--version") return std::nullopt;
-    if (arg.starts_with("-")) continue;
+    if (arg.starts_with("-")) {
+      const std::string name = arg.substr(0, arg.find('='));
+      if (!level->get_option_no_throw(name)) return NoSuchOption(*level, name);
+      continue;
+    }
     const CLI::App* sub = nullptr;
     for (const CLI::App* candidate : level->get_subcommands({}))
       if (candidate->get_name() == arg) sub = candidate;
@@ -148,16 +185,23 @@ std::optional<std::string> SubcommandFault(const CLI::App& app, int argc, char**
     level = sub;
   }
   if (level != &app && level->get_subcommands({}).empty()) return std::nullopt;
-  if (level->get_name() == "help") return std::nullopt;
+  if (level->get_name() == "help" || level->get_name() == "version") return std::nullopt;
   return NoSuchSubcommand(*level, "");
 }
 
 // The command's run; its exit status.
 int RunCommand(int argc, char** argv) {
-  CLI::App app{"faxbridge: hands fax jobs to WinFax over DDE (or to the embedded winfaxsim)",
-               "faxbridge"};
-  app.set_version_flag("--version", std::string("faxbridge ") + FAXBRIDGE_VERSION);
+  CLI::App app{
+      "faxbridge: hands fax jobs to WinFax over DDE (or to the embedded winfaxsim), or to a "
+      "HylaFAX fax server",
+      "faxbridge"};
+  const std::string versionText = std::string("faxbridge ") + FAXBRIDGE_VERSION;
+  app.set_version_flag("--version", versionText);
   app.require_subcommand(1);
+  // The parser's own messages, as the command's: each subcommand takes it when added.
+  app.failure_message([](const CLI::App*, const CLI::Error& e) {
+    return std::string("faxbridge: ") + e.what() + "\nRun with --help for more information.\n";
+  });
 
   // send
   PeerOptions sendPeer;
@@ -185,6 +229,8 @@ int RunCommand(int argc, char** argv) {
   AddPeerOptions(*send, sendPeer);
   HylafaxOptions sendHylafax;
   AddHylafaxOptions(*send, sendHylafax);
+  AddVerboseOption(*send, sendHylafax);
+  const CLI::Option* sendServer = send->get_option("--hylafax");
 
   // receive
   PeerOptions receivePeer;
@@ -230,6 +276,9 @@ int RunCommand(int argc, char** argv) {
       app.add_subcommand("help", "Show the help of faxbridge or of a subcommand, as --help does");
   help->add_option("SUBCOMMAND", helpTopic, "The subcommand, with its own (form edit)");
 
+  // version, as --version
+  CLI::App* version = app.add_subcommand("version", "Show the version, as --version does");
+
   if (const auto fault = SubcommandFault(app, argc, argv)) {
     std::fprintf(stderr, "faxbridge: %s\nRun with --help for more information.\n", fault->c_str());
     return kExitUsage;
@@ -240,6 +289,10 @@ int RunCommand(int argc, char** argv) {
     return app.exit(e) == 0 ? kExitDone : kExitUsage;
   }
 
+  if (*version) {
+    std::cout << versionText << '\n' << std::flush;
+    return std::cout ? kExitDone : kExitStepFailed;
+  }
   if (*help) {
     const CLI::App* topic = &app;
     std::string path = app.get_name();
@@ -267,7 +320,7 @@ int RunCommand(int argc, char** argv) {
           if (*option)
             throw UsageError("--job: a job file sets the whole job; " + option->get_name() +
                              " cannot be given with it");
-        if (!sendHylafax.server.empty())
+        if (*sendServer)
           return SendToHylafax(sendHylafax, sendPeer,
                                [&](const PeerOptions& peer) { return RunSendJob(sendJob, peer); });
         return RunSendJob(sendJob, sendPeer);
@@ -283,7 +336,7 @@ int RunCommand(int argc, char** argv) {
         else
           steps.push_back({field, sendValues.at(name).at(used[name]++)});
       }
-      if (!sendHylafax.server.empty())
+      if (*sendServer)
         return SendToHylafax(sendHylafax, sendPeer,
                              [&](const PeerOptions& peer) { return RunSend(steps, peer); });
       return RunSend(steps, sendPeer);

@@ -138,6 +138,10 @@ struct Client::Connection {
   bool jobMade = false;          // the current job is no longer the default one
   bool lost = false;             // the control connection broke: nothing more is tried on it
   std::set<std::string> jobIds;  // the jobs JNEW made on this connection
+  // The passwords sent: a server may echo one in its reply (hfaxd does, for one it cannot
+  // parse), so the trace and the messages show each as "****". The replies themselves are
+  // kept as received, for what is read from them.
+  std::vector<std::string> secrets;
 
   std::string Where() const { return "HylaFAX server " + server.ToString(); }
 
@@ -160,8 +164,17 @@ struct Client::Connection {
     throw HylafaxError(error.ErrorKind(), Where() + ": " + doing + ": " + error.what());
   }
 
+  std::string Masked(std::string line) const {
+    for (const std::string& secret : secrets) {
+      if (secret.empty()) continue;
+      for (auto at = line.find(secret); at != std::string::npos; at = line.find(secret, at + 4))
+        line.replace(at, secret.size(), "****");
+    }
+    return line;
+  }
+
   void Trace(const std::string& line) const {
-    if (options.Trace) options.Trace(line);
+    if (options.Trace) options.Trace(Masked(line));
   }
 
   void Send(const std::string& line, const std::string& shown) {
@@ -437,11 +450,12 @@ Client::Client(const ServerAddress& server, const Login& login, const ClientOpti
     if (!login.Password)
       c.Fail(Kind::LoginRefused,
              "the server asks a password of " + login.User + " and none was given", reply.Last());
+    c.secrets.push_back(*login.Password);
     reply = c.Command("PASS " + *login.Password, "PASS ****");
   }
   if (reply.Code / 100 != 2)
-    c.Fail(Kind::LoginRefused, "refused the login of " + login.User + ": " + reply.Last(),
-           reply.Last());
+    c.Fail(Kind::LoginRefused, "refused the login of " + login.User + ": " + c.Masked(reply.Last()),
+           c.Masked(reply.Last()));
   c.Expect("TZONE GMT", 2);
   c.Expect("TYPE I", 2);
 }
@@ -691,9 +705,11 @@ std::string Client::Fetch(const std::string& file) {
 void Client::Admin(const std::string& password) {
   Connection& c = *connection_;
   if (HasLineEnd(password)) c.Fail(Kind::LoginRefused, "a line end in the administrator password");
+  c.secrets.push_back(password);
   Reply reply = c.Command("ADMIN " + password, "ADMIN ****");
   if (reply.Code / 100 != 2)
-    c.Fail(Kind::LoginRefused, "refused administrative privileges: " + reply.Last(), reply.Last());
+    c.Fail(Kind::LoginRefused, "refused administrative privileges: " + c.Masked(reply.Last()),
+           c.Masked(reply.Last()));
 }
 
 void Client::Answer(const std::string& modem) {

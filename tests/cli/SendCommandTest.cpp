@@ -243,6 +243,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   2,
                   {"faxbridge: --mode: expected fax or bft, not \"telex\"\n"}},
+        ErrorCase{"a day/month/year date in an option",
+                  {"send", "--to", "555-01-23", "--date", "13.6.2027"},
+                  "",
+                  2,
+                  {"faxbridge: --date: 13 is no month: the date is month/day/year, as WinFax's is "
+                   "(\"13.6.2027\")\n"}},
+        ErrorCase{"a day/month/year date in a job file",
+                  {"send", "--job", "JOB"},
+                  "{\"recipients\": [\n  {\"fax_no\": \"1\", \"date_to_send\": \"31/12/27\"}\n]}",
+                  2,
+                  {"job.json:2:35: recipients[0].date_to_send: 31 is no month"}},
         ErrorCase{"WinFax not running", {"send", "--to", "555-01-23"}, "", 1, {kNotRunning}, false},
         ErrorCase{"WinFax not running to receive", {"receive"}, "", 1, {kNotRunning}, false}));
 
@@ -402,9 +413,11 @@ TEST(FaxbridgeCommand, InspectShowsTheRegistrationsTheEditorsAndTheIdentity) {
 // from it.
 TEST(FaxbridgeCommand, VersionIsTheProjectVersion) {
   TestFolder folder;
-  const auto version = Faxbridge({"--version"}, folder.Path());
-  EXPECT_EQ(version.status, 0) << version.err;
-  EXPECT_EQ(version.out, "faxbridge " FAXBRIDGE_PROJECT_VERSION "\n");
+  for (const char* asked : {"--version", "version"}) {
+    const auto version = Faxbridge({asked}, folder.Path());
+    EXPECT_EQ(version.status, 0) << version.err;
+    EXPECT_EQ(version.out, "faxbridge " FAXBRIDGE_PROJECT_VERSION "\n") << asked;
+  }
   const auto inspect = Faxbridge({"inspect"}, folder.Path());
   EXPECT_TRUE(Holds(inspect.out, "  File version:     " FAXBRIDGE_PROJECT_VERSION ".0\n"))
       << inspect.out;
@@ -504,6 +517,7 @@ namespace {
 struct SubcommandCase {
   std::vector<std::string> args;
   std::vector<std::string> stderrHolds;
+  std::vector<std::string> stderrLacks = {};
 };
 
 std::ostream& operator<<(std::ostream& out, const SubcommandCase& c) {
@@ -520,10 +534,12 @@ TEST_P(UnknownSubcommands, NameTheSubcommandsAndTheNearest) {
   EXPECT_EQ(run.out, "");
   for (const std::string& part : GetParam().stderrHolds)
     EXPECT_TRUE(Holds(run.err, part)) << part << "\nin:\n" << run.err;
+  for (const std::string& part : GetParam().stderrLacks)
+    EXPECT_FALSE(Holds(run.err, part)) << part << "\nin:\n" << run.err;
 }
 
 const char* const kSubcommands =
-    "send, receive, review, inspect, form, status, cancel, received, serve, help";
+    "send, receive, review, inspect, form, status, cancel, inbox, serve, help, version";
 
 INSTANTIATE_TEST_SUITE_P(
     FaxbridgeCommand, UnknownSubcommands,
@@ -535,7 +551,20 @@ INSTANTIATE_TEST_SUITE_P(
                        {"\"shwo\" is not a subcommand of faxbridge form; did you mean \"show\"?",
                         "show, convert, edit"}},
         SubcommandCase{{"form"}, {"faxbridge form needs a subcommand: show, convert, edit"}},
-        SubcommandCase{{"help", "form", "eidt"}, {"did you mean \"edit\"?"}}));
+        SubcommandCase{{"help", "form", "eidt"}, {"did you mean \"edit\"?"}},
+        // A word far from every name gets no hint; a name typed in part gets the whole.
+        SubcommandCase{
+            {"nosuch"},
+            {"faxbridge: \"nosuch\" is not a subcommand of faxbridge. The subcommands: "},
+            {"did you mean"}},
+        SubcommandCase{{"inb"}, {"did you mean \"inbox\"?"}},
+        SubcommandCase{{"recieved"}, {"did you mean \"receive\"?"}, {"received,"}},
+        SubcommandCase{{"--bogus", "send"},
+                       {"faxbridge: --bogus is not an option of faxbridge (before a subcommand: "
+                        "-h/--help, --version)"}},
+        // The parser's own messages carry the command's name too.
+        SubcommandCase{{"send", "--nosuch"},
+                       {"faxbridge: The following argument was not expected: --nosuch\n"}}));
 
 }  // namespace
 

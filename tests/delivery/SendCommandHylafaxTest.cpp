@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "EnvironmentScope.h"
 #include "Ghostscript.h"
 #include "HylafaxServer.h"
 #include "RunProgram.h"
@@ -19,28 +20,6 @@ namespace {
 
 using namespace testing_support;
 namespace fs = std::filesystem;
-
-// The variable set for the programs the test runs, for the life of the object.
-class EnvironmentScope {
- public:
-  EnvironmentScope(const char* name, const char* value) : name_(name) {
-    if (const char* was = std::getenv(name)) was_ = was;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~EnvironmentScope() {
-    if (was_)
-      setenv(name_, was_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> was_;
-};
 
 struct CommandRun {
   int status;
@@ -194,6 +173,55 @@ TEST_F(SendToHylafax, LogsInWithThePasswordFromAFileOrTheEnvironmentOnly) {
             std::string::npos);
 }
 
+// --hylafax given alone: the server and the user from the environment (FAXSERVER, FAXUSER),
+// then the settings file; an option over the environment over the file. The user is read
+// back as the owner of the server's job.
+TEST_F(SendToHylafax, TheServerAndUserComeFromTheOptionThenTheEnvironmentThenTheSettingsFile) {
+  WriteFileBytes(dir_ / "letter.ps", "%!PS-Adobe-3.0\nshowpage\n");
+  const std::string down = "127.0.0.1:1";
+  struct Case {
+    const char* what;
+    std::string option, variable, file;              // the server each names ("": none)
+    std::string userOption, userVariable, userFile;  // the user each names
+    int status;
+    const char* owner;  // of the job made; or what the message holds
+  };
+  const std::vector<Case> cases = {
+      {"the environment alone", "", Open(), "", "", "env-user", "", 0, "env-user"},
+      {"the settings file alone", "", "", Open(), "", "", "file-user", 0, "file-user"},
+      {"the option over the environment", Open(), down, "", "opt-user", "env-user", "", 0,
+       "opt-user"},
+      {"the environment over the file", "", Open(), down, "", "env-user", "file-user", 0,
+       "env-user"},
+      {"none", "", "", "", "", "", "", 2, "set FAXSERVER"}};
+  int number = 0;
+  for (const Case& c : cases) {
+    const fs::path home = dir_ / ("config-" + std::to_string(++number));
+    fs::create_directories(home / "faxbridge");
+    std::string settings = "# the server named once\n";
+    if (!c.file.empty()) settings += "hylafax = " + c.file + "\n";
+    if (!c.userFile.empty()) settings += "user = " + c.userFile + "\n";
+    WriteFileBytes(home / "faxbridge" / "config", settings);
+    EnvironmentScope config("XDG_CONFIG_HOME", home.string().c_str());
+    EnvironmentScope server("FAXSERVER", c.variable.empty() ? nullptr : c.variable.c_str());
+    EnvironmentScope user("FAXUSER", c.userVariable.empty() ? nullptr : c.userVariable.c_str());
+    const std::string fax = "555-61-0" + std::to_string(number);
+    std::vector<std::string> args = {"--hylafax"};
+    if (!c.option.empty()) args.push_back(c.option);
+    if (!c.userOption.empty()) args.insert(args.end(), {"--user", c.userOption});
+    args.insert(args.end(), {"--to", fax, "--attachment", (dir_ / "letter.ps").string()});
+    const CommandRun run = Faxbridge(args);
+    ASSERT_EQ(run.status, c.status) << c.what << ": " << run.err;
+    if (c.status != 0) {
+      EXPECT_NE(run.err.find(c.owner), std::string::npos) << c.what << ": " << run.err;
+      continue;
+    }
+    const auto jobs = JobsPrinted(run.out);
+    ASSERT_EQ(jobs.count(fax), 1u) << c.what << ": " << run.out;
+    EXPECT_EQ(open_.ScheduledJobFile(jobs.at(fax))["owner"], c.owner) << c.what;
+  }
+}
+
 TEST_F(SendToHylafax, FailsNamingTheServerAndWhatItRefusedLeavingNoJob) {
   WriteFileBytes(dir_ / "letter.txt", "Dear Sir,\r\n");
   const std::string letter = (dir_ / "letter.txt").string();
@@ -212,11 +240,11 @@ TEST_F(SendToHylafax, FailsNamingTheServerAndWhatItRefusedLeavingNoJob) {
        2,
        "faxbridge: --attachment: cannot read \"" + (dir_ / "gone.ps").string() + "\""},
       {"a date that does not parse",
-       {"--hylafax", Open(), "--to", "555-60-03", "--time", "18:30", "--date", "14.03.2024",
+       {"--hylafax", Open(), "--to", "555-60-03", "--time", "18:30", "--date", "02.30.2024",
         "--attachment", letter},
        1,
        "faxbridge: the job was not sent to HylaFAX server " + Open() +
-           ": recipient 1 (555-60-03): the date to send \"14.03.2024\" is not a date"},
+           ": recipient 1 (555-60-03): the date to send \"02.30.2024\" is not a date"},
       {"nothing to send",
        {"--hylafax", Open(), "--to", "555-60-04"},
        1,
@@ -233,7 +261,7 @@ TEST_F(SendToHylafax, FailsNamingTheServerAndWhatItRefusedLeavingNoJob) {
       {"--user alone",
        {"--user", "tester", "--to", "555-60-07", "--attachment", letter},
        2,
-       "--user requires --hylafax"},
+       "faxbridge: --user requires --hylafax"},
   };
   for (const auto& c : cases) {
     const CommandRun run = Faxbridge(c.args);

@@ -361,6 +361,8 @@ TEST_F(HylafaxPasswordClient, LogsInOnlyWithTheRightPasswordAndNeverShowsIt) {
   };
   const std::vector<Case> refused = {{"no password", std::nullopt},
                                      {"a wrong password", "wrong-" + server_.Password},
+                                     // hfaxd echoes a PASS it cannot parse in its reply
+                                     {"a password the server echoes", "echoed " + server_.Password},
                                      {"an empty password", ""}};
   for (const auto& c : refused) {
     trace_.clear();
@@ -372,7 +374,10 @@ TEST_F(HylafaxPasswordClient, LogsInOnlyWithTheRightPasswordAndNeverShowsIt) {
       EXPECT_FALSE(error.Transient());
       EXPECT_NE(std::string(error.what()).find(server_.User), std::string::npos);
       if (c.password && !c.password->empty()) {
-        EXPECT_EQ(std::string(error.what()).find(*c.password), std::string::npos);
+        EXPECT_EQ(std::string(error.what()).find(*c.password), std::string::npos) << c.what;
+        EXPECT_EQ(error.ServerReply().find(*c.password), std::string::npos) << c.what;
+        for (const auto& line : trace_)
+          EXPECT_EQ(line.find(*c.password), std::string::npos) << c.what << ": " << line;
       }
     }
   }

@@ -1,4 +1,4 @@
-// faxbridge status, cancel and received against the private HylaFAX server, through the built
+// faxbridge status, cancel and inbox against the private HylaFAX server, through the built
 // program; what they did is read back from the server's own files and faxstat.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 
 #include <hylafax/Client.h>
 
+#include "EnvironmentScope.h"
 #include "HylafaxServer.h"
 
 namespace {
@@ -62,10 +63,15 @@ TEST_F(ServerCommand, StatusListsTheJobsAndOneJobsParameters) {
   const std::string id = SubmitOne("555-31-41", "Status Reader");
   auto run = Faxbridge({"status"});
   ASSERT_EQ(run.status, 0) << run.err;
-  const auto line = run.out.find("\n" + id + " ");
-  ASSERT_TRUE(run.out.rfind(id + " ", 0) == 0 || line != std::string::npos) << run.out;
+  EXPECT_EQ(run.out.rfind("JOB   STATE    NUMBER           RECIPIENT            PAGES", 0), 0u)
+      << run.out;
+  EXPECT_NE(run.out.find("\n" + id + " "), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("555-31-41"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("Status Reader"), std::string::npos) << run.out;
+  run = Faxbridge({"status", "--no-header"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.find("JOB "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(id + " "), std::string::npos) << run.out;
 
   run = Faxbridge({"status", "--json"});
   ASSERT_EQ(run.status, 0) << run.err;
@@ -95,13 +101,15 @@ TEST_F(ServerCommand, CancelRemovesAJobAndRefusesAnUnknownOneWithTheServersWords
   EXPECT_NE(run.err.find("does not exist"), std::string::npos) << run.err;
 }
 
-TEST_F(ServerCommand, ReceivedListsTheFaxAndFetchesItByteForByte) {
+TEST_F(ServerCommand, InboxListsTheFaxAndFetchesItByteForByte) {
   const auto tiff = server_.Spool / "recvq" / "fax00000001.tif";
   if (!std::filesystem::exists(tiff)) GTEST_SKIP() << "no received fax (ghostscript missing)";
-  auto run = Faxbridge({"received"});
+  auto run = Faxbridge({"inbox"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("fax00000001.tif"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("pages 2"), std::string::npos) << run.out;
+  // Its old name lists the same (and is used below).
+  EXPECT_EQ(Faxbridge({"received"}).out, run.out);
   const auto to = folder_ / "fetched.tif";
   run = Faxbridge({"received", "--fetch", "fax00000001.tif", "--to", to.string()});
   ASSERT_EQ(run.status, 0) << run.err;
@@ -133,15 +141,100 @@ TEST_F(ServerCommand, ReceivedListsTheFaxAndFetchesItByteForByte) {
   EXPECT_EQ(run.status, 2) << run.err;
 }
 
+// Without --hylafax, the server and user of FAXSERVER and FAXUSER, else of the settings file;
+// the option over both.
+TEST_F(ServerCommand, TheServerAndUserComeFromTheEnvironmentElseTheSettingsFile) {
+  const std::string id = SubmitOne("555-62-01", "Named Once");
+  std::filesystem::create_directories(folder_ / "faxbridge");
+  std::ofstream(folder_ / "faxbridge" / "config")
+      << "hylafax = " << server_.Address.ToString() << "\nuser = tester\n";
+  const auto status = [&](std::vector<std::string> args) {
+    return Plain(testing_support::RunProgram(FAXBRIDGE_EXE, args, folder_));
+  };
+  const std::string config = folder_.string();
+  for (const char* from : {"environment", "settings file"}) {
+    const bool environment = from == std::string("environment");
+    const char* settings = environment ? "/nonexistent" : config.c_str();
+    testing_support::EnvironmentScope home("XDG_CONFIG_HOME", settings);
+    testing_support::EnvironmentScope appData("APPDATA", settings);  // on Windows
+    const std::string address = server_.Address.ToString();
+    testing_support::EnvironmentScope server("FAXSERVER", environment ? address.c_str() : nullptr);
+    testing_support::EnvironmentScope user("FAXUSER", environment ? "tester" : nullptr);
+    auto run = status({"status", "--no-header"});
+    ASSERT_EQ(run.status, 0) << from << ": " << run.err;
+    EXPECT_NE(run.out.find(id + " "), std::string::npos) << from << ": " << run.out;
+    // --hylafax over both.
+    run = status({"status", "--hylafax", "127.0.0.1:1"});
+    EXPECT_EQ(run.status, 1) << from << ": " << run.err;
+    EXPECT_NE(run.err.find("127.0.0.1:1"), std::string::npos) << run.err;
+  }
+}
+
 TEST_F(ServerCommand, AServerThatIsDownOrAWrongCallGiveTheirExitStatus) {
   server_.Address.Port = 1;
   auto run = Faxbridge({"status"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("127.0.0.1:1"), std::string::npos) << run.err;
-  run = Plain(testing_support::RunProgram(FAXBRIDGE_EXE, {"status"}, folder_));
-  EXPECT_EQ(run.status, 2) << run.err;
+  {
+    // No server named anywhere.
+    testing_support::EnvironmentScope home("XDG_CONFIG_HOME", folder_.string().c_str());
+    testing_support::EnvironmentScope appData("APPDATA", folder_.string().c_str());
+    testing_support::EnvironmentScope server("FAXSERVER", nullptr);
+    const std::string settings = (folder_ / "faxbridge" / "config").string();
+    run = Plain(testing_support::RunProgram(FAXBRIDGE_EXE, {"status"}, folder_));
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("--hylafax HOST[:PORT] or --outbox DIR is required (no server is "
+                           "named in FAXSERVER or in " +
+                           settings + ")"),
+              std::string::npos)
+        << run.err;
+    run = Plain(testing_support::RunProgram(FAXBRIDGE_EXE, {"inbox"}, folder_));
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(
+        run.err.find("set FAXSERVER, or write \"hylafax = HOST[:PORT]\" in " + settings + "\n"),
+        std::string::npos)
+        << run.err;
+  }
   run = Faxbridge({"received", "--fetch", "fax00000001.tif"});
   EXPECT_EQ(run.status, 2) << run.err;
+}
+
+// -v/--verbose shows the exchange on standard error, never the password: not the one sent, and
+// not one the server echoes (hfaxd does, for a PASS it cannot parse).
+TEST(ServerVerboseCommand, ShowsTheExchangeWithThePasswordMasked) {
+  const auto server = testing_support::FindHylafaxServer(true);
+  if (!server) GTEST_SKIP() << "no private HylaFAX server (FAXBRIDGE_HYLAFAX_DIR)";
+  const auto folder = server->Spool.parent_path() / "verbose-command";
+  std::filesystem::create_directories(folder);
+  struct Case {
+    std::string password;
+    int status;
+    const char* replyToPass;
+  };
+  for (const Case& c : {Case{server->Password, 0, "<- 230 "},
+                        Case{"echoed " + server->Password, 1, "<- 500 'PASS ****'"}}) {
+    std::ofstream(folder / "password.txt", std::ios::binary) << c.password << "\n";
+    for (const char* command : {"status", "inbox"}) {
+      const auto run = Plain(testing_support::RunProgram(
+          FAXBRIDGE_EXE,
+          {command, "--hylafax", server->Address.ToString(), "--user", server->User,
+           "--password-file", (folder / "password.txt").string(), "-v"},
+          folder));
+      EXPECT_EQ(run.status, c.status) << run.err;
+      for (const std::string& line :
+           {std::string("faxbridge: <- 220 "), "faxbridge: -> USER " + server->User,
+            std::string("faxbridge: -> PASS ****\n"), std::string("faxbridge: ") + c.replyToPass})
+        EXPECT_NE(run.err.find(line), std::string::npos) << line << " in:\n" << run.err;
+      EXPECT_EQ((run.out + run.err).find(server->Password), std::string::npos) << run.err;
+    }
+  }
+  // Without it, no exchange.
+  const auto run = Plain(testing_support::RunProgram(
+      FAXBRIDGE_EXE,
+      {"status", "--hylafax", server->Address.ToString(), "--user", server->User, "--password-file",
+       (folder / "password.txt").string()},
+      folder));
+  EXPECT_EQ(run.err.find("-> USER"), std::string::npos) << run.err;
 }
 
 TEST(ServerReceiveCommand, AnswerWithoutAModemIsRefusedWithTheServersWords) {
