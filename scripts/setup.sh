@@ -13,6 +13,8 @@ native+=(doxygen help2man pkg-config man-db)
 native+=(libtiff-dev libpng-dev)
 windows=(g++-mingw-w64-i686 g++-mingw-w64-x86-64-posix wine wine32:i386 wine64 xvfb xauth
   imagemagick)
+# The Windows Installer packages (scripts/make-msi.py) and their tables (msiinfo).
+windows+=(wixl msitools)
 
 want=("${native[@]}")
 if [[ "${1:-}" != "--native-only" ]]; then want+=("${windows[@]}"); fi
