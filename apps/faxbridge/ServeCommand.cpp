@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Autostart.h"
 #include "Commands.h"
 #include "HylafaxSend.h"
 #include "UsageError.h"
@@ -37,6 +38,8 @@ struct ServeCommand::Options {
   std::string log;
   std::string answerModem;
   std::string adminPasswordFile;
+  bool installAutostart = false;
+  bool removeAutostart = false;
 };
 
 ServeCommand::ServeCommand(CLI::App& app) : options_(std::make_unique<Options>()) {
@@ -46,9 +49,11 @@ ServeCommand::ServeCommand(CLI::App& app) : options_(std::make_unique<Options>()
       "Answer programs written for WinFax over DDE as WinFax does (Windows): keep each job in the "
       "outbox and deliver it to a HylaFAX server");
   CLI::App& serve = *o.command;
-  serve.add_option("--outbox", o.outbox, "The folder the jobs are kept in, one file each")
-      ->type_name("DIR")
-      ->required();
+  serve
+      .add_option("--outbox", o.outbox,
+                  "The folder the jobs are kept in, one file each (required but for "
+                  "--remove-autostart)")
+      ->type_name("DIR");
   AddHylafaxOptions(serve, o.hylafax,
                     "Deliver each job to the HylaFAX server on HOST (port 4559 unless given); "
                     "without it the jobs stay in the outbox");
@@ -64,6 +69,13 @@ ServeCommand::ServeCommand(CLI::App& app) : options_(std::make_unique<Options>()
                     ->type_name("FILE");
   modem->needs(admin);
   admin->needs(modem);
+  auto* install = serve.add_flag("--install-autostart", o.installAutostart,
+                                 "Do not serve now: have Windows start serve with these options at "
+                                 "each logon of this user (the user's Run key)");
+  serve
+      .add_flag("--remove-autostart", o.removeAutostart,
+                "Do not serve now: no longer start serve at logon")
+      ->excludes(install);
   serve.footer(
       "It runs until Ctrl+C, the console is closed or the user logs off; jobs not delivered by "
       "then stay pending in the outbox and are delivered when it serves the outbox again.\n"
@@ -76,10 +88,33 @@ ServeCommand::ServeCommand(CLI::App& app) : options_(std::make_unique<Options>()
 
 ServeCommand::~ServeCommand() = default;
 
+namespace {
+
+// --install-autostart, --remove-autostart and the outbox every other serve needs: the exit
+// status when one of the first two was given.
+std::optional<int> RunAutostartOptions(const ServeCommand::Options& o) {
+  if (o.removeAutostart) {
+    std::printf(RemoveAutostart() ? "faxbridge serve: no longer started at logon\n"
+                                  : "faxbridge serve: was not started at logon; nothing removed\n");
+    return kExitDone;
+  }
+  if (o.outbox.empty()) throw UsageError("serve: --outbox is required");
+  if (!o.installAutostart) return std::nullopt;
+  if (!o.hylafax.server.empty()) HylafaxAddress(o.hylafax);  // a usage error now, not at logon
+  InstallAutostart({L"--outbox", L"--log", L"--admin-password-file", L"--password-file"});
+  std::printf(
+      "faxbridge serve: started at each logon with these options (the entry \"faxbridge serve\" "
+      "of the user's Run key); --remove-autostart removes it\n");
+  return kExitDone;
+}
+
+}  // namespace
+
 #ifndef _WIN32
 
 std::optional<int> ServeCommand::Run() {
   if (!*options_->command) return std::nullopt;
+  if (const auto status = RunAutostartOptions(*options_)) return status;
   std::fprintf(stderr,
                "faxbridge serve: needs Windows' DDE (DDEML), which programs written for WinFax "
                "speak; there is none here\n");
@@ -167,6 +202,7 @@ std::string Recipients(const winfax::FaxJob& job) {
 
 std::optional<int> ServeCommand::Run() {
   if (!*options_->command) return std::nullopt;
+  if (const auto status = RunAutostartOptions(*options_)) return status;
   const Options& o = *options_;
   EventLog log(kPrefix);
   if (!o.log.empty()) {
@@ -194,6 +230,12 @@ std::optional<int> ServeCommand::Run() {
   std::unique_ptr<winfax::OutboxLock> lock;
   try {
     lock = std::make_unique<winfax::OutboxLock>(o.outbox);
+  } catch (const winfax::OutboxInUseError& e) {
+    // Started again, at logon or by hand, while one serves: that one goes on taking the jobs.
+    log.Write(std::string("cannot serve: ") + e.what() +
+              ": another faxbridge serve is running on it already and goes on taking the "
+              "hosts' jobs; this one ends");
+    return kExitStepFailed;
   } catch (const std::exception& e) {
     log.Write(std::string("cannot serve: ") + e.what());
     return kExitStepFailed;

@@ -36,4 +36,17 @@ TEST(ServeCommand, NeedsAnOutbox) {
   EXPECT_NE(run.err.find("--outbox"), std::string::npos) << run.err;
 }
 
+// The Run key is Windows': off Windows, either option is a usage error that says so.
+TEST(ServeCommand, StartAtLogonIsOnlyOnWindows) {
+  TestFolder folder;
+  const std::vector<std::vector<std::string>> calls = {
+      {"serve", "--outbox", "outbox", "--install-autostart"}, {"serve", "--remove-autostart"}};
+  for (const auto& args : calls) {
+    const auto run = Faxbridge(args, folder.Path());
+    EXPECT_EQ(run.status, 2) << testing::PrintToString(args);
+    EXPECT_NE(run.err.find("only on Windows"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "outbox"));
+  }
+}
+
 }  // namespace
