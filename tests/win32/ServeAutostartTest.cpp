@@ -1,9 +1,11 @@
 // faxbridge serve --install-autostart and --remove-autostart under Wine: the entry of the user's
-// Run key, read back with reg query and started as Windows starts it at logon.
+// Run key, read back with reg query and started as Windows starts it at logon; and the settings
+// of %APPDATA%\faxbridge\serve.ini it then serves with.
 #include <windows.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,6 +115,64 @@ TEST_F(ServeAutostart, TheEntryStartsServeAndASecondStartSaysOneServesAlready) {
   EXPECT_TRUE(Holds(second.Err(), "another faxbridge serve is running on it already"))
       << second.Err();
   EXPECT_EQ(first.Stop(), 0) << first.Err();
+}
+
+// The settings file of an APPDATA of the test's own, which the programs it starts inherit.
+class ServeSettings : public ServeAutostart {
+ protected:
+  void SetUp() override {
+    ServeAutostart::SetUp();
+    const DWORD n = GetEnvironmentVariableA("APPDATA", nullptr, 0);
+    if (n > 0) {
+      old_.resize(n);
+      old_.resize(GetEnvironmentVariableA("APPDATA", old_.data(), n));
+    }
+    fs::create_directories(appdata_ / "faxbridge");
+    SetEnvironmentVariableA("APPDATA", appdata_.string().c_str());
+  }
+  void TearDown() override {
+    SetEnvironmentVariableA("APPDATA", old_.empty() ? nullptr : old_.c_str());
+    ServeAutostart::TearDown();
+  }
+  fs::path appdata_ = folder_.Path() / "appdata";
+  fs::path file_ = appdata_ / "faxbridge" / "serve.ini";
+  std::string old_;
+};
+
+// An entry of `serve` alone serves with the settings; an option given wins over its setting.
+TEST_F(ServeSettings, ServeServesWithTheSettingsAndTheOptionsGivenWin) {
+  const fs::path fromFile = folder_.Path() / "outbox from the file";
+  const fs::path given = folder_.Path() / "outbox given";
+  const fs::path log = folder_.Path() / "serve.log";
+  std::ofstream(file_) << "; serve at logon\noutbox = " << Windows(fromFile) << "\nlog = \""
+                       << Windows(log) << "\"\n";
+  const ProgramRun shown = Faxbridge({"serve", "--settings"}, folder_.Path());
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_TRUE(Holds(shown.out, "settings from " + Windows(file_))) << shown.out;
+  EXPECT_TRUE(Holds(shown.out, "outbox = " + Windows(fromFile) + "  (line 2)")) << shown.out;
+
+  ASSERT_EQ(Faxbridge({"serve", "--install-autostart"}, folder_.Path()).status, 0);
+  const std::string entry = EntryShown(folder_.Path());
+  EXPECT_EQ(entry, "\"" + fs::path(FAXBRIDGE_EXE).make_preferred().string() + "\" serve");
+  {
+    ServeProcess serve(entry, log, folder_.Path() / "entry.err");
+    ASSERT_TRUE(serve.Serving()) << serve.Err();
+    EXPECT_TRUE(Holds(serve.Log(), "the outbox " + Windows(fromFile) + ",")) << serve.Log();
+    EXPECT_EQ(serve.Stop(), 0) << serve.Err();
+  }
+  ServeProcess serve(entry + " --outbox \"" + Windows(given) + "\"", log,
+                     folder_.Path() / "given.err");
+  ASSERT_TRUE(serve.Serving()) << serve.Err();
+  EXPECT_TRUE(Holds(serve.Log(), "the outbox " + Windows(given) + ",")) << serve.Log();
+  EXPECT_EQ(serve.Stop(), 0) << serve.Err();
+}
+
+// What the file cannot take stops serve before it serves, naming the file and line.
+TEST_F(ServeSettings, AnUnknownSettingStopsServeNamingTheFileAndLine) {
+  std::ofstream(file_) << "outbox = C:\\faxes\nfax-server = fax.example.com\n";
+  const ProgramRun run = Faxbridge({"serve"}, folder_.Path());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_TRUE(Holds(run.err, Windows(file_) + ":2: unknown setting \"fax-server\"")) << run.err;
 }
 
 }  // namespace
