@@ -15,8 +15,13 @@ fail() { echo "installer: $*"; failures=$((failures + 1)); }
 unix_path() { winepath -u "$1" 2>/dev/null | tr -d '\r'; }
 windows_value() { wine cmd /c echo "$1" 2>/dev/null | tr -d '\r'; }
 product_code() { msiinfo export "$1" Property | tr -d '\r' | sed -n 's/^ProductCode\t//p'; }
+# A 64-bit package registers in the 64-bit view of the registry and installs in the 64-bit
+# Program Files, which Wine's cmd and reg (32-bit programs) see under other names.
+if [[ "$arch" == win64 ]]; then view=(/reg:64) program_files_variable=%ProgramW6432%; else
+  view=() program_files_variable=%ProgramFiles%; fi
 installed() {  # installed CODE: the product is registered
-  wine reg query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$1" >/dev/null 2>&1
+  wine reg query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$1" "${view[@]}" \
+    >/dev/null 2>&1
 }
 
 name=$(basename "$tree")               # faxbridge-1.0.0-win32
@@ -35,7 +40,7 @@ new_code=$(product_code "$new_msi")
 [[ -n "$old_code" && "$old_code" != "$new_code" ]] ||
   { echo "installer: the packages' product codes are '$old_code' and '$new_code'"; exit 1; }
 
-program_files=$(windows_value '%ProgramFiles%')
+program_files=$(windows_value "$program_files_variable")
 install_dir=$(unix_path "$program_files\\faxbridge")
 appdata=$(unix_path "$(windows_value '%APPDATA%')")
 start_menu=$(unix_path "$(windows_value '%APPDATA%')\\Microsoft\\Windows\\Start Menu\\Programs\\faxbridge")
