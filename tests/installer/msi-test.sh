@@ -2,8 +2,9 @@
 # The Windows Installer package under Wine, in the prefix the caller started (scripts/wine.sh):
 #   msi-test.sh TREE ARCH SCRATCH   TREE an unpacked Windows release zip, ARCH win32 or win64
 # Makes the package of TREE's version and of the next one (scripts/make-msi.py), installs the
-# first silently, runs the installed command, upgrades to the second, and uninstalls: the
-# program's files and Start-menu entries come and go, the user's outbox and settings stay.
+# first silently, runs the installed command (serve taking a job from send over DDE), upgrades to
+# the second, and uninstalls: the program's files and Start-menu entries come and go, the
+# user's outbox and settings stay.
 set -uo pipefail
 tree=$1 arch=$2 scratch=$3
 here=$(cd "$(dirname "$0")" && pwd)
@@ -71,10 +72,9 @@ holds_program() {  # holds_program WHEN: the installed files and entries are all
 
 # The user's own files, which the installer never touches.
 settings=$appdata/faxbridge/serve.ini
-job=$appdata/faxbridge/outbox/job-kept.json
 user_files_kept() {  # user_files_kept WHEN
   [[ "$(cat "$settings" 2>/dev/null)" == "outbox = kept" ]] || fail "$1: the settings are lost"
-  [[ "$(cat "$job" 2>/dev/null)" == "{}" ]] || fail "$1: the outbox's job is lost"
+  cmp -s "$job" "$scratch/job.json" || fail "$1: the outbox's job is lost"
 }
 
 echo "installer: msiexec /i $(basename "$old_msi") /qn"
@@ -82,9 +82,47 @@ wine msiexec /i "$(winepath -w "$old_msi")" /qn || fail "the install failed"
 installed "$old_code" || fail "$version is not registered after its install"
 holds_program "after the install"
 
-mkdir -p "$(dirname "$job")"
+# The installed serve takes a host's job (the installed command's send, over DDE) into an outbox
+# of the user's.
+appdata_win=$(windows_value '%APPDATA%')
+exe="$program_files\\faxbridge\\bin\\faxbridge.exe"
+run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+mkdir -p "$appdata/faxbridge"
+wine "$exe" serve --outbox "$appdata_win\\faxbridge\\outbox" --install-autostart \
+  >"$scratch/autostart.log" 2>&1 || fail "--install-autostart failed: $(cat "$scratch/autostart.log")"
+entry=$(wine reg query "$run_key" /v "faxbridge serve" 2>/dev/null | tr -d '\r' |
+  sed -n 's/^ *faxbridge serve *REG_SZ *//p')
+[[ "$entry" == "\"$program_files\\faxbridge\\bin\\faxbridge.exe\" serve --outbox "* ]] ||
+  fail "the Run entry is not the installed serve's: $entry"
+# Started as the entry says: its words, split as Windows splits them (they hold no escaped quote).
+mapfile -d '' words < <(python3 -c 'import re, sys
+for w in re.findall(r"\"[^\"]*\"|[^ \t]+", sys.argv[1]): sys.stdout.write(w.strip("\"") + "\0")' "$entry")
+wine "${words[@]}" >"$scratch/serve.err" 2>&1 &
+serve_pid=$!
+for _ in $(seq 600); do
+  grep -q "serving FAXMNG32" "$scratch/serve.err" && break
+  kill -0 "$serve_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if grep -q "serving FAXMNG32" "$scratch/serve.err"; then
+  wine "$exe" send --job "$(winepath -w "$root/apps/faxbridge/examples/worked-example.json")" \
+    >"$scratch/send.log" 2>&1 || { cat "$scratch/send.log"; fail "the installed send failed"; }
+  for _ in $(seq 300); do
+    compgen -G "$appdata/faxbridge/outbox/job-*.json" >/dev/null && break
+    sleep 0.1
+  done
+else
+  fail "the installed serve did not serve: $(cat "$scratch/serve.err")"
+fi
+kill -INT "$serve_pid" 2>/dev/null
+for _ in $(seq 100); do kill -0 "$serve_pid" 2>/dev/null || break; sleep 0.1; done
+kill -KILL "$serve_pid" 2>/dev/null
+wait "$serve_pid" 2>/dev/null
+taken=("$appdata"/faxbridge/outbox/job-*.json)
+[[ -f "${taken[0]}" ]] || fail "the installed serve kept no job: $(cat "$scratch/serve.err")"
+job=${taken[0]}
+cp "$job" "$scratch/job.json"
 printf 'outbox = kept\n' >"$settings"
-printf '{}\n' >"$job"
 
 echo "installer: msiexec /i $(basename "$new_msi") /qn (an upgrade)"
 wine msiexec /i "$(winepath -w "$new_msi")" /qn || fail "the upgrade failed"
@@ -100,6 +138,7 @@ wine msiexec /x "$(winepath -w "$new_msi")" /qn || fail "the uninstall failed"
 [[ ! -e "$start_menu" ]] || fail "the Start-menu entries are left behind"
 user_files_kept "after the uninstall"
 rm -rf "$appdata/faxbridge"
+wine reg delete "$run_key" /v "faxbridge serve" /f >/dev/null 2>&1
 
 [[ $failures -eq 0 ]] && echo "installer: installed, upgraded and removed $arch" ||
   echo "installer: $failures failures"
