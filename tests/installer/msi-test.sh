@@ -97,6 +97,7 @@ entry=$(wine reg query "$run_key" /v "faxbridge serve" 2>/dev/null | tr -d '\r' 
 # Started as the entry says: its words, split as Windows splits them (they hold no escaped quote).
 mapfile -d '' words < <(python3 -c 'import re, sys
 for w in re.findall(r"\"[^\"]*\"|[^ \t]+", sys.argv[1]): sys.stdout.write(w.strip("\"") + "\0")' "$entry")
+[[ ${#words[@]} -gt 0 ]] || words=("$exe" serve --outbox "$appdata_win\\faxbridge\\outbox")
 wine "${words[@]}" >"$scratch/serve.err" 2>&1 &
 serve_pid=$!
 for _ in $(seq 600); do
