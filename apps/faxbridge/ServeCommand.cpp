@@ -117,8 +117,6 @@ ServeCommand::~ServeCommand() = default;
 
 namespace {
 
-// --remove-autostart, the settings file, --settings, the outbox every other serve needs and
-// --install-autostart: the exit status when serve is not to serve.
 // The settings file's values for the options not given; with --settings, what it holds.
 std::optional<int> ApplySettings(ServeCommand::Options& o) {
   std::vector<std::string> names;
@@ -164,7 +162,9 @@ void CheckNeeds(const ServeCommand::Options& o) {
                                           : "--admin-password-file needs --answer-modem");
 }
 
-std::optional<int> RunAutostartOptions(ServeCommand::Options& o) {
+// --remove-autostart, the settings file, --settings, the outbox every other serve needs and
+// --install-autostart: the exit status when serve is not to serve.
+std::optional<int> RunWithoutServing(ServeCommand::Options& o) {
   if (o.removeAutostart) {
     std::printf(RemoveAutostart() ? "faxbridge serve: no longer started at logon\n"
                                   : "faxbridge serve: was not started at logon; nothing removed\n");
@@ -189,7 +189,7 @@ std::optional<int> RunAutostartOptions(ServeCommand::Options& o) {
 
 std::optional<int> ServeCommand::Run() {
   if (!*options_->command) return std::nullopt;
-  if (const auto status = RunAutostartOptions(*options_)) return status;
+  if (const auto status = RunWithoutServing(*options_)) return status;
   std::fprintf(stderr,
                "faxbridge serve: needs Windows' DDE (DDEML), which programs written for WinFax "
                "speak; there is none here\n");
@@ -277,7 +277,7 @@ std::string Recipients(const winfax::FaxJob& job) {
 
 std::optional<int> ServeCommand::Run() {
   if (!*options_->command) return std::nullopt;
-  if (const auto status = RunAutostartOptions(*options_)) return status;
+  if (const auto status = RunWithoutServing(*options_)) return status;
   const Options& o = *options_;
   EventLog log(kPrefix);
   if (!o.log.empty()) {
