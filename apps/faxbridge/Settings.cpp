@@ -34,6 +34,8 @@ Settings ReadSettings(const std::filesystem::path& file, const std::vector<std::
   settings.found = true;
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
+    // Notepad starts a UTF-8 file with a byte order mark.
+    if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
     const std::string where = file.string() + ":" + std::to_string(number) + ": ";
     const std::string text = Trimmed(line);
     if (text.empty() || text[0] == '#' || text[0] == ';') continue;

@@ -1,5 +1,6 @@
 // A settings file: one "name = value" a line; blank lines and lines starting with # or ; are
 // passed over, a value may stand in double quotes (kept as it is inside them). Each name once.
+// UTF-8, with or without a byte order mark.
 #pragma once
 
 #include <filesystem>

@@ -23,13 +23,14 @@ fs::path Written(const fs::path& file, const std::string& text) {
   return file;
 }
 
+// As Notepad writes it: a byte order mark, CR LF line ends.
 TEST(Settings, TakesNamesAndValuesPassingOverCommentsAndBlankLines) {
   testing_support::ScratchFolder folder("settings");
-  const auto settings = ReadSettings(
-      Written(folder.Path() / "serve.ini",
-              "# a comment\r\n\r\n  outbox = \"C:\\My Faxes\\ \"  \r\n; another\nhylafax=fax:4559\n"
-              "log =\n"),
-      kKnown);
+  const auto settings = ReadSettings(Written(folder.Path() / "serve.ini",
+                                             "\xEF\xBB\xBF# a comment\r\n\r\n  outbox = \"C:\\My "
+                                             "Faxes\\ \"  \r\n; another\nhylafax=fax:4559\n"
+                                             "log =\n"),
+                                     kKnown);
   EXPECT_TRUE(settings.found);
   EXPECT_EQ(settings.values,
             (std::map<std::string, std::string>{
@@ -56,6 +57,7 @@ TEST(Settings, RefusesWhatItDoesNotKnowNamingTheFileAndLine) {
       {"# fine\nsecret\n", ":2: not \"name = value\""},
       {"outbox = a\n\noutbox = b\n", ":3: \"outbox\" is set already, on line 1"},
       {"[serve]\n", ":1: not \"name = value\""},
+
   };
   for (const Case& c : cases) {
     Written(file, c.text);
