@@ -16,6 +16,8 @@ native=(clang libclang-rt-14-dev clang-format googletest libgtest-dev libbenchma
 native+=(doxygen help2man pkg-config man-db)
 windows=(g++-mingw-w64-i686 g++-mingw-w64-x86-64-posix wine wine32:i386 wine64 xvfb xauth
   imagemagick fonts-wine)
+# The Windows Installer packages (scripts/make-msi.py) and their tables (msiinfo).
+windows+=(wixl msitools)
 
 case "${1:-}" in
   --command) want=("${command[@]}") ;;

@@ -5,10 +5,12 @@
 # winfaxsim.exe), runs the fuzz targets of the form readers for a bounded time (preset fuzz;
 # skipped, saying so, where clang's libFuzzer runtime is missing), builds and runs the consumer
 # project by add_subdirectory and against each release package (the Linux tarball, and the
-# Windows zips cross-built and run under Wine), and checks that the sources are formatted with
-# clang-format; builds the API reference (failing on Doxygen's warnings about the public
-# headers) and checks what the Linux tarball holds: only the public headers, a faxbridge.pc a
-# one-file host builds with, a manual page for the command and each subcommand, the reference.
+# Windows zips cross-built and run under Wine), installs, upgrades and removes the Windows
+# Installer package made of each zip under Wine (tests/installer/msi-test.sh), and checks that
+# the sources are formatted with clang-format; builds the API reference (failing on Doxygen's
+# warnings about the public headers) and checks what the Linux tarball holds: only the public
+# headers, a faxbridge.pc a one-file host builds with, a manual page for the command and each
+# subcommand, the reference.
 # Exits non-zero when anything fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -180,6 +182,14 @@ windows_consumer() {  # windows_consumer PRESET TRIPLE: against the preset's zip
       -o "$b/pkg_config_host.exe" && wine "$b/pkg_config_host.exe"
 }
 
+installer() {  # installer PRESET: the preset's zip as .msi packages, under Wine
+  local b=build/installer-$1
+  rm -rf "$b" && mkdir -p "$b"
+  unpack_package "build/$1" "$b/unpacked" >"$b/zip.log" 2>&1 || { cat "$b/zip.log"; return 1; }
+  local unpacked=("$root/$b/unpacked"/faxbridge-*)
+  bash tests/installer/msi-test.sh "${unpacked[0]}" "$1" "$root/$b"
+}
+
 source scripts/wine.sh
 
 mkdir -p build
@@ -193,6 +203,7 @@ step consumer consumer
 if start_wine win32 "$root/build/win32/wineprefix" build/wine-win32; then
   step win32 preset win32
   step consumer-win32 windows_consumer win32 i686-w64-mingw32
+  step installer-win32 installer win32
 else
   failed+=("wine-win32")
 fi
@@ -201,6 +212,7 @@ stop_wine
 if start_wine win64 "$root/build/win64/wineprefix" build/wine-win64; then
   step win64 preset win64 -DFAXBRIDGE_WIN32_BUILD_DIR="$root/build/win32"
   step consumer-win64 windows_consumer win64 x86_64-w64-mingw32
+  step installer-win64 installer win64
 else
   failed+=("wine-win64")
 fi

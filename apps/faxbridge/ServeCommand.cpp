@@ -1,11 +1,16 @@
 #include "ServeCommand.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "Autostart.h"
 #include "Commands.h"
 #include "HylafaxSend.h"
 #include "ServerSettings.h"
+#include "Settings.h"
 #include "UsageError.h"
 
 #ifdef _WIN32
@@ -38,6 +43,16 @@ struct ServeCommand::Options {
   std::string log;
   std::string answerModem;
   std::string adminPasswordFile;
+  bool installAutostart = false;
+  bool removeAutostart = false;
+  bool showSettings = false;
+  // What serve.ini may set: its name there, the value, the option that wins over it.
+  struct Settable {
+    std::string name;
+    std::string* value;
+    CLI::Option* option;
+  };
+  std::vector<Settable> settable;
 };
 
 ServeCommand::ServeCommand(CLI::App& app) : options_(std::make_unique<Options>()) {
@@ -47,29 +62,53 @@ ServeCommand::ServeCommand(CLI::App& app) : options_(std::make_unique<Options>()
       "Answer programs written for WinFax over DDE as WinFax does (Windows): keep each job in the "
       "outbox and deliver it to a HylaFAX server");
   CLI::App& serve = *o.command;
-  serve.add_option("--outbox", o.outbox, "The folder the jobs are kept in, one file each")
-      ->type_name("DIR")
-      ->required();
+  serve
+      .add_option("--outbox", o.outbox,
+                  "The folder the jobs are kept in, one file each (required, unless the "
+                  "settings file sets it)")
+      ->type_name("DIR");
   AddHylafaxOptions(serve, o.hylafax,
                     "Deliver each job to the HylaFAX server on HOST (port 4559 unless given); "
                     "without it the jobs stay in the outbox");
   serve.add_option("--log", o.log, "Append every event to FILE too")->type_name("FILE");
-  auto* modem = serve
-                    .add_option("--answer-modem", o.answerModem,
-                                "Have this modem of the server answer a call on ReceiveFaxNow")
-                    ->type_name("NAME");
-  auto* admin = serve
-                    .add_option("--admin-password-file", o.adminPasswordFile,
-                                "Read the server's administrator password (for ReceiveFaxNow) "
-                                "from the first line of FILE")
-                    ->type_name("FILE");
-  modem->needs(admin);
-  admin->needs(modem);
+  serve
+      .add_option("--answer-modem", o.answerModem,
+                  "Have this modem of the server answer a call on ReceiveFaxNow")
+      ->type_name("NAME");
+  serve
+      .add_option("--admin-password-file", o.adminPasswordFile,
+                  "Read the server's administrator password (for ReceiveFaxNow) "
+                  "from the first line of FILE")
+      ->type_name("FILE");
+  // What needs what is checked once the settings file has had its say (CheckNeeds).
+  for (const char* name : {"--user", "--password-file"})
+    serve.get_option(name)->remove_needs(serve.get_option("--hylafax"));
+  auto* install = serve.add_flag("--install-autostart", o.installAutostart,
+                                 "Do not serve now: have Windows start serve with these options at "
+                                 "each logon of this user (the user's Run key)");
+  serve
+      .add_flag("--remove-autostart", o.removeAutostart,
+                "Do not serve now: no longer start serve at logon")
+      ->excludes(install);
+  serve.add_flag("--settings", o.showSettings,
+                 "Do not serve now: print where the settings file is and what it sets");
+  for (const auto& [name, value] : std::vector<std::pair<std::string, std::string*>>{
+           {"outbox", &o.outbox},
+           {"hylafax", &o.hylafax.server},
+           {"user", &o.hylafax.user},
+           {"password-file", &o.hylafax.passwordFile},
+           {"log", &o.log},
+           {"answer-modem", &o.answerModem},
+           {"admin-password-file", &o.adminPasswordFile}})
+    o.settable.push_back({name, value, serve.get_option("--" + name)});
   serve.footer(
       "It runs until Ctrl+C, the console is closed or the user logs off; jobs not delivered by "
       "then stay pending in the outbox and are delivered when it serves the outbox again.\n"
       "A line that cannot be written to the --log file is reported on standard error; serving "
       "goes on.\n"
+      "Settings: the settings file (--settings shows where) may set outbox, hylafax, user, "
+      "password-file, log, answer-modem and admin-password-file, one \"name = value\" a line, "
+      "# starts a comment; an option given on the command line wins over its setting.\n"
       "Exit status: 0 stopped, 1 it could not serve (the outbox is served already, the DDE "
       "service could not be registered) or lines are missing from the --log file, 2 a usage "
       "error or a system without DDE.");
@@ -77,10 +116,81 @@ ServeCommand::ServeCommand(CLI::App& app) : options_(std::make_unique<Options>()
 
 ServeCommand::~ServeCommand() = default;
 
+namespace {
+
+// The settings file's values for the options not given; with --settings, what it holds.
+std::optional<int> ApplySettings(ServeCommand::Options& o) {
+  std::vector<std::string> names;
+  for (const auto& settable : o.settable) names.push_back(settable.name);
+  const std::filesystem::path file = SettingsFile("serve.ini");
+  const Settings settings = file.empty() ? Settings{} : ReadSettings(file, names);
+  for (const auto& settable : o.settable) {
+    const auto it = settings.values.find(settable.name);
+    if (it != settings.values.end() && settable.option->count() == 0) *settable.value = it->second;
+  }
+  if (!o.showSettings) return std::nullopt;
+  if (file.empty()) {
+    std::printf(
+        "faxbridge serve: no settings file (neither APPDATA nor XDG_CONFIG_HOME nor HOME "
+        "is set)\n");
+  } else if (!settings.found) {
+    std::printf(
+        "faxbridge serve: no settings file %s; every setting comes from the command "
+        "line\n",
+        file.string().c_str());
+  } else {
+    std::printf("faxbridge serve: settings from %s\n", file.string().c_str());
+    for (const auto& settable : o.settable) {
+      const auto it = settings.values.find(settable.name);
+      if (it == settings.values.end()) continue;
+      std::printf("%s = %s  (line %d%s)\n", settable.name.c_str(), it->second.c_str(),
+                  settings.lines.at(settable.name),
+                  settable.option->count() ? ("; --" + settable.name + " given wins").c_str() : "");
+    }
+  }
+  return kExitDone;
+}
+
+// The options that go together, given or set.
+void CheckNeeds(const ServeCommand::Options& o) {
+  const auto given = [](const std::string& value) { return !value.empty(); };
+  if (!given(o.hylafax.server))
+    for (const auto& [name, value] : {std::pair{"--user", &o.hylafax.user},
+                                      std::pair{"--password-file", &o.hylafax.passwordFile}})
+      if (given(*value)) throw UsageError(std::string(name) + " needs --hylafax");
+  if (given(o.answerModem) != given(o.adminPasswordFile))
+    throw UsageError(given(o.answerModem) ? "--answer-modem needs --admin-password-file"
+                                          : "--admin-password-file needs --answer-modem");
+}
+
+// --remove-autostart, the settings file, --settings, the outbox every other serve needs and
+// --install-autostart: the exit status when serve is not to serve.
+std::optional<int> RunWithoutServing(ServeCommand::Options& o) {
+  if (o.removeAutostart) {
+    std::printf(RemoveAutostart() ? "faxbridge serve: no longer started at logon\n"
+                                  : "faxbridge serve: was not started at logon; nothing removed\n");
+    return kExitDone;
+  }
+  if (const auto status = ApplySettings(o)) return status;
+  if (o.outbox.empty())
+    throw UsageError("serve: --outbox is required (or an outbox setting in the settings file)");
+  CheckNeeds(o);
+  if (!o.installAutostart) return std::nullopt;
+  if (!o.hylafax.server.empty()) HylafaxAddress(o.hylafax);  // a usage error now, not at logon
+  InstallAutostart({L"--outbox", L"--log", L"--admin-password-file", L"--password-file"});
+  std::printf(
+      "faxbridge serve: started at each logon with these options (the entry \"faxbridge serve\" "
+      "of the user's Run key); --remove-autostart removes it\n");
+  return kExitDone;
+}
+
+}  // namespace
+
 #ifndef _WIN32
 
 std::optional<int> ServeCommand::Run() {
   if (!*options_->command) return std::nullopt;
+  if (const auto status = RunWithoutServing(*options_)) return status;
   std::fprintf(stderr,
                "faxbridge serve: needs Windows' DDE (DDEML), which programs written for WinFax "
                "speak; there is none here\n");
@@ -168,6 +278,7 @@ std::string Recipients(const winfax::FaxJob& job) {
 
 std::optional<int> ServeCommand::Run() {
   if (!*options_->command) return std::nullopt;
+  if (const auto status = RunWithoutServing(*options_)) return status;
   const Options& o = *options_;
   EventLog log(kPrefix);
   if (!o.log.empty()) {
@@ -198,6 +309,12 @@ std::optional<int> ServeCommand::Run() {
   std::unique_ptr<winfax::OutboxLock> lock;
   try {
     lock = std::make_unique<winfax::OutboxLock>(o.outbox);
+  } catch (const winfax::OutboxInUseError& e) {
+    // Started again, at logon or by hand, while one serves: that one goes on taking the jobs.
+    log.Write(std::string("cannot serve: ") + e.what() +
+              ": another faxbridge serve is running on it already and goes on taking the "
+              "hosts' jobs; this one ends");
+    return kExitStepFailed;
   } catch (const std::exception& e) {
     log.Write(std::string("cannot serve: ") + e.what());
     return kExitStepFailed;

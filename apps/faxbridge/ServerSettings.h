@@ -8,8 +8,8 @@
 namespace faxbridge_cli {
 
 // The settings file: $XDG_CONFIG_HOME/faxbridge/config (else ~/.config/faxbridge/config), on
-// Windows %APPDATA%\faxbridge\config; empty when neither folder is known. Lines "key = value":
-// "hylafax = HOST[:PORT]" and "user = NAME"; "#" starts a comment line.
+// Windows %APPDATA%\faxbridge\config; empty when neither folder is known. Read as Settings.h
+// reads serve.ini: "hylafax = HOST[:PORT]" and "user = NAME"; "#" starts a comment line.
 std::filesystem::path SettingsFile();
 
 // Fills server and user where they are empty: FAXSERVER and FAXUSER, then the settings file's

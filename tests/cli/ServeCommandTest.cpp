@@ -1,7 +1,11 @@
 // faxbridge serve where there is no DDE: it says so and serves nothing.
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +17,28 @@ namespace {
 using testing_support::Faxbridge;
 using testing_support::TestFolder;
 
-TEST(ServeCommand, SaysItNeedsWindowsDdeAndExitsWithUsageStatus) {
+// Each test with a settings folder of its own ($XDG_CONFIG_HOME), empty unless it writes
+// faxbridge/serve.ini there.
+class ServeCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* old = std::getenv("XDG_CONFIG_HOME")) old_ = old;
+    setenv("XDG_CONFIG_HOME", folder_.Path().c_str(), 1);
+    std::filesystem::create_directories(folder_.Path() / "faxbridge");
+  }
+  void TearDown() override {
+    if (old_)
+      setenv("XDG_CONFIG_HOME", old_->c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
+  }
+  void Write(const std::string& text) const { std::ofstream(File(), std::ios::binary) << text; }
+  std::string File() const { return (folder_.Path() / "faxbridge" / "serve.ini").string(); }
+  TestFolder folder_;
+  std::optional<std::string> old_;
+};
+
+TEST_F(ServeCommand, SaysItNeedsWindowsDdeAndExitsWithUsageStatus) {
   TestFolder folder;
   const std::vector<std::vector<std::string>> calls = {
       {"serve", "--outbox", "outbox"},
@@ -29,11 +54,56 @@ TEST(ServeCommand, SaysItNeedsWindowsDdeAndExitsWithUsageStatus) {
   }
 }
 
-TEST(ServeCommand, NeedsAnOutbox) {
+TEST_F(ServeCommand, NeedsAnOutbox) {
   TestFolder folder;
   const auto run = Faxbridge({"serve"}, folder.Path());
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("--outbox"), std::string::npos) << run.err;
+}
+
+// The settings file of $XDG_CONFIG_HOME/faxbridge/serve.ini, which --settings shows and whose
+// options the command line's win over; what it cannot take is a usage error naming its line.
+TEST_F(ServeCommand, SettingsShowsTheFileAndWhatItSetsAndTheOptionsThatWin) {
+  auto run = Faxbridge({"serve", "--settings"}, folder_.Path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "faxbridge serve: no settings file " + File() +
+                         "; every setting comes from the command line\n");
+
+  Write("# the office's\noutbox = /var/faxes\nhylafax = fax.example.com\nuser = sales\n");
+  run = Faxbridge({"serve", "--settings", "--user", "bob"}, folder_.Path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "faxbridge serve: settings from " + File() +
+                         "\noutbox = /var/faxes  (line 2)\nhylafax = fax.example.com  (line 3)\n"
+                         "user = sales  (line 4; --user given wins)\n");
+  // The outbox from the file: serve gets as far as the missing DDE.
+  run = Faxbridge({"serve"}, folder_.Path());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("needs Windows' DDE"), std::string::npos) << run.err;
+}
+
+TEST_F(ServeCommand, AnUnknownSettingIsAUsageErrorNamingTheFileAndLine) {
+  Write("outbox = /var/faxes\n\npassword = secret\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"serve", "--settings"}, {"serve", "--outbox", "o"}}) {
+    const auto run = Faxbridge(args, folder_.Path());
+    EXPECT_EQ(run.status, 2) << testing::PrintToString(args);
+    EXPECT_NE(run.err.find(File() + ":3: unknown setting \"password\""), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("secret"), std::string::npos) << run.err;
+  }
+}
+
+// The Run key is Windows': off Windows, either option is a usage error that says so.
+TEST_F(ServeCommand, StartAtLogonIsOnlyOnWindows) {
+  TestFolder folder;
+  const std::vector<std::vector<std::string>> calls = {
+      {"serve", "--outbox", "outbox", "--install-autostart"}, {"serve", "--remove-autostart"}};
+  for (const auto& args : calls) {
+    const auto run = Faxbridge(args, folder.Path());
+    EXPECT_EQ(run.status, 2) << testing::PrintToString(args);
+    EXPECT_NE(run.err.find("only on Windows"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "outbox"));
+  }
 }
 
 }  // namespace

@@ -26,8 +26,9 @@ OutboxLock::OutboxLock(const std::filesystem::path& folder) {
     const bool held = errno == EWOULDBLOCK;
     const std::string cause = Cause();
     ::close(fd);
-    throw OutboxError(held ? "the outbox " + folder.string() + " is in use by another server"
-                           : "cannot lock " + path.string() + ": " + cause);
+    if (held)
+      throw OutboxInUseError("the outbox " + folder.string() + " is in use by another server");
+    throw OutboxError("cannot lock " + path.string() + ": " + cause);
   }
   handle_ = reinterpret_cast<void*>(static_cast<std::intptr_t>(fd) + 1);
 }

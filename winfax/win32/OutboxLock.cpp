@@ -18,10 +18,10 @@ OutboxLock::OutboxLock(const std::filesystem::path& folder) {
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
-    throw OutboxError(code == ERROR_SHARING_VIOLATION
-                          ? "the outbox " + folder.string() + " is in use by another server"
-                          : "cannot lock " + path.string() + ": " +
-                                std::system_category().message(static_cast<int>(code)));
+    if (code == ERROR_SHARING_VIOLATION)
+      throw OutboxInUseError("the outbox " + folder.string() + " is in use by another server");
+    throw OutboxError("cannot lock " + path.string() + ": " +
+                      std::system_category().message(static_cast<int>(code)));
   }
   handle_ = file;
 }

@@ -21,7 +21,7 @@ TEST(OutboxLock, ASecondHolderIsRefusedUntilTheFirstLetsGo) {
   try {
     winfax::OutboxLock second(folder);
     ADD_FAILURE() << "a second lock on one outbox was taken";
-  } catch (const winfax::OutboxError& error) {
+  } catch (const winfax::OutboxInUseError& error) {
     EXPECT_EQ(std::string(error.what()),
               "the outbox " + folder.string() + " is in use by another server");
   }

@@ -20,10 +20,11 @@ class ServeProcess {
   // `errFile`, and waits until it serves or ends.
   ServeProcess(const std::filesystem::path& outbox, const std::filesystem::path& log,
                const std::vector<std::string>& arguments, std::filesystem::path errFile)
+      : ServeProcess(Command(outbox, log, arguments), log, std::move(errFile)) {}
+  // Runs the command line `command` as it is, as Windows runs an entry of the Run key at logon;
+  // `log` is the file its --log names.
+  ServeProcess(std::string command, const std::filesystem::path& log, std::filesystem::path errFile)
       : log_(log), err_file_(std::move(errFile)) {
-    std::string command = "\"" + WindowsPath(FAXBRIDGE_EXE) + "\" serve --outbox \"" +
-                          outbox.string() + "\" --log \"" + log.string() + "\"";
-    for (const std::string& a : arguments) command += " \"" + a + "\"";
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE err = CreateFileA(err_file_.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -92,6 +93,13 @@ class ServeProcess {
     CloseHandle(process_.hThread);
     CloseHandle(process_.hProcess);
     process_ = {};
+  }
+  static std::string Command(const std::filesystem::path& outbox, const std::filesystem::path& log,
+                             const std::vector<std::string>& arguments) {
+    std::string command = "\"" + WindowsPath(FAXBRIDGE_EXE) + "\" serve --outbox \"" +
+                          outbox.string() + "\" --log \"" + log.string() + "\"";
+    for (const std::string& a : arguments) command += " \"" + a + "\"";
+    return command;
   }
   static std::string WindowsPath(std::string path) {
     if (!path.empty() && path[0] == '/') path = "Z:" + path;
