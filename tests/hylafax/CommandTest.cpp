@@ -175,4 +175,50 @@ TEST(ServerReceiveCommand, AnswerWithoutAModemIsRefusedWithTheServersWords) {
   EXPECT_NE(run.err.find("administrative"), std::string::npos) << run.err;
 }
 
+// The password file as the user writes it: CR LF line ends are not part of the password; an
+// empty one is a usage error before the server is asked; one that others may read is warned of.
+TEST(ServerPasswordFile, IsReadAsTheUserMeantItAndKeptTheOwnersAlone) {
+  const auto server = testing_support::FindHylafaxServer(true);
+  if (!server) GTEST_SKIP() << "no private HylaFAX server (FAXBRIDGE_HYLAFAX_DIR)";
+  const auto folder = server->Spool.parent_path() / "password-file-command";
+  std::filesystem::create_directories(folder);
+  const auto write = [&](const char* name, const std::string& text,
+                         std::filesystem::perms perms = std::filesystem::perms::owner_read |
+                                                        std::filesystem::perms::owner_write) {
+    std::filesystem::remove(folder / name);
+    std::ofstream(folder / name, std::ios::binary) << text;
+    std::filesystem::permissions(folder / name, perms);
+    return (folder / name).string();
+  };
+  const auto status = [&](const std::string& passwordFile) {
+    return Plain(
+        testing_support::RunProgram(FAXBRIDGE_EXE,
+                                    {"status", "--hylafax", server->Address.ToString(), "--user",
+                                     server->User, "--password-file", passwordFile},
+                                    folder));
+  };
+  auto run = status(write("crlf.txt", server->Password + "\r\nsecond line\r\n"));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+
+  for (const char* empty : {"", "\n", "\r\n", "\nthe password on line two\n"}) {
+    run = status(write("empty.txt", empty));
+    EXPECT_EQ(run.status, 2) << testing::PrintToString(empty) << run.err;
+    EXPECT_NE(run.err.find("empty.txt"), std::string::npos) << run.err;
+  }
+
+#ifndef _WIN32
+  const std::string open =
+      write("open.txt", server->Password + "\n",
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::others_read);
+  run = status(open);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("warning: --password-file: others may read " + open), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("0604"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(server->Password), std::string::npos) << run.err;
+#endif
+}
+
 }  // namespace
