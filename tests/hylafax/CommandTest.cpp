@@ -109,8 +109,8 @@ TEST_F(ServerCommand, ReceivedListsTheFaxAndFetchesItByteForByte) {
 
   // The pages as pictures: one PNG a page, of the page's proportions, with black on white.
   const auto png = folder_ / "fax.png";
-  run = Faxbridge(
-      {"received", "--fetch", "fax00000001.tif", "--to", to.string(), "--png", png.string()});
+  run = Faxbridge({"received", "--fetch", "fax00000001.tif", "--to", to.string(), "--force",
+                   "--png", png.string()});
   ASSERT_EQ(run.status, 0) << run.err;
   for (const char* page : {"fax-1.png", "fax-2.png"}) {
     const std::string bytes = testing_support::ReadFileBytes(folder_ / page);
@@ -131,6 +131,62 @@ TEST_F(ServerCommand, ReceivedListsTheFaxAndFetchesItByteForByte) {
   }
   run = Faxbridge({"received", "--png", png.string()});
   EXPECT_EQ(run.status, 2) << run.err;
+}
+
+// --to is made afresh: never written through a link planted at it, never over a file unless
+// --force says so, and a file that cannot be made fails the run naming it.
+TEST_F(ServerCommand, ReceivedWritesTheFetchedFaxOnlyWhereItMay) {
+  namespace fs = std::filesystem;
+  const auto tiff = server_.Spool / "recvq" / "fax00000001.tif";
+  if (!fs::exists(tiff)) GTEST_SKIP() << "no received fax (ghostscript missing)";
+  const std::string fax = testing_support::ReadFileBytes(tiff);
+  const auto fetch = [&](const fs::path& to, bool force = false) {
+    std::vector<std::string> args = {"received", "--fetch", "fax00000001.tif", "--to", to.string()};
+    if (force) args.push_back("--force");
+    return Faxbridge(args);
+  };
+  const auto write = [](const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+  };
+
+  const fs::path victim = folder_ / "victim";
+  write(victim, "keep");
+  const fs::path link = folder_ / "linked.tif";
+  fs::create_symlink(victim, link);
+  auto run = fetch(link);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(link.string() + ": the file exists already"), std::string::npos)
+      << run.err;
+  // With --force the link itself is replaced, its target left alone.
+  run = fetch(link, true);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(fs::is_symlink(link));
+  EXPECT_EQ(testing_support::ReadFileBytes(link), fax);
+  EXPECT_EQ(testing_support::ReadFileBytes(victim), "keep");
+
+  const fs::path existing = folder_ / "existing.tif";
+  write(existing, "older");
+  run = fetch(existing);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(testing_support::ReadFileBytes(existing), "older");
+  run = fetch(existing, true);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(testing_support::ReadFileBytes(existing), fax);
+
+  // A link planted where the new file is first made is passed over, its target kept.
+  const fs::path fresh = folder_ / "fresh.tif";
+  fs::create_symlink(victim, fresh.string() + ".new");
+  run = fetch(fresh);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(testing_support::ReadFileBytes(fresh), fax);
+  EXPECT_EQ(testing_support::ReadFileBytes(victim), "keep");
+
+  const fs::path nowhere = folder_ / "no-such-folder" / "fax.tif";
+  run = fetch(nowhere);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("no-such-folder"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_FALSE(fs::exists(folder_ / "no-such-folder"));
 }
 
 TEST_F(ServerCommand, AServerThatIsDownOrAWrongCallGiveTheirExitStatus) {
