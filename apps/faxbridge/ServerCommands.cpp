@@ -90,7 +90,8 @@ std::string LocalTime(std::int64_t seconds) {
 
 int Status(const Options& o) {
   hylafax::Client client(Address(o.server), MakeLogin(o.user, o.passwordFile));
-  if (!o.job.empty()) {
+  // --job given, even empty: that one job, never the whole list.
+  if (o.status->get_option("--job")->count() > 0) {
     const auto parameters = client.JobParameters(o.job);
     if (o.json) {
       nlohmann::ordered_json object;
