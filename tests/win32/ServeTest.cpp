@@ -373,6 +373,53 @@ TEST_F(ServeToHylafax, ASecondServeOnTheSameOutboxIsRefused) {
       << first->Log();
 }
 
+// A job serve could never deliver, or whose attachment its outbox cannot keep, fails the host's
+// SendFax: the job's last settings poke is refused, nothing is stored, and the log says why. A job
+// it takes keeps a copy of its attachment in the outbox, which is what it names.
+TEST_F(ServeToHylafax, AJobThatCouldNeverBeDeliveredOrKeptFailsTheHostsSendFax) {
+  const struct {
+    const char* name;
+    bool blockDocuments;  // a file where the outbox's documents folder goes
+    bool missingAttachment;
+    const char* reason;
+  } cases[] = {
+      {"a missing attachment", false, true, "could never be delivered: the attachment"},
+      {"no place for the copy", true, false, "the outbox cannot keep the attachment"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(outbox_);
+    fs::create_directories(outbox_);
+    if (c.blockDocuments) WriteFile(outbox_ / "documents", "in the way");
+    auto serve = Serve({});
+    ASSERT_TRUE(serve->Serving()) << c.name << ": " << serve->Err();
+    EXPECT_TRUE(SendFax({"555-67-01"}, "refused",
+                        c.missingAttachment ? folder_.Path() / "no-such.ps" : Letter()))
+        << c.name;
+    EXPECT_TRUE(
+        LogComesTo(*serve, std::string("a job was refused: ") + c.reason, std::chrono::seconds(10)))
+        << c.name << ":\n"
+        << serve->Log();
+    EXPECT_EQ(serve->Stop(), 0) << serve->Err();
+    EXPECT_TRUE(JobFiles().empty()) << c.name;
+  }
+
+  fs::remove_all(outbox_);
+  auto serve = Serve({});
+  ASSERT_TRUE(serve->Serving()) << serve->Err();
+  const fs::path letter = Letter();
+  const std::string bytes = testing_support::ReadFileBytes(letter);
+  EXPECT_FALSE(SendFax({"555-67-02"}, "kept", letter));
+  ASSERT_EQ(JobFiles().size(), 1u);
+  const auto kept = Awaited(JobFiles()[0], "pending", std::chrono::seconds(5));
+  ASSERT_TRUE(kept);
+  ASSERT_TRUE(kept->Job.attachment.has_value());
+  const fs::path copy = *kept->Job.attachment;
+  EXPECT_TRUE(fs::equivalent(copy.parent_path(), outbox_ / "documents")) << copy;
+  WriteFile(letter, "changed by the host");
+  EXPECT_EQ(testing_support::ReadFileBytes(copy), bytes);
+  EXPECT_EQ(serve->Stop(), 0) << serve->Err();
+}
+
 // A job the protocol does not take (here one without its CONTROL conversation, from a bare DDEML
 // client) is not kept, and the log says why.
 TEST_F(ServeToHylafax, AJobNotTakenIsLoggedWithItsReason) {
