@@ -256,21 +256,24 @@ TEST_F(ServerCommand, ReceivedWritesTheFetchedFaxOnlyWhereItMay) {
   const fs::path victim = folder_ / "victim";
   write(victim, "keep");
   const fs::path link = folder_ / "linked.tif";
-  fs::create_symlink(victim, link);
-  auto run = fetch(link);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find(link.string() + ": the file exists already"), std::string::npos)
-      << run.err;
-  // With --force the link itself is replaced, its target left alone.
-  run = fetch(link, true);
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_FALSE(fs::is_symlink(link));
-  EXPECT_EQ(testing_support::ReadFileBytes(link), fax);
-  EXPECT_EQ(testing_support::ReadFileBytes(victim), "keep");
+  std::error_code noLinks;  // Wine makes none
+  fs::create_symlink(victim, link, noLinks);
+  if (!noLinks) {
+    auto run = fetch(link);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(link.string() + ": the file exists already"), std::string::npos)
+        << run.err;
+    // With --force the link itself is replaced, its target left alone.
+    run = fetch(link, true);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(testing_support::ReadFileBytes(link), fax);
+    EXPECT_EQ(testing_support::ReadFileBytes(victim), "keep");
+  }
 
   const fs::path existing = folder_ / "existing.tif";
   write(existing, "older");
-  run = fetch(existing);
+  auto run = fetch(existing);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(testing_support::ReadFileBytes(existing), "older");
   run = fetch(existing, true);
@@ -279,7 +282,10 @@ TEST_F(ServerCommand, ReceivedWritesTheFetchedFaxOnlyWhereItMay) {
 
   // A link planted where the new file is first made is passed over, its target kept.
   const fs::path fresh = folder_ / "fresh.tif";
-  fs::create_symlink(victim, fresh.string() + ".new");
+  if (noLinks)
+    write(fresh.string() + ".new", "another run's");
+  else
+    fs::create_symlink(victim, fresh.string() + ".new");
   run = fetch(fresh);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(testing_support::ReadFileBytes(fresh), fax);
