@@ -383,7 +383,7 @@ TEST_F(ServeToHylafax, AJobThatCouldNeverBeDeliveredOrKeptFailsTheHostsSendFax) 
     bool missingAttachment;
     const char* reason;
   } cases[] = {
-      {"a missing attachment", false, true, "could never be delivered: the attachment"},
+      {"a missing attachment", false, true, "the job could never be delivered: the attachment"},
       {"no place for the copy", true, false, "the outbox cannot keep the attachment"},
   };
   for (const auto& c : cases) {
@@ -418,6 +418,47 @@ TEST_F(ServeToHylafax, AJobThatCouldNeverBeDeliveredOrKeptFailsTheHostsSendFax) 
   WriteFile(letter, "changed by the host");
   EXPECT_EQ(testing_support::ReadFileBytes(copy), bytes);
   EXPECT_EQ(serve->Stop(), 0) << serve->Err();
+}
+
+// Pokes from a bare DDEML client on serve's own path: only CF_TEXT holding a WinFax command is
+// acknowledged; another clipboard format, the system's or a registered one, is refused.
+TEST_F(ServeToHylafax, APokeServeRefusesIsNotAcknowledged) {
+  auto serve = Serve({});
+  ASSERT_TRUE(serve->Serving()) << serve->Err();
+  DWORD instance = 0;
+  ASSERT_EQ(DdeInitializeA(&instance, nullptr, APPCMD_CLIENTONLY, 0), DMLERR_NO_ERROR);
+  HSZ service = DdeCreateStringHandleA(instance, "FAXMNG32", CP_WINANSI);
+  HSZ topic = DdeCreateStringHandleA(instance, "TRANSMIT", CP_WINANSI);
+  HSZ item = DdeCreateStringHandleA(instance, "sendfax", CP_WINANSI);
+  HCONV conv = DdeConnect(instance, service, topic, nullptr);
+  ASSERT_NE(conv, nullptr);
+  const std::string record = "recipient(\"555-68-01\",,,,,,,,\"Fax\")";
+  const struct {
+    const char* what;
+    UINT format;
+    std::string text;
+    bool acknowledged;
+  } cases[] = {
+      {"CF_OEMTEXT", CF_OEMTEXT, record, false},
+      {"a registered format", RegisterClipboardFormatA("faxbridge serve test text"), record, false},
+      {"no WinFax command", CF_TEXT, "recipient(555)", false},
+      {"CF_TEXT", CF_TEXT, record, true},
+  };
+  for (const auto& c : cases) {
+    std::string poke = c.text;
+    DWORD result = 0;
+    DdeClientTransaction(reinterpret_cast<LPBYTE>(poke.data()), static_cast<DWORD>(poke.size() + 1),
+                         conv, item, c.format, XTYP_POKE, 5000, &result);
+    EXPECT_EQ((result & DDE_FACK) != 0, c.acknowledged) << c.what;
+  }
+  DdeDisconnect(conv);
+  for (HSZ h : {service, topic, item}) DdeFreeStringHandle(instance, h);
+  DdeUninitialize(instance);
+  EXPECT_TRUE(
+      LogComesTo(*serve, "a job was not taken: a poke was refused", std::chrono::seconds(10)))
+      << serve->Log();
+  EXPECT_EQ(serve->Stop(), 0) << serve->Err();
+  EXPECT_TRUE(JobFiles().empty());
 }
 
 // A job the protocol does not take (here one without its CONTROL conversation, from a bare DDEML
@@ -730,6 +771,63 @@ TEST_F(ServeToHylafax, ReceiveFaxNowOnASilentServerHoldsUpNoOtherHost) {
     ++refusals;
   EXPECT_EQ(refusals, 2u) << log;
   EXPECT_FALSE(Holds(log, "the-admin-password"));
+}
+
+// The asynchronous transactions completed, in the order they completed, with their outcome.
+std::vector<std::pair<DWORD, bool>> g_completed;
+
+HDDEDATA CALLBACK NoteEachCompletion(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA data,
+                                     ULONG_PTR transaction, ULONG_PTR) {
+  if (type == XTYP_XACT_COMPLETE)
+    g_completed.emplace_back(static_cast<DWORD>(transaction), data != nullptr);
+  return nullptr;
+}
+
+// A second ReceiveFaxNow on a conversation whose first is held is refused at once, and the fax
+// server is asked once.
+TEST_F(ServeToHylafax,
+       ASecondReceiveFaxNowHeldOnTheSameConversationIsRefusedAndTheServerAskedOnce) {
+  const fs::path admin = folder_.Path() / "admin";
+  WriteFile(admin, "the-admin-password\n");
+  HANDLE asked = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(asked, nullptr);
+  auto silent = std::make_unique<SilentServer>(asked);
+  auto serve =
+      Serve({"--hylafax", "127.0.0.1:" + std::to_string(silent->Port()), "--user", "tester",
+             "--answer-modem", "ttyS9", "--admin-password-file", admin.string()});
+  ASSERT_TRUE(serve->Serving()) << serve->Err();
+
+  DWORD instance = 0;
+  ASSERT_EQ(DdeInitializeA(&instance, NoteEachCompletion, APPCMD_CLIENTONLY, 0), DMLERR_NO_ERROR);
+  HSZ service = DdeCreateStringHandleA(instance, "FAXMNG32", CP_WINANSI);
+  HSZ topic = DdeCreateStringHandleA(instance, "CONTROL", CP_WINANSI);
+  HCONV conv = DdeConnect(instance, service, topic, nullptr);
+  ASSERT_NE(conv, nullptr);
+  g_completed.clear();
+  const auto execute = [&] {
+    std::string macro = "ReceiveFaxNow";
+    DWORD transaction = 0;
+    EXPECT_NE(DdeClientTransaction(reinterpret_cast<LPBYTE>(macro.data()),
+                                   static_cast<DWORD>(macro.size() + 1), conv, nullptr, 0,
+                                   XTYP_EXECUTE, TIMEOUT_ASYNC, &transaction),
+              nullptr);
+    return transaction;
+  };
+  const DWORD first = execute();
+  EXPECT_TRUE(PumpingUntil([&] { return WaitForSingleObject(asked, 0) == WAIT_OBJECT_0; }));
+  const DWORD second = execute();
+  EXPECT_TRUE(PumpingUntil([] { return g_completed.size() == 2; }));
+  ASSERT_EQ(g_completed.size(), 2u);
+  // The second is refused while the first is still held; the first is refused at its deadline.
+  EXPECT_EQ(g_completed[0], std::make_pair(second, false));
+  EXPECT_EQ(g_completed[1], std::make_pair(first, false));
+  EXPECT_EQ(silent->Taken(), 1u);
+  DdeDisconnect(conv);
+  for (HSZ h : {service, topic}) DdeFreeStringHandle(instance, h);
+  DdeUninitialize(instance);
+  silent.reset();
+  CloseHandle(asked);
+  EXPECT_EQ(serve->Stop(), 0) << serve->Err();
 }
 
 TEST(ServeHost, SendsAJobOnceTold) {
