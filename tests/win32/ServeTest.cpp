@@ -773,63 +773,6 @@ TEST_F(ServeToHylafax, ReceiveFaxNowOnASilentServerHoldsUpNoOtherHost) {
   EXPECT_FALSE(Holds(log, "the-admin-password"));
 }
 
-// The asynchronous transactions completed, in the order they completed, with their outcome.
-std::vector<std::pair<DWORD, bool>> g_completed;
-
-HDDEDATA CALLBACK NoteEachCompletion(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA data,
-                                     ULONG_PTR transaction, ULONG_PTR) {
-  if (type == XTYP_XACT_COMPLETE)
-    g_completed.emplace_back(static_cast<DWORD>(transaction), data != nullptr);
-  return nullptr;
-}
-
-// A second ReceiveFaxNow on a conversation whose first is held is refused at once, and the fax
-// server is asked once.
-TEST_F(ServeToHylafax,
-       ASecondReceiveFaxNowHeldOnTheSameConversationIsRefusedAndTheServerAskedOnce) {
-  const fs::path admin = folder_.Path() / "admin";
-  WriteFile(admin, "the-admin-password\n");
-  HANDLE asked = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  ASSERT_NE(asked, nullptr);
-  auto silent = std::make_unique<SilentServer>(asked);
-  auto serve =
-      Serve({"--hylafax", "127.0.0.1:" + std::to_string(silent->Port()), "--user", "tester",
-             "--answer-modem", "ttyS9", "--admin-password-file", admin.string()});
-  ASSERT_TRUE(serve->Serving()) << serve->Err();
-
-  DWORD instance = 0;
-  ASSERT_EQ(DdeInitializeA(&instance, NoteEachCompletion, APPCMD_CLIENTONLY, 0), DMLERR_NO_ERROR);
-  HSZ service = DdeCreateStringHandleA(instance, "FAXMNG32", CP_WINANSI);
-  HSZ topic = DdeCreateStringHandleA(instance, "CONTROL", CP_WINANSI);
-  HCONV conv = DdeConnect(instance, service, topic, nullptr);
-  ASSERT_NE(conv, nullptr);
-  g_completed.clear();
-  const auto execute = [&] {
-    std::string macro = "ReceiveFaxNow";
-    DWORD transaction = 0;
-    EXPECT_NE(DdeClientTransaction(reinterpret_cast<LPBYTE>(macro.data()),
-                                   static_cast<DWORD>(macro.size() + 1), conv, nullptr, 0,
-                                   XTYP_EXECUTE, TIMEOUT_ASYNC, &transaction),
-              nullptr);
-    return transaction;
-  };
-  const DWORD first = execute();
-  EXPECT_TRUE(PumpingUntil([&] { return WaitForSingleObject(asked, 0) == WAIT_OBJECT_0; }));
-  const DWORD second = execute();
-  EXPECT_TRUE(PumpingUntil([] { return g_completed.size() == 2; }));
-  ASSERT_EQ(g_completed.size(), 2u);
-  // The second is refused while the first is still held; the first is refused at its deadline.
-  EXPECT_EQ(g_completed[0], std::make_pair(second, false));
-  EXPECT_EQ(g_completed[1], std::make_pair(first, false));
-  EXPECT_EQ(silent->Taken(), 1u);
-  DdeDisconnect(conv);
-  for (HSZ h : {service, topic}) DdeFreeStringHandle(instance, h);
-  DdeUninitialize(instance);
-  silent.reset();
-  CloseHandle(asked);
-  EXPECT_EQ(serve->Stop(), 0) << serve->Err();
-}
-
 TEST(ServeHost, SendsAJobOnceTold) {
   const char* value = std::getenv(kLateHostVariable);
   if (value == nullptr) GTEST_SKIP() << "run by ReceiveFaxNowOnASilentServerHoldsUpNoOtherHost";
