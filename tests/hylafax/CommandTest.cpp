@@ -367,6 +367,15 @@ TEST(ServerPasswordFile, IsReadAsTheUserMeantItAndKeptTheOwnersAlone) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
 
+  // hfaxd echoes a PASS it cannot parse: never shown.
+  for (const std::string& unparsable : {std::string("se cret"), std::string(1000, 'c')}) {
+    run = status(write("unparsable.txt", unparsable + "\n"));
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("password of " + server->User), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("ccc"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("se cret"), std::string::npos) << run.err;
+  }
+
   for (const char* empty : {"", "\n", "\r\n", "\nthe password on line two\n"}) {
     run = status(write("empty.txt", empty));
     EXPECT_EQ(run.status, 2) << testing::PrintToString(empty) << run.err;
