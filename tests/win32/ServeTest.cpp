@@ -773,6 +773,50 @@ TEST_F(ServeToHylafax, ReceiveFaxNowOnASilentServerHoldsUpNoOtherHost) {
   EXPECT_FALSE(Holds(log, "the-admin-password"));
 }
 
+// A host that gave up waiting for its ReceiveFaxNow and asks again on the same conversation while
+// serve still holds the first: the second is refused at once, and the fax server asked once.
+TEST_F(ServeToHylafax,
+       ASecondReceiveFaxNowHeldOnTheSameConversationIsRefusedAndTheServerAskedOnce) {
+  const fs::path admin = folder_.Path() / "admin";
+  WriteFile(admin, "the-admin-password\n");
+  HANDLE asked = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(asked, nullptr);
+  auto silent = std::make_unique<SilentServer>(asked);
+  auto serve =
+      Serve({"--hylafax", "127.0.0.1:" + std::to_string(silent->Port()), "--user", "tester",
+             "--answer-modem", "ttyS9", "--admin-password-file", admin.string()});
+  ASSERT_TRUE(serve->Serving()) << serve->Err();
+
+  DWORD instance = 0;
+  ASSERT_EQ(DdeInitializeA(&instance, nullptr, APPCMD_CLIENTONLY, 0), DMLERR_NO_ERROR);
+  HSZ service = DdeCreateStringHandleA(instance, "FAXMNG32", CP_WINANSI);
+  HSZ topic = DdeCreateStringHandleA(instance, "CONTROL", CP_WINANSI);
+  HCONV conv = DdeConnect(instance, service, topic, nullptr);
+  ASSERT_NE(conv, nullptr);
+  // The outcome of a ReceiveFaxNow waited for `timeoutMs`: DDE_FACK, or the DDEML error.
+  const auto execute = [&](DWORD timeoutMs) {
+    std::string macro = "ReceiveFaxNow";
+    DWORD result = 0;
+    const HDDEDATA done = DdeClientTransaction(reinterpret_cast<LPBYTE>(macro.data()),
+                                               static_cast<DWORD>(macro.size() + 1), conv, nullptr,
+                                               0, XTYP_EXECUTE, timeoutMs, &result);
+    return done != nullptr && (result & DDE_FACK) ? UINT{DDE_FACK} : DdeGetLastError(instance);
+  };
+  EXPECT_EQ(execute(500), UINT{DMLERR_EXECACKTIMEOUT});
+  EXPECT_EQ(WaitForSingleObject(asked, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(execute(2000), UINT{DMLERR_NOTPROCESSED});
+  EXPECT_TRUE(LogComesTo(*serve, "ReceiveFaxNow refused: the HylaFAX server did not answer",
+                         std::chrono::seconds(10)))
+      << serve->Log();
+  EXPECT_EQ(silent->Taken(), 1u);
+  DdeDisconnect(conv);
+  for (HSZ h : {service, topic}) DdeFreeStringHandle(instance, h);
+  DdeUninitialize(instance);
+  silent.reset();
+  CloseHandle(asked);
+  EXPECT_EQ(serve->Stop(), 0) << serve->Err();
+}
+
 TEST(ServeHost, SendsAJobOnceTold) {
   const char* value = std::getenv(kLateHostVariable);
   if (value == nullptr) GTEST_SKIP() << "run by ReceiveFaxNowOnASilentServerHoldsUpNoOtherHost";
