@@ -6,14 +6,11 @@
 
 #include <vcl/Classes.h>
 
-#include "NewFile.h"
+#include "OutputFile.h"
 #include "UsageError.h"
 
 namespace faxbridge_cli {
 namespace {
-
-// Names tried for the new file beside the one written: FILE.new, FILE.new1, ...
-constexpr int kMaxTemporaryNames = 100;
 
 std::string Convert(const std::string& bytes, void (*conversion)(vcl::TStream&, vcl::TStream&),
                     const std::string& file) {
@@ -83,27 +80,10 @@ std::string ReadWholeFile(const std::string& file) {
 }
 
 void WriteWholeFile(const std::string& file, const std::string& bytes) {
-  namespace fs = std::filesystem;
   std::error_code error;
-  if (fs::is_directory(file, error)) throw UsageError(file + ": is a folder, not a form file");
-
-  // The first name beside the file that holds nothing, not even a link.
-  fs::path temporary;
-  for (int attempt = 0;; ++attempt) {
-    temporary = file + ".new" + (attempt == 0 ? "" : std::to_string(attempt));
-    error = winfax::WriteNewFile(temporary, bytes);
-    if (!error) break;
-    std::error_code ignored;
-    const bool taken = fs::symlink_status(temporary, ignored).type() != fs::file_type::not_found;
-    if (!taken || attempt == kMaxTemporaryNames)
-      throw std::runtime_error(temporary.string() + ": cannot write the file: " + error.message());
-  }
-  fs::rename(temporary, file, error);
-  if (error) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    throw std::runtime_error(file + ": cannot replace the file: " + error.message());
-  }
+  if (std::filesystem::is_directory(file, error))
+    throw UsageError(file + ": is a folder, not a form file");
+  WriteOutputFile(file, bytes, TExisting::Replace);
 }
 
 }  // namespace faxbridge_cli

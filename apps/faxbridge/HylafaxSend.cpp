@@ -15,6 +15,7 @@
 
 #ifndef _WIN32
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -70,6 +71,16 @@ std::string ReadSecretFile(const std::string& option, const std::string& file) {
   std::getline(in, line);
   if (in.bad()) throw UsageError(option + ": cannot read " + file);
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.empty()) throw UsageError(option + ": " + file + " holds no password on its first line");
+#ifndef _WIN32
+  // As ssh does for its keys: a secret others may read is no longer only the user's.
+  struct stat status {};
+  if (::stat(file.c_str(), &status) == 0 && (status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+    std::fprintf(stderr,
+                 "faxbridge: warning: %s: others may read %s (permissions %04o); make it the "
+                 "owner's alone (chmod 600)\n",
+                 option.c_str(), file.c_str(), static_cast<unsigned>(status.st_mode & 07777));
+#endif
   return line;
 }
 

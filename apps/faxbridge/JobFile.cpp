@@ -131,8 +131,18 @@ void ReadField(const JobReader& reader, const json& object, const JsonPath& path
         const std::string name = object[field.key].get<std::string>();
         JsonPath fileAt = path;
         fileAt.emplace_back(std::string(field.key));
-        if (const auto fault = UnreadableFile(std::filesystem::u8path(name)))
+        const std::filesystem::path file = std::filesystem::u8path(name);
+        if (const auto fault = UnreadableFile(file))
           reader.Fail(fileAt, "cannot read \"" + name + "\": " + *fault);
+        // Handed over by the absolute name of the file checked here: the peer may work in
+        // another folder.
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+        if (error) reader.Fail(fileAt, "\"" + name + "\": " + error.message());
+        const std::u8string utf8 = absolute.u8string();
+        job.push_back(
+            {&field, reader.TextValue(json(std::string(utf8.begin(), utf8.end())), fileAt)});
+        break;
       }
       if (field.key == std::string_view("date_to_send"))
         if (const auto fault = DateToSendFault(text)) {

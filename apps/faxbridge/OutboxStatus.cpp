@@ -1,7 +1,9 @@
 #include "OutboxStatus.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -72,7 +74,13 @@ int ShowOutboxStatus(const std::filesystem::path& outbox, bool json) {
                   d.Attempts.size(), last.empty() ? "" : ", last: ", last.c_str());
     }
   }
-  if (std::fflush(stdout) != 0) status = kExitStepFailed;
+  // A status the user never saw is no status: said so, whatever else failed.
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    const int cause = errno != 0 ? errno : EIO;
+    std::fprintf(stderr, "faxbridge: cannot write standard output: %s\n", std::strerror(cause));
+    status = kExitStepFailed;
+  }
   return status;
 }
 

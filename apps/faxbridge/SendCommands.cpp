@@ -1,6 +1,7 @@
 // send, send --job, receive and review: thin hosts of the component.
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 
 #include <faxbridge/OvWinFax.h>
@@ -49,13 +50,22 @@ std::string OptionText(const std::string& option, const std::string& value) {
 int RunSend(const std::vector<SendStep>& given, const PeerOptions& peerOptions) {
   // Every value is converted, and the attachment checked, before anything is set.
   std::vector<SendStep> steps = given;
-  const SendStep* file = nullptr;  // the last one given is sent
-  for (const SendStep& step : given)
+  SendStep* file = nullptr;  // the last one given is sent
+  for (SendStep& step : steps)
     if (step.field->readable) file = &step;
-  if (file && !file->value.empty())
+  if (file && !file->value.empty()) {
     if (const auto fault = UnreadableFile(file->value))
       throw UsageError(std::string(file->field->option) + ": cannot read \"" + file->value +
                        "\": " + *fault);
+    // Handed over by the absolute name of the file checked here: the peer may work in another
+    // folder.
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(file->value, error);
+    if (error)
+      throw UsageError(std::string(file->field->option) + ": \"" + file->value +
+                       "\": " + error.message());
+    file->value = absolute.string();
+  }
   for (SendStep& step : steps) {
     const JobField& field = *step.field;
     if (field.type == FieldType::Text || field.type == FieldType::Lines)

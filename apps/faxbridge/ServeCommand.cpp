@@ -30,8 +30,11 @@
 #include <winfax/Service.h>
 #include <winfax/win32/DdemlServer.h>
 
+#include <ctime>
+
 #include "CallAnswerer.h"
 #include "EventLog.h"
+#include "JobDocuments.h"
 #endif
 
 namespace faxbridge_cli {
@@ -354,6 +357,15 @@ std::optional<int> ServeCommand::Run() {
     if (loop) loop->Wake();
     return file;
   });
+  // A job is taken only when it could be delivered, its attachment copied into the outbox; the
+  // host's poke is refused otherwise, and it shows its box.
+  sim.SetJobCheck(
+      [&](winfax::FaxJob& job) {
+        const std::string reason = KeepJobDocuments(job, o.outbox, std::time(nullptr));
+        if (!reason.empty()) log.Write("a job was refused: " + reason);
+        return reason;
+      },
+      [&](const winfax::FaxJob& job) { DropJobDocuments(job, o.outbox); });
   winfax::DdemlServer server(sim, kPrefix);
   // ReceiveFaxNow: the server is asked on a thread of its own, the host held meanwhile.
   const std::string answering = "ReceiveFaxNow: modem " + o.answerModem + " of " +

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
+#include <filesystem>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -17,6 +17,7 @@
 #include "FaxPages.h"
 #include "HylafaxSend.h"
 #include "OutboxStatus.h"
+#include "OutputFile.h"
 #include "ProtocolTrace.h"
 #include "ServerSettings.h"
 #include "UsageError.h"
@@ -36,6 +37,7 @@ struct ServerCommands::Options {
   bool verbose = false;   // the protocol exchange on standard error
   std::vector<std::string> cancelIds;
   std::string fetch, to, png;
+  bool force = false;           // received --fetch replaces the file --to names
   CLI::App* receive = nullptr;  // the receive subcommand, given --hylafax
   CLI::Option* receiveServer = nullptr;
   std::string modem, adminPasswordFile;
@@ -108,7 +110,8 @@ std::string LocalTime(std::int64_t seconds) {
 
 int Status(const Options& o) {
   hylafax::Client client = Connect(o);
-  if (!o.job.empty()) {
+  // --job given, even empty: that one job, never the whole list.
+  if (o.status->get_option("--job")->count() > 0) {
     const auto parameters = client.JobParameters(o.job);
     if (o.json) {
       nlohmann::ordered_json object;
@@ -176,15 +179,15 @@ int Cancel(const Options& o) {
 int Received(const Options& o) {
   if (o.fetch.empty() != o.to.empty()) throw UsageError("--fetch and --to go together");
   if (!o.png.empty() && o.fetch.empty()) throw UsageError("--png goes with --fetch");
+  if (o.force && o.fetch.empty()) throw UsageError("--force goes with --fetch");
   hylafax::Client client = Connect(o);
   if (!o.fetch.empty()) {
     const std::string bytes = client.Fetch(o.fetch);
     client.Quit();
-    std::ofstream out(o.to, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::fprintf(stderr, "faxbridge: cannot write %s\n", o.to.c_str());
+    try {
+      WriteOutputFile(o.to, bytes, o.force ? TExisting::Replace : TExisting::Refuse);
+    } catch (const std::runtime_error& e) {
+      std::fprintf(stderr, "faxbridge: --to: %s\n", e.what());
       return kExitStepFailed;
     }
     std::printf("%s: %zu bytes to %s\n", o.fetch.c_str(), bytes.size(), o.to.c_str());
@@ -266,7 +269,12 @@ ServerCommands::ServerCommands(CLI::App& app) : options_(std::make_unique<Option
     AddServerOptions(*inbox, o.server, o.user, o.passwordFile, o.verbose);
     inbox->add_flag("--json", o.json, "One JSON object a fax");
     inbox->add_option("--fetch", o.fetch, "Download this received fax (TIFF)")->type_name("NAME");
-    inbox->add_option("--to", o.to, "The file --fetch writes")->type_name("FILE");
+    inbox
+        ->add_option("--to", o.to,
+                     "The file --fetch writes, made afresh (never written through a link); one "
+                     "there already is refused unless --force")
+        ->type_name("FILE");
+    inbox->add_flag("--force", o.force, "With --fetch: replace the file --to names");
     inbox
         ->add_option("--png", o.png,
                      "Also write the fetched fax's pages as PNG pictures (FILE, or FILE-1, "

@@ -189,6 +189,28 @@ std::optional<std::string> SubcommandFault(const CLI::App& app, int argc, char**
   return NoSuchSubcommand(*level, "");
 }
 
+// A flag given an empty value ("--high-resolution="), which the parser would take as on: like
+// any value that is not a Boolean, a usage error.
+std::optional<std::string> EmptyFlagValue(const CLI::App& app, int argc, char** argv) {
+  std::vector<const CLI::App*> levels = {&app};
+  std::vector<std::string> flags;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    for (const CLI::Option* option : levels[i]->get_options())
+      if (option->get_expected_max() == 0)
+        for (const std::string& name : option->get_lnames()) flags.push_back("--" + name + "=");
+    for (const CLI::App* sub : levels[i]->get_subcommands({})) levels.push_back(sub);
+  }
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--") break;
+    for (const std::string& flag : flags)
+      if (arg == flag)
+        return flag.substr(0, flag.size() - 1) +
+               ": expected a Boolean (true, false, 1, 0, yes, no, on, off), not an empty value";
+  }
+  return std::nullopt;
+}
+
 // The command's run; its exit status.
 int RunCommand(int argc, char** argv) {
   CLI::App app{
@@ -280,6 +302,10 @@ int RunCommand(int argc, char** argv) {
   CLI::App* version = app.add_subcommand("version", "Show the version, as --version does");
 
   if (const auto fault = SubcommandFault(app, argc, argv)) {
+    std::fprintf(stderr, "faxbridge: %s\nRun with --help for more information.\n", fault->c_str());
+    return kExitUsage;
+  }
+  if (const auto fault = EmptyFlagValue(app, argc, argv)) {
     std::fprintf(stderr, "faxbridge: %s\nRun with --help for more information.\n", fault->c_str());
     return kExitUsage;
   }

@@ -137,11 +137,8 @@ struct Client::Connection {
   bool passive = true;           // passive data connections still worth trying
   bool jobMade = false;          // the current job is no longer the default one
   bool lost = false;             // the control connection broke: nothing more is tried on it
+  bool secretReply = false;      // the reply being read answers a request holding a secret
   std::set<std::string> jobIds;  // the jobs JNEW made on this connection
-  // The passwords sent: a server may echo one in its reply (hfaxd does, for one it cannot
-  // parse), so the trace and the messages show each as "****". The replies themselves are
-  // kept as received, for what is read from them.
-  std::vector<std::string> secrets;
 
   std::string Where() const { return "HylaFAX server " + server.ToString(); }
 
@@ -164,17 +161,10 @@ struct Client::Connection {
     throw HylafaxError(error.ErrorKind(), Where() + ": " + doing + ": " + error.what());
   }
 
-  std::string Masked(std::string line) const {
-    for (const std::string& secret : secrets) {
-      if (secret.empty()) continue;
-      for (auto at = line.find(secret); at != std::string::npos; at = line.find(secret, at + 4))
-        line.replace(at, secret.size(), "****");
-    }
-    return line;
-  }
-
   void Trace(const std::string& line) const {
-    if (options.Trace) options.Trace(Masked(line));
+    if (!options.Trace) return;
+    // A reply to a secret may echo it: only its code is shown.
+    options.Trace(secretReply ? line.substr(0, 6) + " (the rest of the reply, not shown)" : line);
   }
 
   void Send(const std::string& line, const std::string& shown) {
@@ -254,6 +244,27 @@ struct Client::Connection {
       if (last || lastBare) break;
     }
     return reply;
+  }
+
+  // A request that holds a secret (PASS, ADMIN) and its reply, which is never quoted: a server
+  // may echo the secret in it (hfaxd does, for one it cannot parse). A failure to read it is
+  // told by its kind alone; `whose` says whose secret it was.
+  Reply SecretCommand(const std::string& line, const std::string& shown, const std::string& whose) {
+    Send(line, shown);
+    secretReply = true;
+    try {
+      Reply reply = Read(shown);
+      secretReply = false;
+      return reply;
+    } catch (const HylafaxError& error) {
+      secretReply = false;
+      const char* what = error.ErrorKind() == Kind::Timeout ? "no reply in time"
+                         : error.ErrorKind() == Kind::Broken
+                             ? "the connection broke or the reply was out of protocol"
+                             : "the reply could not be read";
+      throw HylafaxError(error.ErrorKind(),
+                         Where() + ": awaiting the reply to " + whose + ": " + what);
+    }
   }
 
   Reply Command(const std::string& line) { return Command(line, line); }
@@ -450,12 +461,17 @@ Client::Client(const ServerAddress& server, const Login& login, const ClientOpti
     if (!login.Password)
       c.Fail(Kind::LoginRefused,
              "the server asks a password of " + login.User + " and none was given", reply.Last());
-    c.secrets.push_back(*login.Password);
-    reply = c.Command("PASS " + *login.Password, "PASS ****");
+    reply =
+        c.SecretCommand("PASS " + *login.Password, "PASS ****", "the password of " + login.User);
+    if (reply.Code / 100 != 2)
+      c.Fail(
+          Kind::LoginRefused,
+          "refused the password of " + login.User + " (reply " + std::to_string(reply.Code) + ")",
+          std::to_string(reply.Code));
   }
   if (reply.Code / 100 != 2)
-    c.Fail(Kind::LoginRefused, "refused the login of " + login.User + ": " + c.Masked(reply.Last()),
-           c.Masked(reply.Last()));
+    c.Fail(Kind::LoginRefused, "refused the login of " + login.User + ": " + reply.Last(),
+           reply.Last());
   c.Expect("TZONE GMT", 2);
   c.Expect("TYPE I", 2);
 }
@@ -705,11 +721,11 @@ std::string Client::Fetch(const std::string& file) {
 void Client::Admin(const std::string& password) {
   Connection& c = *connection_;
   if (HasLineEnd(password)) c.Fail(Kind::LoginRefused, "a line end in the administrator password");
-  c.secrets.push_back(password);
-  Reply reply = c.Command("ADMIN " + password, "ADMIN ****");
+  Reply reply = c.SecretCommand("ADMIN " + password, "ADMIN ****", "the administrator password");
   if (reply.Code / 100 != 2)
-    c.Fail(Kind::LoginRefused, "refused administrative privileges: " + c.Masked(reply.Last()),
-           c.Masked(reply.Last()));
+    c.Fail(Kind::LoginRefused,
+           "refused administrative privileges (reply " + std::to_string(reply.Code) + ")",
+           std::to_string(reply.Code));
 }
 
 void Client::Answer(const std::string& modem) {

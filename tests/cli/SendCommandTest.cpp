@@ -352,6 +352,16 @@ INSTANTIATE_TEST_SUITE_P(
                               "",
                               2,
                               {"--high-resolution"}},
+                    ErrorCase{"a flag with an empty value",
+                              {"send", "--to", "1", "--high-resolution="},
+                              "",
+                              2,
+                              {"--high-resolution: expected a Boolean"}},
+                    ErrorCase{"another flag with an empty value",
+                              {"send", "--to", "1", "--show-send-screen=", "--subject="},
+                              "",
+                              2,
+                              {"--show-send-screen: expected a Boolean"}},
                     ErrorCase{"a flag's value apart from it",
                               {"send", "--to", "1", "--cover-page-only", "false"},
                               "",
@@ -466,14 +476,40 @@ INSTANTIATE_TEST_SUITE_P(FaxbridgeCommand, SendFlags,
 
 }  // namespace
 
-// An attachment the command can read is named to WinFax as it was given.
-TEST(SendCommand, AnAttachmentThatCanBeReadIsSentOn) {
+// An attachment the command can read is named to WinFax by the absolute name of the file it
+// checked, by option and by job file: the peer may work in another folder.
+TEST(SendCommand, AnAttachmentThatCanBeReadIsSentOnByItsAbsoluteName) {
   TestFolder folder;
   const auto attachment = folder.Path() / "figures.pdf";
   std::ofstream(attachment, std::ios::binary) << "%PDF-1.4\n";
-  const auto transcript = TranscriptOf({"send", "--to", "555-01-23", "--attachment", "no-such.pdf",
-                                        "--attachment", attachment.string()});
-  EXPECT_TRUE(AnyHolds(transcript, "figures.pdf")) << testing::PrintToString(transcript);
+  const auto job = folder.Path() / "job.json";
+  std::ofstream(job, std::ios::binary)
+      << "{\"attachment\": \"figures.pdf\", \"recipients\": [{\"fax_no\": \"555-01-23\"}]}";
+  std::string absolute = attachment.string();
+  // As a WinFax command writes it: a backslash doubled.
+  for (std::size_t at = absolute.find('\\'); at != std::string::npos;
+       at = absolute.find('\\', at + 2))
+    absolute.insert(at, 1, '\\');
+  // The command runs in the folder that holds the attachment, as a user names it there.
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::current_path(folder.Path());
+  struct Back {
+    std::filesystem::path to;
+    ~Back() { std::filesystem::current_path(to); }
+  } back{was};
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"send", "--to", "555-01-23", "--attachment", "no-such.pdf",
+                                 "--attachment", "figures.pdf"},
+        std::vector<std::string>{"send", "--job", job.string()}}) {
+    CommandPeer peer;
+    ASSERT_TRUE(peer.Started());
+    const auto run = Faxbridge(Joined(args, peer.Options()), folder.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto transcript = peer.Transcript();
+    EXPECT_TRUE(AnyHolds(transcript, "attach(\\\"" + absolute + "\\\")"))
+        << absolute << "\n"
+        << testing::PrintToString(transcript);
+  }
 }
 
 // The largest job the component queues, with long values, is within the job file's limit.

@@ -124,4 +124,23 @@ INSTANTIATE_TEST_SUITE_P(
                      0,
                      "cannot write standard output: No space left on device"}));
 
+// The outbox's status on a full standard output, plain and as JSON.
+TEST(WriteFailure, StatusOfAnOutboxOnAFullStandardOutputIsAMessageAndExitStatus1) {
+  TestFolder folder;
+  const std::string outbox = (folder.Path() / "outbox").string();
+  const auto sent =
+      RunWithOutputTo({"send", "--to", "555-01-23", "--cover-page", "c.cvp", "--outbox", outbox},
+                      (folder.Path() / "stdout.txt").string().c_str(), 0, folder.Path());
+  ASSERT_EQ(sent.first, 0) << sent.second;
+  for (const bool json : {false, true}) {
+    std::vector<std::string> args = {"status", "--outbox", outbox};
+    if (json) args.push_back("--json");
+    const auto [status, err] = RunWithOutputTo(args, "/dev/full", 0, folder.Path());
+    EXPECT_EQ(status, 1) << json << ": " << err;
+    EXPECT_NE(err.find("faxbridge: cannot write standard output: No space left on device\n"),
+              std::string::npos)
+        << json << ": " << err;
+  }
+}
+
 }  // namespace

@@ -127,6 +127,28 @@ TEST(DeliveryLoop, RetriesAPassingFailureUntilDeliveredAndLogsEachStep) {
   EXPECT_EQ(l.log[2], "job-0001.json: delivered, server job 17");
 }
 
+// Woken for a new job, the loop tries that one; a job waiting out its pause keeps waiting.
+TEST(DeliveryLoop, AJobWaitingToBeTriedAgainKeepsItsPauseWhenAnotherJobArrives) {
+  ScriptedQueue queue;
+  ScriptedForwarder forwarder;
+  delivery::DeliveryLoop loop(
+      queue, forwarder, [](const std::string&) {}, delivery::RetryPolicy{1h, 1h});
+  forwarder.Script("job-0001.json", {Retry("the server is down"), Delivered("1")});
+  queue.Add("job-0001.json");
+  loop.Start();
+  ASSERT_EQ(queue.WaitForAttempts(1).size(), 1u);
+  forwarder.Script("job-0002.json", {Delivered("2")});
+  queue.Add("job-0002.json");
+  loop.Wake();
+  const auto attempts = queue.WaitForAttempts(2);
+  loop.Stop();
+  ASSERT_EQ(attempts.size(), 2u);
+  EXPECT_EQ(attempts[1].job, "job-0002.json");
+  EXPECT_EQ(attempts[1].outcome, Result::Delivered);
+  EXPECT_EQ(queue.Attempts().size(), 2u);
+  EXPECT_EQ(queue.PendingJobs(), std::vector<std::string>{"job-0001.json"});
+}
+
 TEST(DeliveryLoop, AJobFailedForGoodIsNotTriedAgain) {
   Loop l;
   l.queue.Add("job-0001.json");

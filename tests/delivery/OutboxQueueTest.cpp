@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,18 @@ TEST_F(OutboxAsQueue, PendingJobsComeByNumberEachWithATagOfItsOwnKeptInItsFile) 
   delivery::OutboxQueue again(folder_);
   again.PendingJobs();
   EXPECT_EQ(winfax::ReadStoredJob(folder_ / "job-0002.json").Delivery.Tag, tag);
+}
+
+// Past job-9999 the numbers have five digits and more, and still come in their order.
+TEST_F(OutboxAsQueue, PendingJobsPastFourDigitsComeByNumber) {
+  for (const char* name : {"job-100000.json", "job-10001.json", "job-9999.json", "job-10000.json"})
+    fs::copy_file(folder_ / "job-0002.json", folder_ / name);
+  delivery::OutboxQueue queue(folder_);
+  const auto pending = queue.PendingJobs();
+  ASSERT_EQ(pending.size(), 15u);
+  const std::vector<std::string> last(pending.end() - 5, pending.end());
+  EXPECT_EQ(last, (std::vector<std::string>{"job-0011.json", "job-9999.json", "job-10000.json",
+                                            "job-10001.json", "job-100000.json"}));
 }
 
 TEST_F(OutboxAsQueue, EachAttemptIsKeptAndASettledJobIsPendingNoLonger) {

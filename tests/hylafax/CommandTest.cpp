@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -46,12 +49,14 @@ class ServerCommand : public ::testing::Test {
     return Plain(testing_support::RunProgram(FAXBRIDGE_EXE, args, folder_));
   }
 
-  std::string SubmitOne(const std::string& number, const std::string& recipient) {
+  std::string SubmitOne(const std::string& number, const std::string& recipient,
+                        const std::vector<hylafax::Parameter>& more = {},
+                        const std::string& document = "%!PS\n72 700 moveto showpage\n") {
     hylafax::Client client(server_.Address, {"tester", std::nullopt});
     hylafax::JobSubmission job;
     job.Parameters = {{"LASTTIME", "000259"}, {"DIALSTRING", number}, {"TOUSER", recipient}};
-    job.Documents = {client.Upload(
-        {"page", hylafax::DocumentFormat::PostScript, "%!PS\n72 700 moveto showpage\n"})};
+    job.Parameters.insert(job.Parameters.end(), more.begin(), more.end());
+    job.Documents = {client.Upload({"page", hylafax::DocumentFormat::PostScript, document})};
     return client.Submit(job);
   }
 
@@ -82,6 +87,105 @@ TEST_F(ServerCommand, StatusListsTheJobsAndOneJobsParameters) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("DIALSTRING: 555-31-41\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("TOUSER: Status Reader\n"), std::string::npos) << run.out;
+}
+
+// The environment variable set, or removed for an empty value.
+void SetEnvironment(const char* name, const std::string& value) {
+#ifdef _WIN32
+  _putenv_s(name, value.c_str());
+#else
+  value.empty() ? unsetenv(name) : setenv(name, value.c_str(), 1);
+#endif
+}
+
+// A time as the UTC calendar shows it, in strftime's format.
+std::string UtcText(std::time_t time, const char* format) {
+  std::tm utc{};
+#ifdef _WIN32
+  gmtime_s(&utc, &time);
+#else
+  gmtime_r(&time, &utc);
+#endif
+  char text[32];
+  std::strftime(text, sizeof text, format, &utc);
+  return text;
+}
+
+// A value of the server's job file ("tts" for the time to send, in seconds since 1970).
+std::int64_t JobFileValue(const std::filesystem::path& file, const std::string& name) {
+  const std::string text = "\n" + testing_support::ReadFileBytes(file);
+  const auto at = text.find("\n" + name + ":");
+  if (at == std::string::npos) return -1;
+  return std::stoll(text.substr(at + name.size() + 2));
+}
+
+TEST_F(ServerCommand, StatusShowsTheSendTimeInLocalTimeAndThePagesSentOfTheTotal) {
+  // An hour on by the server's clock (a job made now holds it), so that the server leaves the
+  // job alone meanwhile.
+  const std::string now = SubmitOne("555-27-17", "Now");
+  const std::int64_t serverNow = JobFileValue(server_.Spool / "sendq" / ("q" + now), "tts");
+  ASSERT_GT(serverNow, 0);
+  const std::string id =
+      SubmitOne("555-27-18", "Later Reader",
+                {{"SENDTIME", UtcText(static_cast<std::time_t>(serverNow + 3600), "%Y%m%d%H%M")}},
+                "%!PS\n72 700 moveto showpage\n72 700 moveto showpage\n72 700 moveto showpage\n");
+  const auto jobFile = server_.Spool / "sendq" / ("q" + id);
+  const std::int64_t sendTime = JobFileValue(jobFile, "tts");
+  ASSERT_GT(sendTime, serverNow);
+  // As if one page of the three had gone: the server's job file says so.
+  std::string kept = testing_support::ReadFileBytes(jobFile);
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"\nnpages:0\n", "\nnpages:1\n"},
+        {"\ntotpages:0\n", "\ntotpages:3\n"}}) {
+    const auto at = kept.find(from);
+    ASSERT_NE(at, std::string::npos) << kept;
+    kept.replace(at, from.size(), to);
+  }
+  std::ofstream(jobFile, std::ios::binary) << kept;
+  const char* const zone = std::getenv("TZ");
+  const std::string saved = zone ? zone : "";
+  SetEnvironment("TZ", "IST-05:30");
+  auto run = Faxbridge({"status"});
+  auto json = Faxbridge({"status", "--json"});
+  SetEnvironment("TZ", saved);
+  // Shown where the clock is 5 h 30 min ahead of UTC.
+  const std::string shown =
+      UtcText(static_cast<std::time_t>(sendTime + 5 * 3600 + 30 * 60), "%Y-%m-%d %H:%M");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto line = "\n" + run.out;
+  const auto at = line.find("\n" + id + " ");
+  ASSERT_NE(at, std::string::npos) << run.out;
+  const std::string job = line.substr(at + 1, line.find('\n', at + 1) - at - 1);
+  EXPECT_NE(job.find(" pages 1/3 "), std::string::npos) << job;
+  EXPECT_NE(job.find(" " + shown + " "), std::string::npos) << job << " not at " << shown;
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_NE(json.out.find("{\"id\":\"" + id + "\""), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"pages\":1,\"total_pages\":3,"), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"send_time\":\"" + shown + "\""), std::string::npos) << json.out;
+  EXPECT_EQ(Faxbridge({"cancel", id, now}).status, 0);
+}
+
+// Each id is tried, whatever became of the ones before it; what is no job id is refused before
+// the server is asked about it ("default" would name the server's default job).
+TEST_F(ServerCommand, CancelGoesOnPastARefusalAndTakesOnlyJobIds) {
+  const std::string first = SubmitOne("555-01", "First");
+  const std::string second = SubmitOne("555-02", "Second");
+  auto run = Faxbridge({"cancel", "999999", first, "default", "7x", second});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, "job " + first + ": cancelled\njob " + second + ": cancelled\n");
+  for (const char* refused : {"job 999999", "not a job id: \"default\"", "not a job id: \"7x\""})
+    EXPECT_NE(run.err.find(refused), std::string::npos) << refused << "\n" << run.err;
+  for (const std::string& id : {first, second}) {
+    for (int i = 0; i < 100 && server_.InQueue("sendq", id); ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(server_.InQueue("sendq", id)) << id;
+  }
+
+  for (const char* id : {"default", "7x", "-1", ""}) {
+    run = Faxbridge({"status", "--job", id});
+    EXPECT_EQ(run.status, 1) << id << ": " << run.err;
+    EXPECT_EQ(run.out, "") << id;
+    EXPECT_NE(run.err.find("not a job id"), std::string::npos) << id << ": " << run.err;
+  }
 }
 
 TEST_F(ServerCommand, CancelRemovesAJobAndRefusesAnUnknownOneWithTheServersWords) {
@@ -117,8 +221,8 @@ TEST_F(ServerCommand, InboxListsTheFaxAndFetchesItByteForByte) {
 
   // The pages as pictures: one PNG a page, of the page's proportions, with black on white.
   const auto png = folder_ / "fax.png";
-  run = Faxbridge(
-      {"received", "--fetch", "fax00000001.tif", "--to", to.string(), "--png", png.string()});
+  run = Faxbridge({"received", "--fetch", "fax00000001.tif", "--to", to.string(), "--force",
+                   "--png", png.string()});
   ASSERT_EQ(run.status, 0) << run.err;
   for (const char* page : {"fax-1.png", "fax-2.png"}) {
     const std::string bytes = testing_support::ReadFileBytes(folder_ / page);
@@ -168,6 +272,68 @@ TEST_F(ServerCommand, TheServerAndUserComeFromTheEnvironmentElseTheSettingsFile)
     EXPECT_EQ(run.status, 1) << from << ": " << run.err;
     EXPECT_NE(run.err.find("127.0.0.1:1"), std::string::npos) << run.err;
   }
+}
+
+// --to is made afresh: never written through a link planted at it, never over a file unless
+// --force says so, and a file that cannot be made fails the run naming it.
+TEST_F(ServerCommand, ReceivedWritesTheFetchedFaxOnlyWhereItMay) {
+  namespace fs = std::filesystem;
+  const auto tiff = server_.Spool / "recvq" / "fax00000001.tif";
+  if (!fs::exists(tiff)) GTEST_SKIP() << "no received fax (ghostscript missing)";
+  const std::string fax = testing_support::ReadFileBytes(tiff);
+  const auto fetch = [&](const fs::path& to, bool force = false) {
+    std::vector<std::string> args = {"received", "--fetch", "fax00000001.tif", "--to", to.string()};
+    if (force) args.push_back("--force");
+    return Faxbridge(args);
+  };
+  const auto write = [](const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+  };
+
+  const fs::path victim = folder_ / "victim";
+  write(victim, "keep");
+  const fs::path link = folder_ / "linked.tif";
+  std::error_code noLinks;  // Wine makes none
+  fs::create_symlink(victim, link, noLinks);
+  if (!noLinks) {
+    auto run = fetch(link);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(link.string() + ": the file exists already"), std::string::npos)
+        << run.err;
+    // With --force the link itself is replaced, its target left alone.
+    run = fetch(link, true);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(testing_support::ReadFileBytes(link), fax);
+    EXPECT_EQ(testing_support::ReadFileBytes(victim), "keep");
+  }
+
+  const fs::path existing = folder_ / "existing.tif";
+  write(existing, "older");
+  auto run = fetch(existing);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(testing_support::ReadFileBytes(existing), "older");
+  run = fetch(existing, true);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(testing_support::ReadFileBytes(existing), fax);
+
+  // A link planted where the new file is first made is passed over, its target kept.
+  const fs::path fresh = folder_ / "fresh.tif";
+  if (noLinks)
+    write(fresh.string() + ".new", "another run's");
+  else
+    fs::create_symlink(victim, fresh.string() + ".new");
+  run = fetch(fresh);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(testing_support::ReadFileBytes(fresh), fax);
+  EXPECT_EQ(testing_support::ReadFileBytes(victim), "keep");
+
+  const fs::path nowhere = folder_ / "no-such-folder" / "fax.tif";
+  run = fetch(nowhere);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("no-such-folder"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_FALSE(fs::exists(folder_ / "no-such-folder"));
 }
 
 TEST_F(ServerCommand, AServerThatIsDownOrAWrongCallGiveTheirExitStatus) {
@@ -266,6 +432,61 @@ TEST(ServerReceiveCommand, AnswerWithoutAModemIsRefusedWithTheServersWords) {
   run = testing_support::RunProgram(FAXBRIDGE_EXE, args, folder);
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_NE(run.err.find("administrative"), std::string::npos) << run.err;
+}
+
+// The password file as the user writes it: CR LF line ends are not part of the password; an
+// empty one is a usage error before the server is asked; one that others may read is warned of.
+TEST(ServerPasswordFile, IsReadAsTheUserMeantItAndKeptTheOwnersAlone) {
+  const auto server = testing_support::FindHylafaxServer(true);
+  if (!server) GTEST_SKIP() << "no private HylaFAX server (FAXBRIDGE_HYLAFAX_DIR)";
+  const auto folder = server->Spool.parent_path() / "password-file-command";
+  std::filesystem::create_directories(folder);
+  const auto write = [&](const char* name, const std::string& text,
+                         std::filesystem::perms perms = std::filesystem::perms::owner_read |
+                                                        std::filesystem::perms::owner_write) {
+    std::filesystem::remove(folder / name);
+    std::ofstream(folder / name, std::ios::binary) << text;
+    std::filesystem::permissions(folder / name, perms);
+    return (folder / name).string();
+  };
+  const auto status = [&](const std::string& passwordFile) {
+    return Plain(
+        testing_support::RunProgram(FAXBRIDGE_EXE,
+                                    {"status", "--hylafax", server->Address.ToString(), "--user",
+                                     server->User, "--password-file", passwordFile},
+                                    folder));
+  };
+  auto run = status(write("crlf.txt", server->Password + "\r\nsecond line\r\n"));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+
+  // hfaxd echoes a PASS it cannot parse: never shown.
+  for (const std::string& unparsable : {std::string("se cret"), std::string(1000, 'c')}) {
+    run = status(write("unparsable.txt", unparsable + "\n"));
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("password of " + server->User), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("ccc"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("se cret"), std::string::npos) << run.err;
+  }
+
+  for (const char* empty : {"", "\n", "\r\n", "\nthe password on line two\n"}) {
+    run = status(write("empty.txt", empty));
+    EXPECT_EQ(run.status, 2) << testing::PrintToString(empty) << run.err;
+    EXPECT_NE(run.err.find("empty.txt"), std::string::npos) << run.err;
+  }
+
+#ifndef _WIN32
+  const std::string open =
+      write("open.txt", server->Password + "\n",
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::others_read);
+  run = status(open);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("warning: --password-file: others may read " + open), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("0604"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(server->Password), std::string::npos) << run.err;
+#endif
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ TEST(HylafaxReplies, APasswordIsSentOnlyWhenAskedAndARefusalNamesTheUserNotThePa
       EXPECT_EQ(error.ErrorKind(), Kind::LoginRefused);
       EXPECT_NE(std::string(error.what()).find("ann"), std::string::npos);
       EXPECT_EQ(std::string(error.what()).find("s3cret"), std::string::npos);
-      EXPECT_EQ(error.ServerReply(), "530 Login incorrect.");
+      EXPECT_EQ(error.ServerReply(), "530");
     }
     EXPECT_EQ(server.Requests().at(1), "PASS s3cret-word\r\n");
   }
@@ -101,6 +101,40 @@ TEST(HylafaxReplies, APasswordIsSentOnlyWhenAskedAndARefusalNamesTheUserNotThePa
   client.Quit();
   for (const auto& request : server.Requests())
     EXPECT_EQ(request.find("never-asked"), std::string::npos) << request;
+}
+
+// hfaxd echoes a PASS it cannot parse; a server may answer anything. No reply to PASS is quoted,
+// in a message, the server's words or the trace.
+TEST(HylafaxReplies, AReplyToThePasswordIsNeverQuoted) {
+  const std::string password = "se cret";
+  const struct {
+    const char* what;
+    std::string reply;
+    Kind kind;
+  } cases[] = {
+      {"an echo", "500 'PASS " + password + "': Syntax error.\r\n", Kind::LoginRefused},
+      {"a multi-line echo", "530-PASS " + password + "\r\n530 no.\r\n", Kind::LoginRefused},
+      {"out of protocol", "PASS " + password + "?\r\n", Kind::Broken},
+  };
+  for (const auto& c : cases) {
+    hylafax_test::ScriptedServer server("220 ready\r\n", {"331 Password required\r\n", c.reply});
+    std::vector<std::string> trace;
+    hylafax::ClientOptions options = Quick();
+    options.Trace = [&trace](const std::string& line) { trace.push_back(line); };
+    try {
+      Client client({"127.0.0.1", server.Port()}, {"ann", password}, options);
+      ADD_FAILURE() << c.what << ": logged in";
+    } catch (const HylafaxError& error) {
+      EXPECT_EQ(error.ErrorKind(), c.kind) << c.what << ": " << error.what();
+      EXPECT_NE(std::string(error.what()).find("password of ann"), std::string::npos)
+          << c.what << ": " << error.what();
+      for (const std::string& shown : {std::string(error.what()), error.ServerReply()})
+        EXPECT_EQ(shown.find("cret"), std::string::npos) << c.what << ": " << shown;
+    }
+    ASSERT_FALSE(trace.empty()) << c.what;
+    for (const std::string& line : trace)
+      EXPECT_EQ(line.find("cret"), std::string::npos) << c.what << ": " << line;
+  }
 }
 
 TEST(HylafaxReplies, TheDialStringGoesFirstSoAJobTheServerForgetsIsAlwaysRefused) {

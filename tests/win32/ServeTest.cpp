@@ -420,6 +420,94 @@ TEST_F(ServeToHylafax, ASecondServeOnTheSameOutboxIsRefused) {
       << first->Log();
 }
 
+// A job serve could never deliver, or whose attachment its outbox cannot keep, fails the host's
+// SendFax: the job's last settings poke is refused, nothing is stored, and the log says why. A job
+// it takes keeps a copy of its attachment in the outbox, which is what it names.
+TEST_F(ServeToHylafax, AJobThatCouldNeverBeDeliveredOrKeptFailsTheHostsSendFax) {
+  const struct {
+    const char* name;
+    bool blockDocuments;  // a file where the outbox's documents folder goes
+    bool missingAttachment;
+    const char* reason;
+  } cases[] = {
+      {"a missing attachment", false, true, "the job could never be delivered: the attachment"},
+      {"no place for the copy", true, false, "the outbox cannot keep the attachment"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(outbox_);
+    fs::create_directories(outbox_);
+    if (c.blockDocuments) WriteFile(outbox_ / "documents", "in the way");
+    auto serve = Serve({});
+    ASSERT_TRUE(serve->Serving()) << c.name << ": " << serve->Err();
+    EXPECT_TRUE(SendFax({"555-67-01"}, "refused",
+                        c.missingAttachment ? folder_.Path() / "no-such.ps" : Letter()))
+        << c.name;
+    EXPECT_TRUE(
+        LogComesTo(*serve, std::string("a job was refused: ") + c.reason, std::chrono::seconds(10)))
+        << c.name << ":\n"
+        << serve->Log();
+    EXPECT_EQ(serve->Stop(), 0) << serve->Err();
+    EXPECT_TRUE(JobFiles().empty()) << c.name;
+  }
+
+  fs::remove_all(outbox_);
+  auto serve = Serve({});
+  ASSERT_TRUE(serve->Serving()) << serve->Err();
+  const fs::path letter = Letter();
+  const std::string bytes = testing_support::ReadFileBytes(letter);
+  EXPECT_FALSE(SendFax({"555-67-02"}, "kept", letter));
+  ASSERT_EQ(JobFiles().size(), 1u);
+  const auto kept = Awaited(JobFiles()[0], "pending", std::chrono::seconds(5));
+  ASSERT_TRUE(kept);
+  ASSERT_TRUE(kept->Job.attachment.has_value());
+  const fs::path copy = *kept->Job.attachment;
+  EXPECT_TRUE(fs::equivalent(copy.parent_path(), outbox_ / "documents")) << copy;
+  WriteFile(letter, "changed by the host");
+  EXPECT_EQ(testing_support::ReadFileBytes(copy), bytes);
+  EXPECT_EQ(serve->Stop(), 0) << serve->Err();
+}
+
+// Pokes from a bare DDEML client on serve's own path: only CF_TEXT holding a WinFax command is
+// acknowledged; another clipboard format, the system's or a registered one, is refused.
+TEST_F(ServeToHylafax, APokeServeRefusesIsNotAcknowledged) {
+  auto serve = Serve({});
+  ASSERT_TRUE(serve->Serving()) << serve->Err();
+  DWORD instance = 0;
+  ASSERT_EQ(DdeInitializeA(&instance, nullptr, APPCMD_CLIENTONLY, 0), DMLERR_NO_ERROR);
+  HSZ service = DdeCreateStringHandleA(instance, "FAXMNG32", CP_WINANSI);
+  HSZ topic = DdeCreateStringHandleA(instance, "TRANSMIT", CP_WINANSI);
+  HSZ item = DdeCreateStringHandleA(instance, "sendfax", CP_WINANSI);
+  HCONV conv = DdeConnect(instance, service, topic, nullptr);
+  ASSERT_NE(conv, nullptr);
+  const std::string record = "recipient(\"555-68-01\",,,,,,,,\"Fax\")";
+  const struct {
+    const char* what;
+    UINT format;
+    std::string text;
+    bool acknowledged;
+  } cases[] = {
+      {"CF_OEMTEXT", CF_OEMTEXT, record, false},
+      {"a registered format", RegisterClipboardFormatA("faxbridge serve test text"), record, false},
+      {"no WinFax command", CF_TEXT, "recipient(555)", false},
+      {"CF_TEXT", CF_TEXT, record, true},
+  };
+  for (const auto& c : cases) {
+    std::string poke = c.text;
+    DWORD result = 0;
+    DdeClientTransaction(reinterpret_cast<LPBYTE>(poke.data()), static_cast<DWORD>(poke.size() + 1),
+                         conv, item, c.format, XTYP_POKE, 5000, &result);
+    EXPECT_EQ((result & DDE_FACK) != 0, c.acknowledged) << c.what;
+  }
+  DdeDisconnect(conv);
+  for (HSZ h : {service, topic, item}) DdeFreeStringHandle(instance, h);
+  DdeUninitialize(instance);
+  EXPECT_TRUE(
+      LogComesTo(*serve, "a job was not taken: a poke was refused", std::chrono::seconds(10)))
+      << serve->Log();
+  EXPECT_EQ(serve->Stop(), 0) << serve->Err();
+  EXPECT_TRUE(JobFiles().empty());
+}
+
 // A job the protocol does not take (here one without its CONTROL conversation, from a bare DDEML
 // client) is not kept, and the log says why.
 HDDEDATA CALLBACK IgnoreDdeCallback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) {
@@ -737,6 +825,50 @@ TEST_F(ServeToHylafax, ReceiveFaxNowOnASilentServerHoldsUpNoOtherHost) {
     ++refusals;
   EXPECT_EQ(refusals, 2u) << log;
   EXPECT_FALSE(Holds(log, "the-admin-password"));
+}
+
+// A host that gave up waiting for its ReceiveFaxNow and asks again on the same conversation while
+// serve still holds the first: the second is refused at once, and the fax server asked once.
+TEST_F(ServeToHylafax,
+       ASecondReceiveFaxNowHeldOnTheSameConversationIsRefusedAndTheServerAskedOnce) {
+  const fs::path admin = folder_.Path() / "admin";
+  WriteFile(admin, "the-admin-password\n");
+  HANDLE asked = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(asked, nullptr);
+  auto silent = std::make_unique<SilentServer>(asked);
+  auto serve =
+      Serve({"--hylafax", "127.0.0.1:" + std::to_string(silent->Port()), "--user", "tester",
+             "--answer-modem", "ttyS9", "--admin-password-file", admin.string()});
+  ASSERT_TRUE(serve->Serving()) << serve->Err();
+
+  DWORD instance = 0;
+  ASSERT_EQ(DdeInitializeA(&instance, nullptr, APPCMD_CLIENTONLY, 0), DMLERR_NO_ERROR);
+  HSZ service = DdeCreateStringHandleA(instance, "FAXMNG32", CP_WINANSI);
+  HSZ topic = DdeCreateStringHandleA(instance, "CONTROL", CP_WINANSI);
+  HCONV conv = DdeConnect(instance, service, topic, nullptr);
+  ASSERT_NE(conv, nullptr);
+  // The outcome of a ReceiveFaxNow waited for `timeoutMs`: DDE_FACK, or the DDEML error.
+  const auto execute = [&](DWORD timeoutMs) {
+    std::string macro = "ReceiveFaxNow";
+    DWORD result = 0;
+    const HDDEDATA done = DdeClientTransaction(reinterpret_cast<LPBYTE>(macro.data()),
+                                               static_cast<DWORD>(macro.size() + 1), conv, nullptr,
+                                               0, XTYP_EXECUTE, timeoutMs, &result);
+    return done != nullptr && (result & DDE_FACK) ? UINT{DDE_FACK} : DdeGetLastError(instance);
+  };
+  EXPECT_EQ(execute(500), UINT{DMLERR_EXECACKTIMEOUT});
+  EXPECT_EQ(WaitForSingleObject(asked, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(execute(2000), UINT{DMLERR_NOTPROCESSED});
+  EXPECT_TRUE(LogComesTo(*serve, "ReceiveFaxNow refused: the HylaFAX server did not answer",
+                         std::chrono::seconds(10)))
+      << serve->Log();
+  EXPECT_EQ(silent->Taken(), 1u);
+  DdeDisconnect(conv);
+  for (HSZ h : {service, topic}) DdeFreeStringHandle(instance, h);
+  DdeUninitialize(instance);
+  silent.reset();
+  CloseHandle(asked);
+  EXPECT_EQ(serve->Stop(), 0) << serve->Err();
 }
 
 TEST(ServeHost, SendsAJobOnceTold) {

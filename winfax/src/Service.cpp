@@ -4,6 +4,7 @@
 #include <exception>
 #include <iostream>
 #include <utility>
+#include <variant>
 
 #include <vcl/SysUtils.h>
 #include <winfax/WireText.h>
@@ -51,13 +52,18 @@ bool Service::Poke(ConvId conv, const std::string& item, const std::string& text
   if (it != conversations_.end() && it->second.topic == Topic::Transmit &&
       SameName(item, kSendFaxItem))
     command = ParseCommand(text);
-  const bool accepted = command.has_value() && pokes_ != faults_.refusePoke;
+  bool accepted = command.has_value() && pokes_ != faults_.refusePoke;
   if (accepted) {
     // Answered as its syntax says; a fault in the job's structure shows when the job ends.
     Conversation& c = it->second;
     const std::string fault = c.structure.Admit(*command);
     if (c.fault.empty()) c.fault = fault;
+    const bool settingsWhole = std::holds_alternative<ShowSendScreenCommand>(*command);
     c.job.Apply(text, std::move(*command));
+    if (settingsWhole && c.fault.empty()) {
+      c.fault = CheckJob(c);
+      accepted = c.fault.empty();
+    }
   } else {
     MarkPokeRefused(conv);
   }
@@ -72,6 +78,27 @@ bool Service::PokeWireText(ConvId conv, const std::string& item, const std::stri
   MarkPokeRefused(conv);
   transcript_.Poke(conv, item, bytes, false, wire.fault);
   return false;
+}
+
+std::string Service::CheckJob(Conversation& c) {
+  if (!check_) return {};
+  std::string reason;
+  try {
+    reason = check_(c.job);
+  } catch (const std::exception& e) {
+    reason = e.what();
+  }
+  c.checked = reason.empty();
+  return reason;
+}
+
+void Service::DropChecked(const Conversation& ended) {
+  if (!ended.checked || !dropped_) return;
+  try {
+    dropped_(ended.job);
+  } catch (const std::exception&) {
+    // Only what was kept for the job is left behind.
+  }
 }
 
 void Service::MarkPokeRefused(ConvId conv) {
@@ -135,6 +162,7 @@ void Service::Disconnect(ConvId conv) {
 
   const std::string reason = DiscardReason(ended);
   if (!reason.empty()) {
+    DropChecked(ended);
     transcript_.JobDiscarded(conv, reason);
     return;
   }
@@ -145,6 +173,7 @@ void Service::Disconnect(ConvId conv) {
     try {
       to = handler_(ended.job);
     } catch (const std::exception& e) {
+      DropChecked(ended);
       transcript_.JobFailed(conv, e.what());
       return;
     }
@@ -157,6 +186,7 @@ void Service::Disconnect(ConvId conv) {
     file = outbox_.Write(ended.job);
   } catch (const std::exception& e) {
     ++failed_;
+    DropChecked(ended);
     transcript_.JobFailed(conv, e.what());
     std::cerr << "winfaxsim: the job of conversation " << conv << " was not written: " << e.what()
               << std::endl;

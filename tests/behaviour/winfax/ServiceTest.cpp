@@ -145,6 +145,63 @@ TEST(WinFaxServiceRules, HandOverNeedsTheSameClientsControl) {
   }
 }
 
+// The job check looks at a job at its showsendscreen poke, before the poke is answered: a reason
+// refuses the poke and discards the job; a change it makes is what is handed over; a job it
+// passed that is not handed over is told to its owner.
+TEST(WinFaxServiceRules, TheJobCheckAnswersTheSettingsLastPokeAndIsToldOfWhatIsNotHandedOver) {
+  struct Case {
+    const char* name;
+    std::string reason;  // what the check says
+    bool throws;
+    bool control;  // a CONTROL conversation open when the job ends
+    bool handedOver;
+    bool dropped;
+  };
+  const Case cases[] = {
+      {"passed", "", false, true, true, false},
+      {"refused", "the attachment is missing", false, true, false, false},
+      {"a check that throws", "cannot look", true, true, false, false},
+      {"passed, then no CONTROL", "", false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ostringstream out;
+    winfax::Service sim(out, {});
+    std::vector<std::string> taken;
+    int checks = 0, drops = 0;
+    sim.SetJobHandler([&](const winfax::FaxJob& job) {
+      taken.push_back(job.attachment.value_or(""));
+      return std::string("kept");
+    });
+    sim.SetJobCheck(
+        [&](winfax::FaxJob& job) {
+          ++checks;
+          EXPECT_EQ(job.recipients.size(), 1u);
+          if (c.throws) throw std::runtime_error(c.reason);
+          job.attachment = "copy";
+          return c.reason;
+        },
+        [&](const winfax::FaxJob& job) {
+          ++drops;
+          EXPECT_EQ(job.attachment, "copy");
+        });
+    sim.Connect(1, 1, "FAXMNG32", "TRANSMIT");
+    EXPECT_TRUE(sim.Poke(1, "sendfax", "recipient(\"1\",,,,,,,,\"Fax\")"));
+    EXPECT_TRUE(sim.Poke(1, "sendfax", "attach(\"a.ps\")"));
+    EXPECT_TRUE(sim.Poke(1, "sendfax", "resolution(\"LOW\")"));
+    EXPECT_EQ(checks, 0);
+    EXPECT_EQ(sim.Poke(1, "sendfax", "showsendscreen(\"0\")"), c.reason.empty());
+    EXPECT_EQ(checks, 1);
+    if (c.control) sim.Connect(2, 1, "FAXMNG32", "CONTROL");
+    sim.Disconnect(1);
+    EXPECT_EQ(taken, c.handedOver ? std::vector<std::string>{"copy"} : std::vector<std::string>{});
+    EXPECT_EQ(drops, c.dropped ? 1 : 0);
+    if (!c.reason.empty()) {
+      EXPECT_NE(out.str().find(c.reason), std::string::npos) << out.str();
+    }
+  }
+}
+
 // The job's structure as faxbridge builds it. Every poke is answered by its syntax alone; a job
 // that breaks the structure is discarded with its reason and never reaches the outbox.
 const std::string kRecord = "recipient(\"1\",,,,,,,,\"Fax\")";

@@ -40,6 +40,15 @@ struct Faults {
 // the handler's owner.
 using JobHandler = std::function<std::string(const FaxJob&)>;
 
+// Looks at a job once its settings are whole (at its showsendscreen poke), before that poke is
+// answered, and may change the job (where its documents are kept). A reason it returns refuses
+// the poke, and the job is discarded with it; so does what it throws. Empty: the job goes on.
+using JobCheck = std::function<std::string(FaxJob& job)>;
+
+// Told of a job that passed its check and was then not handed over (discarded, or failed by the
+// job handler), so that what the check kept for it can go.
+using CheckedJobDropped = std::function<void(const FaxJob& job)>;
+
 // What a macro handler makes of a macro: accepted, refused, or decided later (the handler's owner
 // then gives the outcome with Service::MacroDecided, through a front end that can hold the
 // client meanwhile).
@@ -83,6 +92,12 @@ class Service {
   // Hands jobs to `handler` instead of the outbox from now on; an empty handler restores the
   // outbox.
   void SetJobHandler(JobHandler handler) { handler_ = std::move(handler); }
+  // Has `check` look at each job whose settings are whole, and `dropped` told of each such job
+  // not handed over, from now on; empty ones restore the core's own way (no check).
+  void SetJobCheck(JobCheck check, CheckedJobDropped dropped = {}) {
+    check_ = std::move(check);
+    dropped_ = std::move(dropped);
+  }
   // Has `handler` decide each "ReceiveFaxNow" from now on (the faults no longer do); an empty
   // handler restores the core's own answer.
   void SetMacroHandler(MacroHandler handler) { macro_handler_ = std::move(handler); }
@@ -103,8 +118,14 @@ class Service {
     Topic topic;
     FaxJob job;
     JobStructure structure;
-    std::string fault;  // the first fault met in the job; empty while none
+    std::string fault;     // the first fault met in the job; empty while none
+    bool checked = false;  // the job check passed it
   };
+
+  // The job check's reason to refuse the job; empty when there is none or it passes.
+  std::string CheckJob(Conversation& c);
+  // Tells the job check's owner of a job it passed that is not handed over.
+  void DropChecked(const Conversation& ended);
 
   void MarkPokeRefused(ConvId conv);
   // nullopt: decided later.
@@ -117,6 +138,8 @@ class Service {
   Faults faults_;
   JobHandler handler_;
   MacroHandler macro_handler_;
+  JobCheck check_;
+  CheckedJobDropped dropped_;
   std::map<ConvId, Conversation> conversations_;
   unsigned pokes_ = 0;
   unsigned handed_over_ = 0;
