@@ -7,7 +7,7 @@
 # Each target's output goes to build/fuzz/campaign/<target>.log, which names its seed; a finding
 # to build/fuzz/campaign/findings/<target>-…. Exits non-zero when any target found something.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 root=$(pwd)
 
 seconds=600
