@@ -46,7 +46,7 @@ formatting() {  # our C++ sources as clang-format (.clang-format) lays them out
   clang-format --dry-run -Werror "${files[@]}"
 }
 
-fuzz() {  # each fuzz target for a bounded time on its seeds; a finding fails the step
+fuzz() {  # each fuzz target on set inputs from a fixed seed (fuzz/README.md); a finding fails
   local probe=build/fuzz-probe
   mkdir -p "$probe"
   printf '%s\n' '#include <cstddef>' '#include <cstdint>' \

@@ -550,6 +550,39 @@ TEST_F(ComponentStreaming, ANameAlreadyTakenFailsBeforeAnythingChanges) {
   }
 }
 
+// An object's header holds its name in at most 255 bytes: a Name property longer than that is
+// refused where it stands, in either form, so that whatever is read can be written again.
+TEST_F(ComponentStreaming, ANameLongerThanTheHeaderHoldsIsRefused) {
+  auto text = [](size_t length) {
+    return "object Host: TTestForm\n  OnShow = FormShow\n  object ovWinFax2: TovWinFax\n"
+           "    Name = '" +
+           std::string(length, 'n') + "'\n  end\nend\n";
+  };
+  for (const bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "binary" : "text");
+    auto form = [&](size_t length) {
+      return binary ? testing_support::TextToBinary(text(length)) : text(length);
+    };
+    TTestForm target(nullptr);
+    const std::string before = Snapshot(target);
+    TMemoryStream stream;
+    Fill(stream, form(256));
+    const std::string error = MessageOf<vcl::EReadError>(
+        [&] { binary ? stream.ReadComponent(&target) : stream.ReadComponentText(&target); },
+        "read");
+    EXPECT_TRUE(HoldsAll(error, {"ovWinFax2.Name", binary ? "byte offset" : "line 4, column 12",
+                                 "a component name of 256 bytes is longer than 255"}));
+    EXPECT_EQ(Snapshot(target), before);
+
+    Fill(stream, form(255));
+    binary ? stream.ReadComponent(&target) : stream.ReadComponentText(&target);
+    ASSERT_EQ(target.ComponentCount(), 1);
+    EXPECT_EQ(target.Components(0)->Name(), std::string(255, 'n'));
+    // Written in the object's header, where it came from.
+    EXPECT_TRUE(Holds(BinaryOf(target), "TovWinFax" + Short(std::string(255, 'n'))));
+  }
+}
+
 // A form whose constructor makes its own label: a stored form refers to it as inherited.
 class TFormWithLabel : public vcl::TComponent {
  public:

@@ -47,6 +47,12 @@ AnsiString NarrowString(const form::TFormValue& v) {
   }
   return bytes;
 }
+
+// TComponent's Name, which the forms store in an object's header and so in at most
+// form::kMaxNameLength bytes.
+bool IsComponentName(const TPropInfo& info) {
+  return &info == GetPropInfo(TComponent::StaticClassInfo, "Name");
+}
 }  // namespace
 
 struct TReader::TState {
@@ -283,9 +289,16 @@ class TComponentReader {
       case TTypeKind::Enumeration:
         info.SetOrd(target, EnumValue(*info.EnumType, v));
         return;
-      case TTypeKind::String:
-        info.SetStr(target, NarrowString(v));
+      case TTypeKind::String: {
+        const AnsiString value = NarrowString(v);
+        if (IsComponentName(info) && value.size() > kMaxNameLength)
+          throw TValueError{v.Place, "a component name of " +
+                                         IntToStr(static_cast<std::int64_t>(value.size())) +
+                                         " bytes is longer than " +
+                                         IntToStr(static_cast<std::int64_t>(kMaxNameLength))};
+        info.SetStr(target, value);
         return;
+      }
       case TTypeKind::Class:
         throw TValueError{v.Place, AnsiString(info.Name) +
                                        " takes no value; its own properties are stored as " +
