@@ -30,7 +30,7 @@ expect() {
 expect "in" "inbox inspect"
 expect "form s" "show"
 expect "status --no" "--no-header"
-expect "inbox --f" "--fetch"
+expect "inbox --fe" "--fetch"
 expect "send --job " "job.json notes.txt"
 expect "form show n" "notes.txt"
 expect "se" "send serve"

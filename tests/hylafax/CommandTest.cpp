@@ -377,8 +377,9 @@ TEST(ServerVerboseCommand, ShowsTheExchangeWithThePasswordMasked) {
     int status;
     const char* replyToPass;
   };
-  for (const Case& c : {Case{server->Password, 0, "<- 230 "},
-                        Case{"echoed " + server->Password, 1, "<- 500 'PASS ****'"}}) {
+  for (const Case& c :
+       {Case{server->Password, 0, "<- 230 "},
+        Case{"echoed " + server->Password, 1, "<- 500 (the rest of the reply, not shown)"}}) {
     std::ofstream(folder / "password.txt", std::ios::binary) << c.password << "\n";
     for (const char* command : {"status", "inbox"}) {
       const auto run = Plain(testing_support::RunProgram(
