@@ -109,7 +109,8 @@ std::vector<DeliveredJob> Deliver(const Translation& translation, const JobServe
       }
       if (job.WithAttachment && attachment) submission.Documents.push_back(*attachment);
       step = "the job for " + job.FaxNumber;
-      made.push_back({job.FaxNumber, Submit(*server, submission, lost), job.Note});
+      made.push_back(
+          {job.FaxNumber, Submit(*server, submission, lost), job.Note, job.PassedTimeNote});
       submitted.push_back(lost ? std::move(submission) : hylafax::JobSubmission{});
     }
     for (int round = 0; lost && round < kCheckRounds; ++round) {
