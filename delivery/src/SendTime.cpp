@@ -128,7 +128,11 @@ static_assert(kLatestSendAhead == (364 * 24 + 21) * 3600 + 60, "the limit the me
 SendSchedule ScheduleSend(const std::string& time, const std::string& date, std::time_t now) {
   const std::optional<std::time_t> moment = SendMoment(time, date, now);
   if (!moment) return {};
-  const std::string given = date.empty() ? time : date + " " + time;
+  // Today's date goes without saying (the component fills it in for a time alone).
+  std::tm today{}, day{};
+  const bool sameDay = LocalOf(now, today) && LocalOf(*moment, day) &&
+                       today.tm_year == day.tm_year && today.tm_yday == day.tm_yday;
+  const std::string given = date.empty() || sameDay ? time : date + " " + time;
   if (*moment <= now) return {std::nullopt, "the time to send " + given + " has passed; sent now"};
   if (*moment - now > kLatestSendAhead)
     throw SendTimeError("the time to send " + given +

@@ -123,6 +123,7 @@ TEST(SendTimes, ThatHavePassedGoNowAndThoseBeyondTheServersYearAreRefused) {
       {"UTC0", "11:59", "", std::nullopt, "the time to send 11:59 has passed; sent now"},
       {"UTC0", "12:00", "", std::nullopt, "the time to send 12:00 has passed; sent now"},
       {"UTC0", "12:01", "", "202403141201", ""},
+      {"UTC0", "11:00", "03/14/24", std::nullopt, "the time to send 11:00 has passed; sent now"},
       {"UTC0", "18:30", "03/13/24", std::nullopt,
        "the time to send 03/13/24 18:30 has passed; sent now"},
       {"UTC0", "18:30", "03/14/1999", std::nullopt,

@@ -33,7 +33,8 @@ constexpr std::time_t kLatestSendAhead = 365 * 24 * 3600 - kKillAfter;
 struct SendSchedule {
   std::optional<std::string> SendTime;  // SENDTIME; nothing for now
   // Why the job goes now though a time to send was given ("the time to send 18:30 has
-  // passed; sent now"); empty when it goes at its time or none was given.
+  // passed; sent now", the date named unless it is today); empty when it goes at its time or
+  // none was given.
   std::string Passed;
 };
 
