@@ -607,7 +607,7 @@ void Client::Cancel(const std::string& jobId) {
 std::vector<ReceivedFax> Client::ListReceived() {
   Connection& c = *connection_;
   // Not %q: it stops the server's listing (seen with 6.0.7).
-  const std::string fields[] = {"%f", "%p", "%r", "%o", "%n", "%z", "%s", "%e", "%t"};
+  const std::string fields[] = {"%f", "%p", "%r", "%o", "%n", "%z", "%s", "%e", "%t", "%Y", "%Z"};
   std::string format;
   for (const auto& field : fields)
     format += (format.empty() ? "" : std::string(1, kSeparator)) + field;
@@ -627,6 +627,8 @@ std::vector<ReceivedFax> Client::ListReceived() {
     fax.Sender = Trim(values[6]);
     fax.Error = Trim(values[7]);
     fax.Received = Trim(values[8]);
+    if (fax.Received.empty()) fax.Received = Trim(values[9]);
+    fax.ReceivedTime = ToInt64(values[10]);
     faxes.push_back(std::move(fax));
   }
   return faxes;

@@ -2,6 +2,7 @@
 // the server's own job files, documents and faxstat.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -463,6 +464,12 @@ TEST_F(HylafaxClient, CancelKillsAWaitingJobAndRefusesOthersWithTheServersWords)
   other.Remove(theirs);
 }
 
+// A file's modification time, seconds since 1970.
+std::time_t ModificationTime(const std::filesystem::path& file) {
+  return std::chrono::system_clock::to_time_t(
+      std::chrono::file_clock::to_sys(std::filesystem::last_write_time(file)));
+}
+
 TEST_F(HylafaxClient, ListsAndFetchesAReceivedFaxByteForByte) {
   const auto tiff = server_.Spool / "recvq" / "fax00000001.tif";
   if (!std::filesystem::exists(tiff)) GTEST_SKIP() << "no received fax (ghostscript missing)";
@@ -474,6 +481,28 @@ TEST_F(HylafaxClient, ListsAndFetchesAReceivedFaxByteForByte) {
   EXPECT_EQ(faxes[0].Size, std::filesystem::file_size(tiff));
   EXPECT_FALSE(faxes[0].Receiving);
   EXPECT_FALSE(faxes[0].Received.empty());
+  EXPECT_EQ(faxes[0].ReceivedTime, ModificationTime(tiff));
+  {
+    // The server leaves its short time empty for a fax of the current second or later: the
+    // client gives its full date and time. (The suite holds the servers alone: the fax's bytes
+    // stay as they are, its time is put back.)
+    const auto was = std::filesystem::last_write_time(tiff);
+    const std::time_t ahead = ModificationTime(tiff) + 3 * 86400 + 3723;
+    std::filesystem::last_write_time(
+        tiff, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(ahead)));
+    // A session of its own: hfaxd keeps what it read of a fax for the session.
+    Client fresh(server_.Address, User(), Options());
+    const auto later = fresh.ListReceived();
+    fresh.Quit();
+    std::filesystem::last_write_time(tiff, was);
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_EQ(later[0].ReceivedTime, ahead);
+    // yyyy/mm/dd hh.mm.ss, in the server's zone: the seconds are those of `ahead`.
+    ASSERT_EQ(later[0].Received.size(), 19u) << later[0].Received;
+    EXPECT_EQ(later[0].Received.substr(17),
+              (ahead % 60 < 10 ? "0" : "") + std::to_string(ahead % 60))
+        << later[0].Received;
+  }
   const std::string bytes = client.Fetch(faxes[0].File);
   EXPECT_EQ(bytes, testing_support::ReadFileBytes(tiff));
   EXPECT_EQ(hylafax::SniffFormat(bytes), DocumentFormat::TIFF);
