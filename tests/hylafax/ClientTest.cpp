@@ -52,6 +52,19 @@ bool ServerLapse(const HylafaxError& error) {
   return error.ServerReply().find("missing DIALSTRING") != std::string::npos;
 }
 
+// Submits the job as the product does: a job refused for the server's lapse (which the client
+// has removed) is made again a moment later.
+std::string SubmitPastLapses(Client& client, const JobSubmission& job) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      return client.Submit(job);
+    } catch (const HylafaxError& error) {
+      if (!ServerLapse(error) || attempt == 10) throw;
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+}
+
 class HylafaxClient : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -109,7 +122,7 @@ TEST_F(HylafaxClient, UploadsADocumentAndSubmitsAJobWithItsParameters) {
                                                {"VRES", "196"}});
   job.Cover = handle;
   job.Documents = {handle};
-  const std::string id = client.Submit(job);
+  const std::string id = SubmitPastLapses(client, job);
   client.Quit();
 
   const auto file = server_.JobFile(id);
@@ -143,7 +156,7 @@ TEST_F(HylafaxClient, WritesQuotesAndBackslashesSoTheServerKeepsThemAsGiven) {
     job.Parameters = Basic("555", UniqueTag("quote"));
     job.Parameters.push_back({"TOUSER", value});
     job.Documents = {client.Upload(PostScript("quoted"))};
-    const std::string id = client.Submit(job);
+    const std::string id = SubmitPastLapses(client, job);
     EXPECT_EQ(server_.JobFile(id)["receiver"], value) << "job " << id;
   }
 }
@@ -175,7 +188,7 @@ TEST_F(HylafaxClient, RefusesAValueWithALineEndBeforeSendingAnything) {
   // The connection still serves.
   job.Parameters = Basic("555", UniqueTag("after"));
   job.Documents = {handle};
-  EXPECT_TRUE(server_.InQueue("sendq", client.Submit(job)));
+  EXPECT_TRUE(server_.InQueue("sendq", SubmitPastLapses(client, job)));
 }
 
 TEST_F(HylafaxClient, SubmitsManyJobsOverOneConnectionWithOneUpload) {
@@ -188,12 +201,7 @@ TEST_F(HylafaxClient, SubmitsManyJobsOverOneConnectionWithOneUpload) {
     // Only the first names a recipient: the others must not inherit it.
     if (i == 0) job.Parameters.push_back({"TOUSER", "First Only"});
     job.Documents = {handle};
-    try {
-      ids.push_back(client.Submit(job));
-    } catch (const HylafaxError& error) {
-      if (ServerLapse(error)) GTEST_SKIP() << "the server lapsed: " << error.what();
-      throw;
-    }
+    ids.push_back(SubmitPastLapses(client, job));
   }
   client.Quit();
   for (int i = 0; i < 60; ++i) {
@@ -212,7 +220,7 @@ TEST_F(HylafaxClient, UploadsOverAnActiveDataConnectionWhenAsked) {
   JobSubmission job;
   job.Parameters = Basic("555", UniqueTag("active"));
   job.Documents = {client.Upload(document)};
-  const std::string id = client.Submit(job);
+  const std::string id = SubmitPastLapses(client, job);
   EXPECT_TRUE(Traced("-> EPRT |1|127.0.0.1|"));
   EXPECT_FALSE(Traced("-> EPSV"));
   const std::string documents = server_.JobFile(id)["postscript"];
@@ -252,7 +260,7 @@ TEST_F(HylafaxClient, RemoveTakesAJobOffTheServer) {
   JobSubmission job;
   job.Parameters = Basic("555", UniqueTag("remove"));
   job.Documents = {client.Upload(PostScript("removed"))};
-  const std::string id = client.Submit(job);
+  const std::string id = SubmitPastLapses(client, job);
   ASSERT_TRUE(FaxstatLists(id));
   client.Remove(id);
   EXPECT_FALSE(FaxstatLists(id));
@@ -366,7 +374,7 @@ TEST_F(HylafaxPasswordClient, LogsInOnlyWithTheRightPasswordAndNeverShowsIt) {
   JobSubmission job;
   job.Parameters = Basic("555", UniqueTag("password"));
   job.Documents = {client.Upload(PostScript("with a password"))};
-  EXPECT_EQ(server_.JobFile(client.Submit(job))["owner"], server_.User);
+  EXPECT_EQ(server_.JobFile(SubmitPastLapses(client, job))["owner"], server_.User);
 }
 
 TEST_F(HylafaxClient, ListsTheServersJobsWithTheirFieldsAndFindsOneByItsTag) {
@@ -377,7 +385,7 @@ TEST_F(HylafaxClient, ListsTheServersJobsWithTheirFieldsAndFindsOneByItsTag) {
   job.Parameters.insert(job.Parameters.end(),
                         {{"TOUSER", "Bo | \"B\""}, {"TOCOMPANY", "Firm"}, {"MAXDIALS", "7"}});
   job.Documents = {client.Upload(PostScript("listed"))};
-  const std::string id = client.Submit(job);
+  const std::string id = SubmitPastLapses(client, job);
 
   // Until the scheduler has taken it up, the job shows as suspended.
   auto found = client.FindJobsByTag(tag);
@@ -418,7 +426,7 @@ TEST_F(HylafaxClient, ReadsEveryParameterOfOneJob) {
   job.Parameters = Basic("555-12", UniqueTag("params"));
   job.Parameters.push_back({"REGARDING", "Parameters: all"});
   job.Documents = {client.Upload(PostScript("parameters"))};
-  const std::string id = client.Submit(job);
+  const std::string id = SubmitPastLapses(client, job);
   std::map<std::string, std::string> parameters;
   for (const auto& parameter : client.JobParameters(id))
     parameters[parameter.Name] = parameter.Value;
@@ -435,7 +443,7 @@ TEST_F(HylafaxClient, CancelKillsAWaitingJobAndRefusesOthersWithTheServersWords)
   JobSubmission job;
   job.Parameters = Basic("555", UniqueTag("cancel"));
   job.Documents = {client.Upload(PostScript("cancelled"))};
-  const std::string id = client.Submit(job);
+  const std::string id = SubmitPastLapses(client, job);
   ASSERT_TRUE(FaxstatLists(id));
   client.Cancel(id);
   // The scheduler moves the killed job to the done queue.
@@ -459,7 +467,7 @@ TEST_F(HylafaxClient, CancelKillsAWaitingJobAndRefusesOthersWithTheServersWords)
   Client other(server_.Address, {"someoneelse", std::nullopt}, Options());
   job.Parameters = Basic("555", UniqueTag("cancel"));
   job.Documents = {other.Upload(PostScript("not yours"))};
-  const std::string theirs = other.Submit(job);
+  const std::string theirs = SubmitPastLapses(other, job);
   refused(theirs, "not permitted");
   other.Remove(theirs);
 }
