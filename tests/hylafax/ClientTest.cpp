@@ -494,15 +494,22 @@ TEST_F(HylafaxClient, ListsAndFetchesAReceivedFaxByteForByte) {
     // The server leaves its short time empty for a fax of the current second or later: the
     // client gives its full date and time. (The suite holds the servers alone: the fax's bytes
     // stay as they are, its time is put back.)
-    const auto was = std::filesystem::last_write_time(tiff);
-    const std::time_t ahead = ModificationTime(tiff) + 3 * 86400 + 3723;
-    std::filesystem::last_write_time(
-        tiff, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(ahead)));
+    // A shifted clock (libfaketime) shifts the file times read but not those written: the
+    // shift is measured first, so that the fax reads three days ahead of now.
+    const auto setTime = [&](std::time_t t) {
+      std::filesystem::last_write_time(
+          tiff, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(t)));
+    };
+    const std::time_t was = ModificationTime(tiff), now = std::time(nullptr);
+    setTime(now);
+    const std::time_t shift = ModificationTime(tiff) - now;
+    setTime(now + 3 * 86400 + 3723 - shift);
+    const std::time_t ahead = ModificationTime(tiff);
     // A session of its own: hfaxd keeps what it read of a fax for the session.
     Client fresh(server_.Address, User(), Options());
     const auto later = fresh.ListReceived();
     fresh.Quit();
-    std::filesystem::last_write_time(tiff, was);
+    setTime(was - shift);
     ASSERT_EQ(later.size(), 1u);
     EXPECT_EQ(later[0].ReceivedTime, ahead);
     // yyyy/mm/dd hh.mm.ss, in the server's zone: the seconds are those of `ahead`.
