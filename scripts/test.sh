@@ -63,7 +63,8 @@ shifted_clocks() {  # the suites that read the clock, again under shifted clocks
   # Each moment is a zone ("" the machine's) and a local time to start at. The clock is shifted
   # by an offset (libfaketime), so every process of a run (ctest, the tests, the private HylaFAX
   # servers its fixtures start) reads the same clock, which goes on from there; steady clocks
-  # stay real, for the tests' bounded waits and ctest's timeouts.
+  # stay real, for the tests' bounded waits and ctest's timeouts. No shared memory: the
+  # servers, ended by their pids, would leave theirs behind in /dev/shm.
   local moments=(
     "|$(date +%F) 23:59:30"             # just before midnight, today
     "|2028-02-28 23:59:50"              # across midnight, into a leap day
@@ -78,7 +79,7 @@ shifted_clocks() {  # the suites that read the clock, again under shifted clocks
       offset=$(($(date -d "$start" +%s) - $(date +%s)))
       echo "--- $start ${zone:-(local)}: the clock shifted by ${offset} s"
       cd build/native &&
-        faketime --exclude-monotonic -f "$(printf '%+d' "$offset")" \
+        FAKETIME_DISABLE_SHM=1 faketime --exclude-monotonic -f "$(printf '%+d' "$offset")" \
           ctest -R "$suites" --schedule-random -j4 --timeout 300 --output-on-failure
     ) || failed=1
   done
