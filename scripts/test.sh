@@ -2,11 +2,12 @@
 # Runs every test: installs what is missing, builds the native, native-asan, win32 and win64
 # presets, runs their suites (win32 and win64 under Wine, each with a private Xvfb and a
 # WINEPREFIX of its own; win64 also sends the worked example from its command to the 32-bit
-# winfaxsim.exe; the native suites that read the clock run again under shifted clocks: just
+# winfaxsim.exe; the native suites run again under shifted clocks, in random order: just
 # before midnight, across it, on New Year's Eve and the night the clocks go forward), runs the
 # fuzz targets of the form readers for a bounded time (preset fuzz; skipped, saying so, where
-# clang's libFuzzer runtime is missing), builds and runs the consumer project by add_subdirectory and against each release package (the Linux tarball, and the
-# Windows zips cross-built and run under Wine), and checks that the sources are formatted with
+# clang's libFuzzer runtime is missing), builds and runs the consumer project by
+# add_subdirectory and against each release package (the Linux tarball, and the Windows zips
+# cross-built and run under Wine), and checks that the sources are formatted with
 # clang-format; builds the API reference (failing on Doxygen's warnings about the public
 # headers) and checks what the Linux tarball holds: only the public headers, a faxbridge.pc a
 # one-file host builds with, a manual page for the command and each subcommand, the reference.
@@ -59,7 +60,7 @@ fuzz() {  # each fuzz target for a bounded time on its seeds; a finding fails th
   cmake --build --preset fuzz && ctest --preset fuzz --timeout 600
 }
 
-shifted_clocks() {  # the suites that read the clock, again under shifted clocks, in random order
+shifted_clocks() {  # the native suites again under shifted clocks, in random order
   # Each moment is a zone ("" the machine's) and a local time to start at. The clock is shifted
   # by an offset (libfaketime), so every process of a run (ctest, the tests, the private HylaFAX
   # servers its fixtures start) reads the same clock, which goes on from there; steady clocks
@@ -71,7 +72,7 @@ shifted_clocks() {  # the suites that read the clock, again under shifted clocks
     "|2027-12-31 23:59:40"              # New Year's Eve
     "Europe/Berlin|2027-03-28 01:59:00" # the clocks go forward at 02:00
   )
-  local suites='faxbridge_(delivery|forward|hylafax|cli)' moment zone start failed=0
+  local moment zone start failed=0
   for moment in "${moments[@]}"; do
     zone=${moment%%|*} start=${moment#*|}
     (
@@ -80,7 +81,7 @@ shifted_clocks() {  # the suites that read the clock, again under shifted clocks
       echo "--- $start ${zone:-(local)}: the clock shifted by ${offset} s"
       cd build/native &&
         FAKETIME_DISABLE_SHM=1 faketime --exclude-monotonic -f "$(printf '%+d' "$offset")" \
-          ctest -R "$suites" --schedule-random -j4 --timeout 300 --output-on-failure
+          ctest --schedule-random -j4 --timeout 300 --output-on-failure
     ) || failed=1
   done
   return $failed
