@@ -4,8 +4,10 @@
 // is a retry or final as the server's answer says.
 #include <delivery/DeliveryLoop.h>
 #include <delivery/HylafaxForwarder.h>
+#include <ctime>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -250,6 +252,22 @@ TEST_F(ForwarderServer, AJobRefusedAfterACutLeavesNothingOnTheServer) {
       << refused.Reason;
   EXPECT_TRUE(JobsFor("555-75-01").empty());
   EXPECT_EQ(FaxstatLinesFor("555-75-01"), 0u);
+}
+
+// A stored job whose time to send has passed by the time it is delivered goes now, saying so.
+TEST_F(ForwarderServer, AJobDeliveredAfterItsTimeGoesNowSayingSo) {
+  const std::time_t earlier = std::time(nullptr) - 2 * 86400;
+  std::tm day{};
+  localtime_r(&earlier, &day);
+  char date[16];
+  std::strftime(date, sizeof date, "%m/%d/%y", &day);
+  const std::string name = Store(JobOf(Texts("555-76-01", "555-76-02", date)));
+  const auto delivered = Forwarder(server_.Address).Deliver(name);
+  ASSERT_EQ(delivered.Outcome, Result::Delivered) << delivered.Reason;
+  EXPECT_EQ(delivered.Notes,
+            std::vector<std::string>{"555-76-02: the time to send " + std::string(date) +
+                                     " 10:00 has passed; sent now"});
+  EXPECT_EQ(JobsFor("555-76-02").size(), 1u);
 }
 
 TEST_F(ForwarderServer, TheServerDownIsARetryAndARefusalIsFinal) {
