@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,13 +54,14 @@ bool ServerLapse(const HylafaxError& error) {
 }
 
 // Submits the job as the product does: a job refused for the server's lapse (which the client
-// has removed) is made again a moment later.
-std::string SubmitPastLapses(Client& client, const JobSubmission& job) {
+// has removed) is made again a moment later. `lapsed` is set when the server lapsed.
+std::string SubmitPastLapses(Client& client, const JobSubmission& job, bool* lapsed = nullptr) {
   for (int attempt = 1;; ++attempt) {
     try {
       return client.Submit(job);
     } catch (const HylafaxError& error) {
       if (!ServerLapse(error) || attempt == 10) throw;
+      if (lapsed) *lapsed = true;
     }
     std::this_thread::sleep_for(100ms);
   }
@@ -195,15 +197,32 @@ TEST_F(HylafaxClient, SubmitsManyJobsOverOneConnectionWithOneUpload) {
   Client client(server_.Address, User(), Options());
   const std::string handle = client.Upload(PostScript("many"));
   std::vector<std::string> ids;
+  std::vector<JobSubmission> jobs;
+  bool lapsed = false;
   for (int i = 0; i < 60; ++i) {
     JobSubmission job;
     job.Parameters = Basic("555-" + std::to_string(1000 + i), UniqueTag("many"));
     // Only the first names a recipient: the others must not inherit it.
     if (i == 0) job.Parameters.push_back({"TOUSER", "First Only"});
     job.Documents = {handle};
-    ids.push_back(SubmitPastLapses(client, job));
+    ids.push_back(SubmitPastLapses(client, job, &lapsed));
+    jobs.push_back(std::move(job));
   }
   client.Quit();
+  // After a lapse the server may drop a job it took: as the product does, a connection of its
+  // own finds which are queued, and those lost are submitted once more.
+  for (int round = 0; lapsed && round < 3; ++round) {
+    Client check(server_.Address, User(), Options());
+    std::set<std::string> queued;
+    for (const auto& status : check.ListJobs()) queued.insert(status.Id);
+    lapsed = false;  // checked again when any was submitted once more
+    for (int i = 0; i < 60; ++i) {
+      if (queued.contains(ids[i])) continue;
+      ids[i] = SubmitPastLapses(check, jobs[i]);
+      lapsed = true;
+    }
+    check.Quit();
+  }
   for (int i = 0; i < 60; ++i) {
     const auto file = server_.JobFile(ids[i]);
     ASSERT_FALSE(file.empty()) << "job " << ids[i];
