@@ -14,6 +14,8 @@ native=(clang libclang-rt-14-dev clang-format googletest libgtest-dev libbenchma
   python3 hylafax-server hylafax-client ghostscript openssl)
 # The API reference, the manual pages, pkg-config and man for the package checks.
 native+=(doxygen help2man pkg-config man-db)
+# The suites again under shifted clocks (scripts/test.sh), in a zone with daylight saving time.
+native+=(faketime libfaketime tzdata)
 windows=(g++-mingw-w64-i686 g++-mingw-w64-x86-64-posix wine wine32:i386 wine64 xvfb xauth
   imagemagick fonts-wine)
 # The Windows Installer packages (scripts/make-msi.py) and their tables (msiinfo).

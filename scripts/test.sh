@@ -2,15 +2,17 @@
 # Runs every test: installs what is missing, builds the native, native-asan, win32 and win64
 # presets, runs their suites (win32 and win64 under Wine, each with a private Xvfb and a
 # WINEPREFIX of its own; win64 also sends the worked example from its command to the 32-bit
-# winfaxsim.exe), runs the fuzz targets of the form readers for a bounded time (preset fuzz;
-# skipped, saying so, where clang's libFuzzer runtime is missing), builds and runs the consumer
-# project by add_subdirectory and against each release package (the Linux tarball, and the
-# Windows zips cross-built and run under Wine), installs, upgrades and removes the Windows
-# Installer package made of each zip under Wine (tests/installer/msi-test.sh), and checks that
-# the sources are formatted with clang-format; builds the API reference (failing on Doxygen's
-# warnings about the public headers) and checks what the Linux tarball holds: only the public
-# headers, a faxbridge.pc a one-file host builds with, a manual page for the command and each
-# subcommand, the reference.
+# winfaxsim.exe; the native suites run again under shifted clocks, in random order: just
+# before midnight, across it, on New Year's Eve and the night the clocks go forward), runs the
+# fuzz targets of the form readers for a bounded time (preset fuzz; skipped, saying so, where
+# clang's libFuzzer runtime is missing), builds and runs the consumer project by
+# add_subdirectory and against each release package (the Linux tarball, and the Windows zips
+# cross-built and run under Wine), installs, upgrades and removes the Windows Installer package
+# made of each zip under Wine (tests/installer/msi-test.sh), and checks that the sources are
+# formatted with clang-format; builds the API reference (failing on Doxygen's warnings about
+# the public headers) and checks what the Linux tarball holds: only the public headers, a
+# faxbridge.pc a one-file host builds with, a manual page for the command and each subcommand,
+# the reference.
 # Exits non-zero when anything fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -58,6 +60,33 @@ fuzz() {  # each fuzz target on set inputs from a fixed seed (fuzz/README.md); a
   fi
   cmake --preset fuzz >build/fuzz-configure.log 2>&1 || { cat build/fuzz-configure.log; return 1; }
   cmake --build --preset fuzz && ctest --preset fuzz --timeout 600
+}
+
+shifted_clocks() {  # the native suites again under shifted clocks, in random order
+  # Each moment is a zone ("" the machine's) and a local time to start at. The clock is shifted
+  # by an offset (libfaketime), so every process of a run (ctest, the tests, the private HylaFAX
+  # servers its fixtures start) reads the same clock, which goes on from there; steady clocks
+  # stay real, for the tests' bounded waits and ctest's timeouts. No shared memory: the
+  # servers, ended by their pids, would leave theirs behind in /dev/shm.
+  local moments=(
+    "|$(date +%F) 23:59:30"             # just before midnight, today
+    "|2028-02-28 23:59:50"              # across midnight, into a leap day
+    "|2027-12-31 23:59:40"              # New Year's Eve
+    "Europe/Berlin|2027-03-28 01:59:00" # the clocks go forward at 02:00
+  )
+  local moment zone start failed=0
+  for moment in "${moments[@]}"; do
+    zone=${moment%%|*} start=${moment#*|}
+    (
+      if [[ -n $zone ]]; then export TZ=$zone; fi
+      offset=$(($(date -d "$start" +%s) - $(date +%s)))
+      echo "--- $start ${zone:-(local)}: the clock shifted by ${offset} s"
+      cd build/native &&
+        FAKETIME_DISABLE_SHM=1 faketime --exclude-monotonic -f "$(printf '%+d' "$offset")" \
+          ctest --schedule-random -j4 --timeout 300 --output-on-failure
+    ) || failed=1
+  done
+  return $failed
 }
 
 consumer() {  # the consumer project by add_subdirectory and by find_package in the Linux tarball
@@ -196,6 +225,7 @@ mkdir -p build
 bash scripts/setup.sh || { echo "setup: FAILED"; exit 1; }
 step formatting formatting
 step native preset native
+step shifted-clocks shifted_clocks
 step docs cmake --build --preset native --target docs
 step native-asan preset native-asan
 step fuzz fuzz

@@ -156,6 +156,8 @@ int SendToHylafax(const HylafaxOptions& given, PeerOptions peer,
       continue;
     }
     for (const auto& job : outcome.Jobs) {
+      if (!job.PassedTimeNote.empty())
+        std::fprintf(stderr, "faxbridge: %s\n", job.PassedTimeNote.c_str());
       if (!job.Note.empty()) std::fprintf(stderr, "faxbridge: %s\n", job.Note.c_str());
       std::cout << job.FaxNumber << ": job " << job.JobId << '\n';
     }

@@ -203,15 +203,16 @@ int Received(const Options& o) {
     return kExitDone;
   }
   for (const auto& fax : client.ListReceived()) {
+    const std::string received = fax.ReceivedTime != 0 ? LocalTime(fax.ReceivedTime) : fax.Received;
     if (o.json) {
       const nlohmann::ordered_json object = {
           {"file", Text(fax.File)},     {"sender", Text(fax.Sender)},   {"pages", fax.Pages},
-          {"time", fax.Received},       {"resolution", fax.Resolution}, {"size", fax.Size},
+          {"time", received},           {"resolution", fax.Resolution}, {"size", fax.Size},
           {"receiving", fax.Receiving}, {"error", Text(fax.Error)}};
       std::printf("%s\n", object.dump().c_str());
     } else {
       std::printf("%-20s %-20s pages %d %s %s lines/inch%s%s\n", fax.File.c_str(),
-                  fax.Sender.c_str(), fax.Pages, fax.Received.c_str(), fax.Resolution.c_str(),
+                  fax.Sender.c_str(), fax.Pages, received.c_str(), fax.Resolution.c_str(),
                   fax.Receiving ? " (still arriving)" : "",
                   fax.Error.empty() ? "" : (" error: " + fax.Error).c_str());
     }

@@ -240,7 +240,8 @@ std::vector<DeliveredJob> Deliver(const Translation& translation, const JobServe
   std::vector<DeliveredJob> delivered;
   delivered.reserve(translation.Jobs.size());
   for (std::size_t i = 0; i < translation.Jobs.size(); ++i)
-    delivered.push_back({translation.Jobs[i].FaxNumber, run.ids[i], translation.Jobs[i].Note});
+    delivered.push_back({translation.Jobs[i].FaxNumber, run.ids[i], translation.Jobs[i].Note,
+                         translation.Jobs[i].PassedTimeNote});
   return delivered;
 }
 

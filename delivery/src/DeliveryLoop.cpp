@@ -107,6 +107,7 @@ void DeliveryLoop::Attempt(const std::string& job) {
   }
   switch (outcome.Outcome) {
     case AttemptOutcome::Result::Delivered: {
+      for (const std::string& note : outcome.Notes) log_(job + ": " + note);
       std::string ids;
       for (const std::string& id : outcome.JobIds) ids += (ids.empty() ? "" : ", ") + id;
       log_(job + ": delivered, server job" + (outcome.JobIds.size() == 1 ? " " : "s ") + ids);

@@ -75,7 +75,7 @@ AttemptOutcome HylafaxForwarder::Deliver(const std::string& job) {
 
   // What an earlier attempt that broke off may have left on the server is taken as delivered.
   std::map<std::string, std::string> onServer;  // recipient tag -> job id
-  std::vector<std::string> ids(translation.Jobs.size());
+  std::vector<std::string> ids(translation.Jobs.size()), notes;
   Translation rest = translation;
   rest.Jobs.clear();
   std::vector<std::size_t> restPlaces;
@@ -106,13 +106,16 @@ AttemptOutcome HylafaxForwarder::Deliver(const std::string& job) {
       // What a broken-off run made stays queued: the next attempt finds it by its tag.
       const std::vector<DeliveredJob> made =
           delivery::Deliver(rest, connect, server_.ToString(), OnBreak::KeepMade);
-      for (std::size_t k = 0; k < made.size(); ++k) ids[restPlaces[k]] = made[k].JobId;
+      for (std::size_t k = 0; k < made.size(); ++k) {
+        ids[restPlaces[k]] = made[k].JobId;
+        if (!made[k].PassedTimeNote.empty()) notes.push_back(made[k].PassedTimeNote);
+      }
     } catch (const DeliveryError& e) {
       if (e.Transient()) return {Result::Retry, e.what(), {}};
       return {Result::Failed, e.what() + RemoveEarlier(ids), {}};
     }
   }
-  return {Result::Delivered, "", ids};
+  return {Result::Delivered, "", ids, notes};
 }
 
 }  // namespace delivery

@@ -70,10 +70,9 @@ bool LocalOf(std::time_t t, std::tm& out) {
 #endif
 }
 
-}  // namespace
-
-std::optional<std::string> SendTimeUtc(const std::string& time, const std::string& date,
-                                       std::time_t now) {
+// The moment of that time and date in local time; nothing for an empty time.
+std::optional<std::time_t> SendMoment(const std::string& time, const std::string& date,
+                                      std::time_t now) {
   std::optional<LocalDate> day;
   if (!date.empty()) {
     day = ParseDate(date);
@@ -103,10 +102,43 @@ std::optional<std::string> SendTimeUtc(const std::string& time, const std::strin
       utc.tm_year + 1900 < 1970)
     throw SendTimeError("the date and time to send \"" + date + " " + time +
                         "\" lie outside the times a server takes");
+  return moment;
+}
+
+std::string ServerTime(std::time_t moment) {
+  std::tm utc{};
+  UtcOf(moment, utc);
   char text[32];
   std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d", utc.tm_year + 1900, utc.tm_mon + 1,
                 utc.tm_mday, utc.tm_hour, utc.tm_min);
-  return std::string(text);
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::string> SendTimeUtc(const std::string& time, const std::string& date,
+                                       std::time_t now) {
+  const std::optional<std::time_t> moment = SendMoment(time, date, now);
+  if (!moment) return std::nullopt;
+  return ServerTime(*moment);
+}
+
+static_assert(kLatestSendAhead == (364 * 24 + 21) * 3600 + 60, "the limit the message names");
+
+SendSchedule ScheduleSend(const std::string& time, const std::string& date, std::time_t now) {
+  const std::optional<std::time_t> moment = SendMoment(time, date, now);
+  if (!moment) return {};
+  // Today's date goes without saying (the component fills it in for a time alone).
+  std::tm today{}, day{};
+  const bool sameDay = LocalOf(now, today) && LocalOf(*moment, day) &&
+                       today.tm_year == day.tm_year && today.tm_yday == day.tm_yday;
+  const std::string given = date.empty() || sameDay ? time : date + " " + time;
+  if (*moment <= now) return {std::nullopt, "the time to send " + given + " has passed; sent now"};
+  if (*moment - now > kLatestSendAhead)
+    throw SendTimeError("the time to send " + given +
+                        " is more than a year ahead: a HylaFAX server takes a time to send at "
+                        "most 364 days 21:01 hours ahead (the job's last try within 365 days)");
+  return {ServerTime(*moment), ""};
 }
 
 }  // namespace delivery

@@ -89,15 +89,18 @@ Translation Translate(const winfax::FaxJob& job, const TranslationOptions& optio
       if (const std::string value = Value(record, field); !value.empty())
         r.Parameters.push_back({name, value});
     try {
-      if (const auto when = SendTimeUtc(Value(record, kTime), Value(record, kDate), options.Now))
-        r.Parameters.push_back({"SENDTIME", *when});
+      const SendSchedule schedule =
+          ScheduleSend(Value(record, kTime), Value(record, kDate), options.Now);
+      if (schedule.SendTime) r.Parameters.push_back({"SENDTIME", *schedule.SendTime});
+      if (!schedule.Passed.empty()) r.PassedTimeNote = faxNo + ": " + schedule.Passed;
     } catch (const SendTimeError& e) {
       throw TranslationError(who + ": " + e.what());
     }
     r.Parameters.push_back({"VRES", job.highResolution.value_or(false) ? "196" : "98"});
-    // The server's default kill time has passed by the time the job is submitted: three hours
-    // from the time to send, as sendfax gives. It counts from SENDTIME, so it comes after it.
-    r.Parameters.push_back({"LASTTIME", "000259"});
+    // The server's default kill time has passed by the time the job is submitted: three hours,
+    // as sendfax gives. It counts from SENDTIME, so it comes after it; a job without one (a
+    // time that has passed too) has it from the moment it is handed over.
+    r.Parameters.push_back({"LASTTIME", kKillTimeParameter});
 
     if (cover) {
       hylafax::CoverPage page;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <optional>
 #include <set>
+#include <string_view>
 #include <thread>
 
 #include "Socket.h"
@@ -520,6 +523,56 @@ std::string Client::Upload(const Document& document) {
   return handle;
 }
 
+namespace {
+
+// Minutes since 1970 of a "yyyymmddhhmm" UTC time (what follows is not read); nothing when the
+// text does not start with one.
+std::optional<std::int64_t> UtcMinutes(std::string_view text) {
+  if (text.size() < 12 ||
+      !std::all_of(text.begin(), text.begin() + 12, [](char ch) { return ch >= '0' && ch <= '9'; }))
+    return std::nullopt;
+  const auto number = [&](std::size_t at, std::size_t length) {
+    int value = 0;
+    for (std::size_t i = at; i < at + length; ++i) value = value * 10 + (text[i] - '0');
+    return value;
+  };
+  const int year = number(0, 4), month = number(4, 2), day = number(6, 2);
+  // Days from 1970-01-01 of a date of the proleptic Gregorian calendar.
+  const int y = year - (month <= 2 ? 1 : 0);
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int yoe = y - era * 400;
+  const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const std::int64_t days = static_cast<std::int64_t>(era) * 146097 + doe - 719468;
+  return days * 1440 + number(8, 2) * 60 + number(10, 2);
+}
+
+std::string UtcText(std::int64_t minutes) {
+  const std::int64_t z = minutes / 1440 + 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
+  const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+  const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+  char text[96];
+  std::snprintf(text, sizeof text, "%04lld%02lld%02lld%02lld%02lld", static_cast<long long>(year),
+                static_cast<long long>(month), static_cast<long long>(day),
+                static_cast<long long>(minutes % 1440 / 60), static_cast<long long>(minutes % 60));
+  return text;
+}
+
+// What the server says it took of a SENDTIME ("213 SENDTIME set to 20270330120000.").
+std::optional<std::int64_t> SendTimeTaken(const std::string& reply) {
+  const std::size_t at = reply.find(" set to ");
+  if (at == std::string::npos) return std::nullopt;
+  return UtcMinutes(std::string_view(reply).substr(at + 8));
+}
+
+}  // namespace
+
 std::string Client::Submit(const JobSubmission& job) {
   Connection& c = *connection_;
   // Everything is checked before the job is made, so a refused value leaves nothing behind.
@@ -574,7 +627,23 @@ std::string Client::Submit(const JobSubmission& job) {
     c.Abandon(Kind::Broken, "JNEW gave job id " + jobId + " a second time", reply.Last());
   bool submitting = false;
   try {
-    for (const auto& request : requests) c.Expect(request, 2);
+    for (const auto& request : requests) {
+      const Reply taken = c.Expect(request, 2);
+      // hfaxd (6.0.7) told GMT times converts a SENDTIME with its zone's offset of today, not of
+      // the day to send: across a change of daylight saving time the job would go an hour off.
+      // Its reply says what it took; a time taken otherwise is set again, corrected by as much.
+      constexpr std::string_view kSendTime = "JPARM SENDTIME \"";
+      if (!request.starts_with(kSendTime)) continue;
+      const auto asked = UtcMinutes(std::string_view(request).substr(kSendTime.size()));
+      const auto took = SendTimeTaken(taken.Last());
+      if (!asked || !took || *took == *asked) continue;
+      const std::string again = UtcText(*asked + (*asked - *took));
+      const auto retook = SendTimeTaken(c.Expect("JPARM SENDTIME \"" + again + "\"", 2).Last());
+      if (!retook || *retook != *asked)
+        c.Fail(Kind::Refused, "the server does not take the time to send " +
+                                  request.substr(kSendTime.size(), 12) +
+                                  " as given: " + taken.Last());
+    }
     submitting = true;
     c.Expect("JSUBM", 2);
   } catch (const HylafaxError& error) {
@@ -685,7 +754,7 @@ void Client::Cancel(const std::string& jobId) {
 std::vector<ReceivedFax> Client::ListReceived() {
   Connection& c = *connection_;
   // Not %q: it stops the server's listing (seen with 6.0.7).
-  const std::string fields[] = {"%f", "%p", "%r", "%o", "%n", "%z", "%s", "%e", "%t"};
+  const std::string fields[] = {"%f", "%p", "%r", "%o", "%n", "%z", "%s", "%e", "%t", "%Y", "%Z"};
   std::string format;
   for (const auto& field : fields)
     format += (format.empty() ? "" : std::string(1, kSeparator)) + field;
@@ -705,6 +774,8 @@ std::vector<ReceivedFax> Client::ListReceived() {
     fax.Sender = Trim(values[6]);
     fax.Error = Trim(values[7]);
     fax.Received = Trim(values[8]);
+    if (fax.Received.empty()) fax.Received = Trim(values[9]);
+    fax.ReceivedTime = ToInt64(values[10]);
     faxes.push_back(std::move(fax));
   }
   return faxes;

@@ -149,6 +149,21 @@ TEST(DeliveryLoop, AJobWaitingToBeTriedAgainKeepsItsPauseWhenAnotherJobArrives) 
   EXPECT_EQ(queue.PendingJobs(), std::vector<std::string>{"job-0001.json"});
 }
 
+TEST(DeliveryLoop, LogsWhatADeliveredJobGotOtherThanAsked) {
+  Loop l;
+  l.queue.Add("job-0002.json");
+  AttemptOutcome late = Delivered("18");
+  late.Notes = {"555-01-23: the time to send 18:30 has passed; sent now"};
+  l.forwarder.Script("job-0002.json", {late});
+  l.loop.Start();
+  l.queue.WaitForAttempts(1);
+  l.loop.Stop();
+  const std::vector<std::string> expected = {
+      "job-0002.json: 555-01-23: the time to send 18:30 has passed; sent now",
+      "job-0002.json: delivered, server job 18"};
+  EXPECT_EQ(l.log, expected);
+}
+
 TEST(DeliveryLoop, AJobFailedForGoodIsNotTriedAgain) {
   Loop l;
   l.queue.Add("job-0001.json");

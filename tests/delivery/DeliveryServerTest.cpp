@@ -255,6 +255,45 @@ TEST_F(DeliveryServer, SendsWhatEachKindOfJobAsksFor) {
   }
 }
 
+// Times to send that have passed (earlier today, an earlier day) go now, each with its three hours
+// from the moment it is handed over; one to come keeps its time and its three hours from then.
+TEST_F(DeliveryServer, SendsAJobWhoseTimeHasPassedNowWithItsKillTimeFromNow) {
+  ZoneScope zone("CET-1CEST,M3.5.0,M10.5.0/3");
+  const Day earlier = DaysAhead(-2), later = DaysAhead(2);
+  winfax::FaxJob job;
+  job.recipients = {Record({"555-21-01", "00:00"}), Record({"555-21-02", "10:00", earlier.text}),
+                    Record({"555-21-03", "10:00", later.text})};
+  job.attachment = WriteFile("letter.txt", "Dear Sir,\r\n").string();
+  const std::time_t before = std::time(nullptr);
+  const auto jobs = delivery::Deliver(job, server_.Address, User());
+  const std::time_t after = std::time(nullptr);
+  ASSERT_EQ(jobs.size(), 3u);
+  EXPECT_EQ(jobs[0].PassedTimeNote, "555-21-01: the time to send 00:00 has passed; sent now");
+  EXPECT_EQ(jobs[1].PassedTimeNote,
+            "555-21-02: the time to send " + earlier.text + " 10:00 has passed; sent now");
+  EXPECT_EQ(jobs[2].PassedTimeNote, "");
+  constexpr std::time_t kThreeHours = (2 * 60 + 59) * 60;
+  for (int i = 0; i < 2; ++i) {
+    const auto file = JobFile(jobs[i].JobId);
+    ASSERT_TRUE(file.count("tts") && file.count("killtime")) << jobs[i].FaxNumber;
+    const std::time_t tts = std::stoll(file.at("tts")), kill = std::stoll(file.at("killtime"));
+    EXPECT_GE(tts, before) << jobs[i].FaxNumber;
+    EXPECT_LE(tts, after) << jobs[i].FaxNumber;
+    EXPECT_GE(kill, before + kThreeHours) << jobs[i].FaxNumber;
+    EXPECT_LE(kill, after + kThreeHours) << jobs[i].FaxNumber;
+  }
+  // 10:00 in Central Europe is 09:00 or 08:00 UTC, as the zone's rules have it on that day.
+  const auto file = JobFile(jobs[2].JobId);
+  const std::time_t tts = std::stoll(file.at("tts"));
+  std::tm local{};
+  localtime_r(&tts, &local);
+  EXPECT_EQ(local.tm_hour, 10);
+  EXPECT_EQ(local.tm_min, 0);
+  EXPECT_GE(tts, later.utcMidnight);
+  EXPECT_LT(tts, later.utcMidnight + 86400);
+  EXPECT_EQ(std::stoll(file.at("killtime")), tts + kThreeHours);
+}
+
 TEST_F(DeliveryServer, RefusesAJobThatCannotBeSentBeforeAnythingIsMade) {
   ZoneScope zone("UTC0");
   const std::string text = WriteFile("letter.txt", "Dear Sir,\r\n").string();
@@ -262,7 +301,7 @@ TEST_F(DeliveryServer, RefusesAJobThatCannotBeSentBeforeAnythingIsMade) {
   const struct {
     const char* name;
     std::optional<std::string> attachment;
-    const char* date;
+    std::string date;
     std::string refusal;
   } cases[] = {
       {"a missing attachment", (dir_ / "gone.ps").string(), "",
@@ -270,6 +309,10 @@ TEST_F(DeliveryServer, RefusesAJobThatCannotBeSentBeforeAnythingIsMade) {
       {"a date that does not parse", text, "13/45/24",
        ": recipient 2 (555-20-02): the date to send \"13/45/24\" is not a date"},
       {"nothing to send", {}, "", ": the job has nothing to send: no attachment, no cover page"},
+      {"a date beyond the server's year", text, DaysAhead(366).text,
+       ": recipient 2 (555-20-02): the time to send " + DaysAhead(366).text +
+           " 18:30 is more than a year ahead: a HylaFAX server takes a time to send at most 364 "
+           "days 21:01 hours ahead"},
   };
   for (const auto& c : cases) {
     winfax::FaxJob job;
@@ -292,13 +335,12 @@ TEST_F(DeliveryServer, RefusesAJobThatCannotBeSentBeforeAnythingIsMade) {
 }
 
 TEST_F(DeliveryServer, TakesBackTheJobsOfARunThatTheServerRefusesPartWay) {
-  // The server takes a time to send up to about a year ahead: the third recipient's is refused.
+  // The server's scheduler refuses a fax number of a blank alone: the third recipient's.
   ZoneScope zone("UTC0");
-  const Day soon = DaysAhead(3), tooLate = DaysAhead(800);
+  const Day soon = DaysAhead(3);
   winfax::FaxJob job;
   job.recipients = {Record({"555-30-01", "10:00", soon.text}),
-                    Record({"555-30-02", "10:00", soon.text}),
-                    Record({"555-30-03", "10:00", tooLate.text})};
+                    Record({"555-30-02", "10:00", soon.text}), Record({" "})};
   job.attachment = WriteFile("letter.txt", "Dear Sir,\r\n").string();
   try {
     delivery::Deliver(job, server_.Address, User());
@@ -307,13 +349,13 @@ TEST_F(DeliveryServer, TakesBackTheJobsOfARunThatTheServerRefusesPartWay) {
     EXPECT_EQ(e.ErrorKind(), delivery::DeliveryError::Kind::Server);
     const std::string message = e.what();
     EXPECT_TRUE(message.starts_with("HylaFAX server " + server_.Address.ToString() +
-                                    ": the job for 555-30-03 failed: "))
+                                    ": the job for   failed: refused JSUBM"))
         << message;
     EXPECT_TRUE(message.ends_with("; the 2 job(s) already made in this run were removed"))
         << message;
     EXPECT_TRUE(e.Leftover().empty());
   }
-  for (const char* number : {"555-30-01", "555-30-02", "555-30-03"})
+  for (const char* number : {"555-30-01", "555-30-02"})
     EXPECT_TRUE(QueuedFor(number).empty()) << number;
 }
 

@@ -4,8 +4,10 @@
 // is a retry or final as the server's answer says.
 #include <delivery/DeliveryLoop.h>
 #include <delivery/HylafaxForwarder.h>
+#include <ctime>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -231,7 +233,8 @@ TEST_F(ForwarderServer, AJobRefusedAfterACutLeavesNothingOnTheServer) {
   TcpProxy proxy(server_.Address.Port);
   ASSERT_TRUE(proxy.Up());
   proxy.CutAtJsubm(1);
-  const std::string name = Store(JobOf(Texts("555-75-01", "555-75-02", "12/31/2099")));
+  // A fax number of a blank alone: the server's scheduler refuses it for good.
+  const std::string name = Store(JobOf(Texts("555-75-01", " ")));
   auto forwarder = Forwarder({"127.0.0.1", proxy.Port()});
   const auto cut = forwarder.Deliver(name);
   ASSERT_EQ(cut.Outcome, Result::Retry) << cut.Reason;
@@ -241,14 +244,29 @@ TEST_F(ForwarderServer, AJobRefusedAfterACutLeavesNothingOnTheServer) {
 
   const auto refused = forwarder.Deliver(name);
   EXPECT_EQ(refused.Outcome, Result::Failed) << refused.Reason;
-  EXPECT_NE(refused.Reason.find("the job for 555-75-02 failed"), std::string::npos)
+  EXPECT_NE(refused.Reason.find("the job for   failed: refused JSUBM"), std::string::npos)
       << refused.Reason;
   EXPECT_NE(refused.Reason.find("job(s) " + leftJob + " of earlier attempts were removed"),
             std::string::npos)
       << refused.Reason;
   EXPECT_TRUE(JobsFor("555-75-01").empty());
-  EXPECT_TRUE(JobsFor("555-75-02").empty());
   EXPECT_EQ(FaxstatLinesFor("555-75-01"), 0u);
+}
+
+// A stored job whose time to send has passed by the time it is delivered goes now, saying so.
+TEST_F(ForwarderServer, AJobDeliveredAfterItsTimeGoesNowSayingSo) {
+  const std::time_t earlier = std::time(nullptr) - 2 * 86400;
+  std::tm day{};
+  localtime_r(&earlier, &day);
+  char date[16];
+  std::strftime(date, sizeof date, "%m/%d/%y", &day);
+  const std::string name = Store(JobOf(Texts("555-76-01", "555-76-02", date)));
+  const auto delivered = Forwarder(server_.Address).Deliver(name);
+  ASSERT_EQ(delivered.Outcome, Result::Delivered) << delivered.Reason;
+  EXPECT_EQ(delivered.Notes,
+            std::vector<std::string>{"555-76-02: the time to send " + std::string(date) +
+                                     " 10:00 has passed; sent now"});
+  EXPECT_EQ(JobsFor("555-76-02").size(), 1u);
 }
 
 TEST_F(ForwarderServer, TheServerDownIsARetryAndARefusalIsFinal) {
@@ -260,14 +278,23 @@ TEST_F(ForwarderServer, TheServerDownIsARetryAndARefusalIsFinal) {
   EXPECT_EQ(down.Reason.find("HylaFAX server", named + 1), std::string::npos)
       << "the server named twice: " << down.Reason;
 
-  // A time to send years ahead: the server refuses the second recipient's job for good.
-  const std::string late = Store(JobOf(Texts("555-72-01", "555-72-02", "12/31/2099")));
-  const auto refused = Forwarder(server_.Address).Deliver(late);
+  // A fax number of a blank alone: the server refuses the second recipient's job for good.
+  const std::string blank = Store(JobOf(Texts("555-72-01", " ")));
+  const auto refused = Forwarder(server_.Address).Deliver(blank);
   EXPECT_EQ(refused.Outcome, Result::Failed) << refused.Reason;
-  EXPECT_NE(refused.Reason.find("the job for 555-72-02 failed"), std::string::npos)
+  EXPECT_NE(refused.Reason.find("the job for   failed: refused JSUBM"), std::string::npos)
       << refused.Reason;
   EXPECT_TRUE(JobsFor("555-72-01").empty());
-  EXPECT_TRUE(JobsFor("555-72-02").empty());
+
+  // A date beyond the server's year: failed before anything is made on the server.
+  const std::string late = Store(JobOf(Texts("555-72-03", "555-72-04", "12/31/2099")));
+  const auto tooLate = Forwarder(server_.Address).Deliver(late);
+  EXPECT_EQ(tooLate.Outcome, Result::Failed) << tooLate.Reason;
+  EXPECT_TRUE(
+      tooLate.Reason.starts_with("the job cannot be sent: recipient 2 (555-72-04): the "
+                                 "time to send 12/31/2099 10:00 is more than a year ahead"))
+      << tooLate.Reason;
+  EXPECT_TRUE(JobsFor("555-72-03").empty());
 
   fs::remove(letter_);
   const std::string missing = Store(JobOf(Texts("555-73-01", "555-73-02")));

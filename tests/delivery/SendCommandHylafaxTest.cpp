@@ -58,19 +58,10 @@ class SendToHylafax : public ::testing::Test {
   fs::path dir_;
 };
 
-// 18:30 today in India (the date the component gives), as seconds since 1970 UTC.
-std::string TodayAt1830InIndia() {
-  const std::time_t inIndia = std::time(nullptr) + 5 * 3600 + 1800;
-  std::tm day{};
-  gmtime_r(&inIndia, &day);
-  day.tm_hour = 13;
-  day.tm_min = day.tm_sec = 0;
-  return std::to_string(timegm(&day));
-}
-
 TEST_F(SendToHylafax, SendsTheWorkedExampleByOptionsOneServerJobPerRecipient) {
   EnvironmentScope zone("TZ", "IST-5:30");
   WriteFileBytes(dir_ / "letter.txt", "Dear Sir,\r\nthe figures (Q1) \\ attached.\r\n");
+  const std::time_t before = std::time(nullptr);
   const CommandRun run = Faxbridge({"--hylafax",
                                     Open(),
                                     "--user",
@@ -78,7 +69,7 @@ TEST_F(SendToHylafax, SendsTheWorkedExampleByOptionsOneServerJobPerRecipient) {
                                     "--to",
                                     "555-01-23",
                                     "--time",
-                                    "18:30",
+                                    "00:00",
                                     "--attention",
                                     "Sales Desk",
                                     "--company",
@@ -94,17 +85,24 @@ TEST_F(SendToHylafax, SendsTheWorkedExampleByOptionsOneServerJobPerRecipient) {
                                     "--attachment",
                                     (dir_ / "letter.txt").string(),
                                     "--high-resolution"});
+  const std::time_t after = std::time(nullptr);
   ASSERT_EQ(run.status, 0) << run.err;
   const auto jobs = JobsPrinted(run.out);
   ASSERT_EQ(jobs.size(), 2u) << run.out;
+  // Midnight has passed today, wherever and whenever the test runs: the jobs go now.
   EXPECT_EQ(run.err,
+            "faxbridge: 555-01-23: the time to send 00:00 has passed; sent now\n"
+            "faxbridge: 555-04-56: the time to send 00:00 has passed; sent now\n"
             "faxbridge: 555-04-56: binary file transfer (BFT) is not sent by a HylaFAX server; the "
             "recipient gets an ordinary fax of the same documents\n");
   const auto first = open_.ScheduledJobFile(jobs.at("555-01-23"));
   const auto second = open_.ScheduledJobFile(jobs.at("555-04-56"));
-  const std::string tts = TodayAt1830InIndia();
-  auto fields = testing_support::WorkedExampleJobFields();
-  fields.push_back({"tts", tts, tts});
+  for (const auto* file : {&first, &second}) {
+    ASSERT_TRUE(file->count("tts")) << "no time to send";
+    EXPECT_GE(std::stoll(file->at("tts")), before);
+    EXPECT_LE(std::stoll(file->at("tts")), after);
+  }
+  const auto fields = testing_support::WorkedExampleJobFields();
   for (const auto& f : fields) {
     EXPECT_EQ(first.count(f.key) ? first.at(f.key) : "(none)", f.first) << f.key;
     EXPECT_EQ(second.count(f.key) ? second.at(f.key) : "(none)", f.second) << f.key;

@@ -111,6 +111,79 @@ TEST(SendTimes, ThatDoNotParseAreRefusedNamingTheValue) {
   }
 }
 
+TEST(SendTimes, ThatHavePassedGoNowAndThoseBeyondTheServersYearAreRefused) {
+  const char* central = "CET-1CEST,M3.5.0,M10.5.0/3";
+  const struct {
+    const char* zone;
+    const char* time;
+    const char* date;
+    std::optional<std::string> sendTime;  // SENDTIME; nothing: now
+    std::string passed;                   // the note when it went now
+  } cases[] = {
+      {"UTC0", "11:59", "", std::nullopt, "the time to send 11:59 has passed; sent now"},
+      {"UTC0", "12:00", "", std::nullopt, "the time to send 12:00 has passed; sent now"},
+      {"UTC0", "12:01", "", "202403141201", ""},
+      {"UTC0", "11:00", "03/14/24", std::nullopt, "the time to send 11:00 has passed; sent now"},
+      {"UTC0", "18:30", "03/13/24", std::nullopt,
+       "the time to send 03/13/24 18:30 has passed; sent now"},
+      {"UTC0", "18:30", "03/14/1999", std::nullopt,
+       "the time to send 03/14/1999 18:30 has passed; sent now"},
+      {central, "12:59", "", std::nullopt, "the time to send 12:59 has passed; sent now"},
+      {central, "13:01", "", "202403141201", ""},
+      {"UTC0", "09:01", "03/14/25", "202503140901", ""},  // the last minute the server takes
+      {"UTC0", "", "03/13/24", std::nullopt, ""},         // no time: now, nothing to say
+  };
+  for (const auto& c : cases) {
+    ZoneScope zone(c.zone);
+    const delivery::SendSchedule s = delivery::ScheduleSend(c.time, c.date, kNow);
+    EXPECT_EQ(s.SendTime, c.sendTime) << c.zone << " " << c.time << " " << c.date;
+    EXPECT_EQ(s.Passed, c.passed) << c.zone << " " << c.time << " " << c.date;
+  }
+
+  ZoneScope zone("UTC0");
+  for (const auto& [time, date] : {std::pair{"09:02", "03/14/25"}, {"18:30", "12/31/2099"}}) {
+    try {
+      delivery::ScheduleSend(time, date, kNow);
+      ADD_FAILURE() << date << " " << time << " taken";
+    } catch (const delivery::SendTimeError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                std::string("the time to send ") + date + " " + time +
+                    " is more than a year ahead: a HylaFAX server takes a time to send at most "
+                    "364 days 21:01 hours ahead (the job's last try within 365 days)");
+    }
+  }
+}
+
+TEST(Translation, SendsAJobWhoseTimeHasPassedNowSayingSo) {
+  ZoneScope zone("UTC0");
+  winfax::FaxJob job = WorkedExampleJob();
+  job.attachment = PlainTextFile().string();
+  // A day after the worked example's time: both go now, each with its kill time from now.
+  const delivery::Translation t = delivery::Translate(job, {"me", kNow + 86400});
+  ASSERT_EQ(t.Jobs.size(), 2u);
+  const Parameters second = {{"DIALSTRING", "555-04-56"},
+                             {"REGARDING", "Quarterly figures"},
+                             {"JOBINFO", "DEPT-7"},
+                             {"VRES", "98"},
+                             {"LASTTIME", "000259"}};
+  EXPECT_EQ(t.Jobs[1].Parameters, second) << Shown(t.Jobs[1].Parameters);
+  EXPECT_EQ(t.Jobs[0].PassedTimeNote,
+            "555-01-23: the time to send 03/14/24 18:30 has passed; sent now");
+  EXPECT_EQ(t.Jobs[1].PassedTimeNote,
+            "555-04-56: the time to send 03/14/24 18:30 has passed; sent now");
+
+  // A date beyond the server's year: refused before anything is made, naming the recipient.
+  job.recipients[1].fields[2] = "03/14/26";
+  try {
+    delivery::Translate(job, {"me", kNow});
+    ADD_FAILURE() << "translated";
+  } catch (const TranslationError& e) {
+    EXPECT_TRUE(std::string(e.what()).starts_with(
+        "recipient 2 (555-04-56): the time to send 03/14/26 18:30 is more than a year ahead"))
+        << e.what();
+  }
+}
+
 TEST(Translation, MapsEveryFieldOfTheWorkedExample) {
   ZoneScope zone("EST5EDT,M3.2.0,M11.1.0");
   winfax::FaxJob job = WorkedExampleJob();
@@ -138,6 +211,7 @@ TEST(Translation, MapsEveryFieldOfTheWorkedExample) {
   EXPECT_TRUE(t.Jobs[0].WithAttachment);
   EXPECT_FALSE(t.Jobs[0].Cover);  // no cover page asked for
   EXPECT_EQ(t.Jobs[0].Note, "");
+  EXPECT_EQ(t.Jobs[0].PassedTimeNote, "");  // 22:30 UTC is still to come
   EXPECT_EQ(t.Jobs[1].Note,
             "555-04-56: binary file transfer (BFT) is not sent by a HylaFAX server; the recipient "
             "gets an ordinary fax of the same documents");

@@ -2,9 +2,11 @@
 // the server's own job files, documents and faxstat.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +51,20 @@ std::string UniqueTag(const std::string& what) {
 // the parameters of a job being made, refuses it at JSUBM, and the job made next may vanish.
 bool ServerLapse(const HylafaxError& error) {
   return error.ServerReply().find("missing DIALSTRING") != std::string::npos;
+}
+
+// Submits the job as the product does: a job refused for the server's lapse (which the client
+// has removed) is made again a moment later. `lapsed` is set when the server lapsed.
+std::string SubmitPastLapses(Client& client, const JobSubmission& job, bool* lapsed = nullptr) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      return client.Submit(job);
+    } catch (const HylafaxError& error) {
+      if (!ServerLapse(error) || attempt == 10) throw;
+      if (lapsed) *lapsed = true;
+    }
+    std::this_thread::sleep_for(100ms);
+  }
 }
 
 class HylafaxClient : public ::testing::Test {
@@ -108,7 +124,7 @@ TEST_F(HylafaxClient, UploadsADocumentAndSubmitsAJobWithItsParameters) {
                                                {"VRES", "196"}});
   job.Cover = handle;
   job.Documents = {handle};
-  const std::string id = client.Submit(job);
+  const std::string id = SubmitPastLapses(client, job);
   client.Quit();
 
   const auto file = server_.JobFile(id);
@@ -142,7 +158,7 @@ TEST_F(HylafaxClient, WritesQuotesAndBackslashesSoTheServerKeepsThemAsGiven) {
     job.Parameters = Basic("555", UniqueTag("quote"));
     job.Parameters.push_back({"TOUSER", value});
     job.Documents = {client.Upload(PostScript("quoted"))};
-    const std::string id = client.Submit(job);
+    const std::string id = SubmitPastLapses(client, job);
     EXPECT_EQ(server_.JobFile(id)["receiver"], value) << "job " << id;
   }
 }
@@ -174,27 +190,39 @@ TEST_F(HylafaxClient, RefusesAValueWithALineEndBeforeSendingAnything) {
   // The connection still serves.
   job.Parameters = Basic("555", UniqueTag("after"));
   job.Documents = {handle};
-  EXPECT_TRUE(server_.InQueue("sendq", client.Submit(job)));
+  EXPECT_TRUE(server_.InQueue("sendq", SubmitPastLapses(client, job)));
 }
 
 TEST_F(HylafaxClient, SubmitsManyJobsOverOneConnectionWithOneUpload) {
   Client client(server_.Address, User(), Options());
   const std::string handle = client.Upload(PostScript("many"));
   std::vector<std::string> ids;
+  std::vector<JobSubmission> jobs;
+  bool lapsed = false;
   for (int i = 0; i < 60; ++i) {
     JobSubmission job;
     job.Parameters = Basic("555-" + std::to_string(1000 + i), UniqueTag("many"));
     // Only the first names a recipient: the others must not inherit it.
     if (i == 0) job.Parameters.push_back({"TOUSER", "First Only"});
     job.Documents = {handle};
-    try {
-      ids.push_back(client.Submit(job));
-    } catch (const HylafaxError& error) {
-      if (ServerLapse(error)) GTEST_SKIP() << "the server lapsed: " << error.what();
-      throw;
-    }
+    ids.push_back(SubmitPastLapses(client, job, &lapsed));
+    jobs.push_back(std::move(job));
   }
   client.Quit();
+  // After a lapse the server may drop a job it took: as the product does, a connection of its
+  // own finds which are queued, and those lost are submitted once more.
+  for (int round = 0; lapsed && round < 3; ++round) {
+    Client check(server_.Address, User(), Options());
+    std::set<std::string> queued;
+    for (const auto& status : check.ListJobs()) queued.insert(status.Id);
+    lapsed = false;  // checked again when any was submitted once more
+    for (int i = 0; i < 60; ++i) {
+      if (queued.contains(ids[i])) continue;
+      ids[i] = SubmitPastLapses(check, jobs[i]);
+      lapsed = true;
+    }
+    check.Quit();
+  }
   for (int i = 0; i < 60; ++i) {
     const auto file = server_.JobFile(ids[i]);
     ASSERT_FALSE(file.empty()) << "job " << ids[i];
@@ -211,7 +239,7 @@ TEST_F(HylafaxClient, UploadsOverAnActiveDataConnectionWhenAsked) {
   JobSubmission job;
   job.Parameters = Basic("555", UniqueTag("active"));
   job.Documents = {client.Upload(document)};
-  const std::string id = client.Submit(job);
+  const std::string id = SubmitPastLapses(client, job);
   EXPECT_TRUE(Traced("-> EPRT |1|127.0.0.1|"));
   EXPECT_FALSE(Traced("-> EPSV"));
   const std::string documents = server_.JobFile(id)["postscript"];
@@ -269,7 +297,7 @@ TEST_F(HylafaxClient, RemoveTakesAJobOffTheServer) {
   JobSubmission job;
   job.Parameters = Basic("555", UniqueTag("remove"));
   job.Documents = {client.Upload(PostScript("removed"))};
-  const std::string id = client.Submit(job);
+  const std::string id = SubmitPastLapses(client, job);
   ASSERT_TRUE(FaxstatLists(id));
   EXPECT_TRUE(client.Remove(id));
   EXPECT_FALSE(FaxstatLists(id));
@@ -388,7 +416,7 @@ TEST_F(HylafaxPasswordClient, LogsInOnlyWithTheRightPasswordAndNeverShowsIt) {
   JobSubmission job;
   job.Parameters = Basic("555", UniqueTag("password"));
   job.Documents = {client.Upload(PostScript("with a password"))};
-  EXPECT_EQ(server_.JobFile(client.Submit(job))["owner"], server_.User);
+  EXPECT_EQ(server_.JobFile(SubmitPastLapses(client, job))["owner"], server_.User);
 }
 
 TEST_F(HylafaxClient, ListsTheServersJobsWithTheirFieldsAndFindsOneByItsTag) {
@@ -399,7 +427,7 @@ TEST_F(HylafaxClient, ListsTheServersJobsWithTheirFieldsAndFindsOneByItsTag) {
   job.Parameters.insert(job.Parameters.end(),
                         {{"TOUSER", "Bo | \"B\""}, {"TOCOMPANY", "Firm"}, {"MAXDIALS", "7"}});
   job.Documents = {client.Upload(PostScript("listed"))};
-  const std::string id = client.Submit(job);
+  const std::string id = SubmitPastLapses(client, job);
 
   // Until the scheduler has taken it up, the job shows as suspended.
   auto found = client.FindJobsByTag(tag);
@@ -440,7 +468,7 @@ TEST_F(HylafaxClient, ReadsEveryParameterOfOneJob) {
   job.Parameters = Basic("555-12", UniqueTag("params"));
   job.Parameters.push_back({"REGARDING", "Parameters: all"});
   job.Documents = {client.Upload(PostScript("parameters"))};
-  const std::string id = client.Submit(job);
+  const std::string id = SubmitPastLapses(client, job);
   std::map<std::string, std::string> parameters;
   for (const auto& parameter : client.JobParameters(id))
     parameters[parameter.Name] = parameter.Value;
@@ -457,7 +485,7 @@ TEST_F(HylafaxClient, CancelKillsAWaitingJobAndRefusesOthersWithTheServersWords)
   JobSubmission job;
   job.Parameters = Basic("555", UniqueTag("cancel"));
   job.Documents = {client.Upload(PostScript("cancelled"))};
-  const std::string id = client.Submit(job);
+  const std::string id = SubmitPastLapses(client, job);
   ASSERT_TRUE(FaxstatLists(id));
   client.Cancel(id);
   // The scheduler moves the killed job to the done queue.
@@ -481,9 +509,15 @@ TEST_F(HylafaxClient, CancelKillsAWaitingJobAndRefusesOthersWithTheServersWords)
   Client other(server_.Address, {"someoneelse", std::nullopt}, Options());
   job.Parameters = Basic("555", UniqueTag("cancel"));
   job.Documents = {other.Upload(PostScript("not yours"))};
-  const std::string theirs = other.Submit(job);
+  const std::string theirs = SubmitPastLapses(other, job);
   refused(theirs, "not permitted");
   other.Remove(theirs);
+}
+
+// A file's modification time, seconds since 1970.
+std::time_t ModificationTime(const std::filesystem::path& file) {
+  return std::chrono::system_clock::to_time_t(
+      std::chrono::file_clock::to_sys(std::filesystem::last_write_time(file)));
 }
 
 TEST_F(HylafaxClient, ListsAndFetchesAReceivedFaxByteForByte) {
@@ -497,6 +531,35 @@ TEST_F(HylafaxClient, ListsAndFetchesAReceivedFaxByteForByte) {
   EXPECT_EQ(faxes[0].Size, std::filesystem::file_size(tiff));
   EXPECT_FALSE(faxes[0].Receiving);
   EXPECT_FALSE(faxes[0].Received.empty());
+  EXPECT_EQ(faxes[0].ReceivedTime, ModificationTime(tiff));
+  {
+    // The server leaves its short time empty for a fax of the current second or later: the
+    // client gives its full date and time. (The suite holds the servers alone: the fax's bytes
+    // stay as they are, its time is put back.)
+    // A shifted clock (libfaketime) shifts the file times read but not those written: the
+    // shift is measured first, so that the fax reads three days ahead of now.
+    const auto setTime = [&](std::time_t t) {
+      std::filesystem::last_write_time(
+          tiff, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(t)));
+    };
+    const std::time_t was = ModificationTime(tiff), now = std::time(nullptr);
+    setTime(now);
+    const std::time_t shift = ModificationTime(tiff) - now;
+    setTime(now + 3 * 86400 + 3723 - shift);
+    const std::time_t ahead = ModificationTime(tiff);
+    // A session of its own: hfaxd keeps what it read of a fax for the session.
+    Client fresh(server_.Address, User(), Options());
+    const auto later = fresh.ListReceived();
+    fresh.Quit();
+    setTime(was - shift);
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_EQ(later[0].ReceivedTime, ahead);
+    // yyyy/mm/dd hh.mm.ss, in the server's zone: the seconds are those of `ahead`.
+    ASSERT_EQ(later[0].Received.size(), 19u) << later[0].Received;
+    EXPECT_EQ(later[0].Received.substr(17),
+              (ahead % 60 < 10 ? "0" : "") + std::to_string(ahead % 60))
+        << later[0].Received;
+  }
   const std::string bytes = client.Fetch(faxes[0].File);
   EXPECT_EQ(bytes, testing_support::ReadFileBytes(tiff));
   EXPECT_EQ(hylafax::SniffFormat(bytes), DocumentFormat::TIFF);

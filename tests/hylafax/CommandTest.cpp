@@ -214,6 +214,12 @@ TEST_F(ServerCommand, InboxListsTheFaxAndFetchesItByteForByte) {
   EXPECT_NE(run.out.find("pages 2"), std::string::npos) << run.out;
   // Its old name lists the same (and is used below).
   EXPECT_EQ(Faxbridge({"received"}).out, run.out);
+  // The date and the time it arrived, in local time.
+  const std::time_t arrived = std::chrono::system_clock::to_time_t(
+      std::chrono::file_clock::to_sys(std::filesystem::last_write_time(tiff)));
+  char shown[32];
+  std::strftime(shown, sizeof shown, " %Y-%m-%d %H:%M ", std::localtime(&arrived));
+  EXPECT_NE(run.out.find(shown), std::string::npos) << shown << " in " << run.out;
   const auto to = folder_ / "fetched.tif";
   run = Faxbridge({"received", "--fetch", "fax00000001.tif", "--to", to.string()});
   ASSERT_EQ(run.status, 0) << run.err;

@@ -25,14 +25,16 @@ struct HylafaxServer {
   std::string User, Password, AdminPassword;  // the password server's only
 
   // A job file of the send or done queue as key:value lines; empty when there is none. The
-  // scheduler writes a job's file anew now and then: a file missing for a moment is waited for.
-  std::map<std::string, std::string> JobFile(const std::string& jobId) const {
-    for (int i = 0; i < 40; ++i) {
+  // scheduler writes a job's file anew now and then, and a loaded machine may keep it missing
+  // for seconds: it is waited for, up to `within`.
+  std::map<std::string, std::string> JobFile(
+      const std::string& jobId, std::chrono::milliseconds within = std::chrono::seconds(20)) const {
+    const auto until = std::chrono::steady_clock::now() + within;
+    while (true) {
       auto fields = JobFileNow(jobId);
-      if (!fields.empty()) return fields;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (!fields.empty() || std::chrono::steady_clock::now() >= until) return fields;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return {};
   }
 
   std::map<std::string, std::string> JobFileNow(const std::string& jobId) const {
@@ -58,12 +60,13 @@ struct HylafaxServer {
   // The job file once the scheduler has written its documents in (it rewrites a job's file now
   // and then); empty when the job is gone (the server dropped it), which JobFile waited for once.
   std::map<std::string, std::string> ScheduledJobFile(const std::string& jobId) const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::map<std::string, std::string> file;
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    do {
       file = JobFile(jobId);
       if (file.empty() || (file.count("number") && file.count("postscript"))) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    } while (std::chrono::steady_clock::now() < until);
     return file;
   }
 

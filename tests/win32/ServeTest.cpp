@@ -371,11 +371,44 @@ TEST_F(ServeToHylafax, AJobPendingWhenServeIsKilledIsDeliveredOnceByTheNext) {
   EXPECT_EQ(second->Stop(), 0) << second->Err();
 }
 
-// A job the server will never take: failed with the server's words, and not tried again.
-TEST_F(ServeToHylafax, AJobTheServerRefusesForGoodFailsWithTheServersWords) {
+// A job whose time to send has passed: delivered now, its kill time three hours from the
+// hand-over, and the log says so.
+TEST_F(ServeToHylafax, AJobWhoseTimeHasPassedIsSentNowAndTheLogSaysSo) {
   auto serve = Serve(ToServer());
   ASSERT_TRUE(serve->Serving()) << serve->Err();
-  // The server takes a time to send up to about a year ahead.
+  const std::time_t before = std::time(nullptr), earlier = before - 2 * 86400;
+  std::tm day{};
+  localtime_s(&day, &earlier);
+  char date[16];
+  std::strftime(date, sizeof date, "%m/%d/%y", &day);
+  const std::string subject = Unique("passed");
+  EXPECT_FALSE(SendFax({"555-64-01"}, subject, Letter(), date));
+  ASSERT_EQ(JobFiles().size(), 1u);
+  const std::string job = JobFiles()[0];
+  const auto delivered = Awaited(job, "delivered", std::chrono::seconds(60));
+  ASSERT_TRUE(delivered) << serve->Log();
+  const std::time_t after = std::time(nullptr);
+  ASSERT_EQ(delivered->Delivery.JobIds.size(), 1u);
+  const auto file = server_->JobFile(delivered->Delivery.JobIds[0]);
+  ASSERT_TRUE(file.contains("tts") && file.contains("killtime")) << "no job file";
+  const long long tts = std::stoll(file.at("tts")), kill = std::stoll(file.at("killtime"));
+  EXPECT_GE(tts, before);
+  EXPECT_LE(tts, after);
+  constexpr long long kThreeHours = (2 * 60 + 59) * 60;
+  EXPECT_GE(kill, before + kThreeHours);
+  EXPECT_LE(kill, after + kThreeHours);
+  const std::string said =
+      job + ": 555-64-01: the time to send " + date + " 10:00 has passed; sent now";
+  EXPECT_TRUE(LogComesTo(*serve, said, std::chrono::seconds(10))) << said << "\nin:\n"
+                                                                  << serve->Log();
+  EXPECT_EQ(serve->Stop(), 0) << serve->Err();
+}
+
+// A job that can never be sent: failed, saying why, and not tried again.
+TEST_F(ServeToHylafax, AJobRefusedForGoodFailsSayingWhyAndIsNotTriedAgain) {
+  auto serve = Serve(ToServer());
+  ASSERT_TRUE(serve->Serving()) << serve->Err();
+  // The server takes a time to send up to about a year ahead: refused before it is asked.
   const std::time_t later = std::time(nullptr) + 800LL * 86400;
   std::tm day{};
   gmtime_s(&day, &later);
@@ -388,6 +421,8 @@ TEST_F(ServeToHylafax, AJobTheServerRefusesForGoodFailsWithTheServersWords) {
   const auto failed = Awaited(job, "failed", std::chrono::seconds(60));
   ASSERT_TRUE(failed) << serve->Log();
   EXPECT_TRUE(Holds(failed->Delivery.Reason, "555-63-01")) << failed->Delivery.Reason;
+  EXPECT_TRUE(Holds(failed->Delivery.Reason, "is more than a year ahead"))
+      << failed->Delivery.Reason;
   EXPECT_TRUE(Holds(serve->Log(), job + ": failed: " + failed->Delivery.Reason)) << serve->Log();
   // Not tried again: one attempt, and it stays so.
   std::this_thread::sleep_for(std::chrono::seconds(3));

@@ -21,6 +21,7 @@ struct DeliveredJob {
   std::string FaxNumber;  // as given
   std::string JobId;      // the server's job id
   std::string Note;       // what the recipient gets other than asked (BFT); empty when nothing
+  std::string PassedTimeNote{};  // its time to send had passed and it went now; empty otherwise
 };
 
 // A run that did not deliver: the job could not be translated (nothing was made on the server),

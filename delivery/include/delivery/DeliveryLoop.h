@@ -17,9 +17,10 @@ namespace delivery {
 struct AttemptOutcome {
   // Delivered; to be tried again later; failed for good.
   enum class Result { Delivered, Retry, Failed };
-  Result Outcome = Result::Retry;   // what the attempt came to
-  std::string Reason;               // why it is to be tried again, or failed; empty when delivered
-  std::vector<std::string> JobIds;  // the fax server's job ids, when delivered
+  Result Outcome = Result::Retry;    // what the attempt came to
+  std::string Reason;                // why it is to be tried again, or failed; empty when delivered
+  std::vector<std::string> JobIds;   // the fax server's job ids, when delivered
+  std::vector<std::string> Notes{};  // what went other than asked (a time that had passed)
 };
 
 // The stored jobs: the only state the loop shares with the side that takes them.

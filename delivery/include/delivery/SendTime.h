@@ -22,4 +22,25 @@ class SendTimeError : public std::invalid_argument {
 std::optional<std::string> SendTimeUtc(const std::string& time, const std::string& date,
                                        std::time_t now);
 
+// How long a job is tried after its time to send (LASTTIME, ddhhmm): three hours, as sendfax
+// gives.
+constexpr const char* kKillTimeParameter = "000259";
+constexpr std::time_t kKillAfter = (2 * 60 + 59) * 60;
+// A server schedules a job whose kill time lies at most 365 days ahead: the latest time to send.
+constexpr std::time_t kLatestSendAhead = 365 * 24 * 3600 - kKillAfter;
+
+// When a job goes, as the server is told.
+struct SendSchedule {
+  std::optional<std::string> SendTime;  // SENDTIME; nothing for now
+  // Why the job goes now though a time to send was given ("the time to send 18:30 has
+  // passed; sent now", the date named unless it is today); empty when it goes at its time or
+  // none was given.
+  std::string Passed;
+};
+
+// The schedule of a job given that time and date at `now`: a time to send that has passed
+// (earlier today, an earlier date) goes now. SendTimeError when either does not parse, or when
+// the moment lies more than kLatestSendAhead after `now` (the message names the date and limit).
+SendSchedule ScheduleSend(const std::string& time, const std::string& date, std::time_t now);
+
 }  // namespace delivery

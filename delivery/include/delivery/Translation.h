@@ -7,7 +7,8 @@
 //   subject               REGARDING
 //   billing code          JOBINFO
 //   keywords              no parameter: shown on the cover page
-//   time and date to send SENDTIME, converted from the sender's local time to UTC
+//   time and date to send SENDTIME, converted from the sender's local time to UTC; none (now)
+//                         when it has passed
 //   resolution HIGH/LOW   VRES 196 / 98
 //   attachment            a document: PostScript, PDF and TIFF as they are, plain text laid out
 //   cover page (+ text)   a cover page we render, sent before the attachment
@@ -42,6 +43,8 @@ struct RecipientJob {
   std::optional<hylafax::CoverPage> Cover;     // rendered and sent before the attachment
   bool WithAttachment = false;                 // the shared attachment follows the cover
   std::string Note;  // what the recipient gets other than asked (BFT); empty when nothing
+  // "FAXNO: the time to send 18:30 has passed; sent now" when it has; empty otherwise.
+  std::string PassedTimeNote{};
 };
 
 // A job's documents and its recipients' server jobs.
@@ -58,8 +61,9 @@ struct TranslationOptions {
 
 // TranslationError when the job has nothing to send (no attachment, no cover page, not cover
 // page only; or no recipient), when the attachment is missing, unreadable or of another kind, or
-// when a recipient has no fax number, a time or date that does not parse, or a value holding a
-// line end. Reads the attachment's file unless the job is cover page only.
+// when a recipient has no fax number, a time or date that does not parse or lies more than a
+// year ahead, or a value holding a line end. A time to send that has passed goes now. Reads the
+// attachment's file unless the job is cover page only.
 Translation Translate(const winfax::FaxJob& job, const TranslationOptions& options = {});
 
 }  // namespace delivery

@@ -82,15 +82,19 @@ std::string StateName(char stateCode);
 
 // A fax the server received (RCVFMT, LIST recvq).
 struct ReceivedFax {
-  std::string File;        // its name in recvq, as Fetch takes it
-  std::string Sender;      // the sender's identity (TSI)
-  int Pages = 0;           // pages received
-  std::string Received;    // when it arrived, as the server shows it (HH:MM today, else a date)
-  std::string Resolution;  // as the server gives it (lines/inch)
-  std::string Owner;       // the user the server files it under
-  std::uint64_t Size = 0;  // bytes
-  bool Receiving = false;  // still arriving
-  std::string Error;       // the receive's error, empty when none
+  std::string File;    // its name in recvq, as Fetch takes it
+  std::string Sender;  // the sender's identity (TSI)
+  int Pages = 0;       // pages received
+  // When it arrived, as the server shows it (HH:MM today, else a date); its full date and time
+  // (yyyy/mm/dd hh.mm.ss) where the server leaves that empty, as it does for a fax of the current
+  // second.
+  std::string Received;
+  std::int64_t ReceivedTime = 0;  // when it arrived, seconds since 1970 UTC
+  std::string Resolution;         // as the server gives it (lines/inch)
+  std::string Owner;              // the user the server files it under
+  std::uint64_t Size = 0;         // bytes
+  bool Receiving = false;         // still arriving
+  std::string Error;              // the receive's error, empty when none
 };
 
 // One logged-in connection to a server; requests are made one after the other.
