@@ -1,5 +1,6 @@
 #include <delivery/Delivery.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <set>
@@ -22,6 +23,12 @@ class ClientServer final : public JobServer {
   std::vector<std::string> JobIds() override {
     std::vector<std::string> ids;
     for (const hylafax::JobStatus& job : client_.ListJobs()) ids.push_back(job.Id);
+    return ids;
+  }
+  std::vector<std::string> QueuedJobIds() override {
+    std::vector<std::string> ids;
+    for (const hylafax::JobStatus& job : client_.ListJobs())
+      if (!job.Finished) ids.push_back(job.Id);
     return ids;
   }
   void Quit() override { client_.Quit(); }
@@ -131,10 +138,32 @@ std::vector<std::size_t> Missing(const RunJobs& run, const JobServerFactory& con
 
 // What removing a run's jobs came to.
 struct Removal {
-  std::size_t removed = 0;        // jobs the server held and let go
-  std::vector<std::string> left;  // jobs that stay or may stay, in the order given
-  std::string why;                // the last failure, when some stay
+  std::size_t removed = 0;           // jobs the server held and let go
+  std::vector<std::string> left;     // jobs that stay or may stay, in the order given
+  std::string why;                   // the last failure, when some stay
+  std::vector<std::string> refused;  // of left, those the server would not let go
 };
+
+// Passes over the jobs the server would not let go that its send queue does not hold: a job the
+// scheduler refused at JSUBM is failed at once into the done queue, where the server cannot even
+// select it, and is never sent. Where the queue cannot be read, every job left stays left.
+void Unqueued(Removal& removal, const JobServerFactory& connect) {
+  std::set<std::string> queued;
+  try {
+    std::unique_ptr<JobServer> checker = connect();
+    for (std::string& id : checker->QueuedJobIds()) queued.insert(std::move(id));
+    try {
+      checker->Quit();
+    } catch (const std::exception&) {
+    }
+  } catch (const std::exception&) {
+    return;
+  }
+  std::erase_if(removal.left, [&](const std::string& id) {
+    return !queued.contains(id) &&
+           std::find(removal.refused.begin(), removal.refused.end(), id) != removal.refused.end();
+  });
+}
 
 // Removes the jobs once the sessions that made them have ended, on a new connection, going on
 // past a job the server will not let go; a lost connection is opened once more. A job the server
@@ -163,6 +192,7 @@ Removal RemoveAll(const std::vector<std::string>& ids, const JobServerFactory& c
         server.reset();
         continue;
       }
+      result.refused.push_back(ids[next]);
       result.left.push_back(ids[next++]);
     } catch (const std::exception& e) {
       result.why = e.what();
@@ -176,6 +206,7 @@ Removal RemoveAll(const std::vector<std::string>& ids, const JobServerFactory& c
     } catch (const std::exception&) {
     }
   }
+  if (!result.refused.empty()) Unqueued(result, connect);
   return result;
 }
 

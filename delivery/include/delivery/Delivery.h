@@ -67,6 +67,9 @@ class JobServer {
   virtual bool Remove(const std::string& jobId) = 0;
   // The ids of the jobs the server lists in its send and done queues.
   virtual std::vector<std::string> JobIds() = 0;
+  // The ids of the jobs still to be sent (the send queue). By default every job listed, which
+  // may count a finished job as still to be sent, never the other way round.
+  virtual std::vector<std::string> QueuedJobIds() { return JobIds(); }
   // Ends the session (QUIT).
   virtual void Quit() = 0;
 };
