@@ -1,6 +1,9 @@
 // faxbridge serve --install-autostart and --remove-autostart under Wine: the entry of the user's
 // Run key, read back with reg query and started as Windows starts it at logon; and the settings
 // of %APPDATA%\faxbridge\serve.ini it then serves with.
+// winsock2.h before windows.h, as RunProgram.h has them.
+#include <winsock2.h>
+
 #include <windows.h>
 
 #include <chrono>

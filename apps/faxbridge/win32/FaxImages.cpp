@@ -3,6 +3,8 @@
 // after windows.h
 #include <wincodec.h>
 
+#include <vcl/win32/ComObject.h>
+
 #include <cstdio>
 
 #include <cstdint>
@@ -16,37 +18,8 @@ namespace faxbridge_cli {
 
 namespace {
 
-// A COM interface released when it goes.
-template <typename T>
-class Com {
- public:
-  Com() = default;
-  ~Com() {
-    if (p_) p_->Release();
-  }
-  Com(const Com&) = delete;
-  Com& operator=(const Com&) = delete;
-  T** Out() { return &p_; }
-  T* operator->() const { return p_; }
-  T* Get() const { return p_; }
-
- private:
-  T* p_ = nullptr;
-};
-
-// COM for this thread while the object lives.
-class ComScope {
- public:
-  ComScope() : started_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-  ~ComScope() {
-    if (started_) CoUninitialize();
-  }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-
- private:
-  bool started_;
-};
+using vcl::win32::ComObject;
+using vcl::win32::ComScope;
 
 void Check(HRESULT result, const std::string& what) {
   if (FAILED(result))
@@ -57,7 +30,7 @@ void Check(HRESULT result, const std::string& what) {
     }() + ")");
 }
 
-void MakeFactory(Com<IWICImagingFactory>& factory) {
+void MakeFactory(ComObject<IWICImagingFactory>& factory) {
   Check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                          IID_IWICImagingFactory, reinterpret_cast<void**>(factory.Out())),
         "the Windows Imaging Component is not there");
@@ -67,10 +40,10 @@ void MakeFactory(Com<IWICImagingFactory>& factory) {
 
 std::vector<GrayPage> ReadTiffPages(const std::filesystem::path& tiff) {
   ComScope com;
-  Com<IWICImagingFactory> factory;
+  ComObject<IWICImagingFactory> factory;
   MakeFactory(factory);
   const std::string name = tiff.string();
-  Com<IWICBitmapDecoder> decoder;
+  ComObject<IWICBitmapDecoder> decoder;
   Check(factory->CreateDecoderFromFilename(tiff.wstring().c_str(), nullptr, GENERIC_READ,
                                            WICDecodeMetadataCacheOnDemand, decoder.Out()),
         name + ": not a TIFF file that can be read");
@@ -79,7 +52,7 @@ std::vector<GrayPage> ReadTiffPages(const std::filesystem::path& tiff) {
   std::vector<GrayPage> pages;
   for (UINT i = 0; i < frames; ++i) {
     const std::string where = name + ": page " + std::to_string(i + 1);
-    Com<IWICBitmapFrameDecode> frame;
+    ComObject<IWICBitmapFrameDecode> frame;
     Check(decoder->GetFrame(i, frame.Out()), where + " cannot be read");
     GrayPage page;
     UINT width = 0, height = 0;
@@ -88,7 +61,7 @@ std::vector<GrayPage> ReadTiffPages(const std::filesystem::path& tiff) {
       throw std::runtime_error(where + " has no size a fax page has");
     frame->GetResolution(&page.XResolution, &page.YResolution);
     // Through 32-bit colour, which every converter takes from a fax's one bit a pixel.
-    Com<IWICBitmapSource> colour;
+    ComObject<IWICBitmapSource> colour;
     Check(WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, frame.Get(), colour.Out()),
           where + " cannot be converted");
     std::vector<BYTE> bgra(static_cast<size_t>(width) * height * 4);
@@ -108,17 +81,17 @@ std::vector<GrayPage> ReadTiffPages(const std::filesystem::path& tiff) {
 
 void WriteGrayPng(const GrayPage& page, const std::filesystem::path& png) {
   ComScope com;
-  Com<IWICImagingFactory> factory;
+  ComObject<IWICImagingFactory> factory;
   MakeFactory(factory);
   const std::string what = "cannot write " + png.string();
-  Com<IWICStream> stream;
+  ComObject<IWICStream> stream;
   Check(factory->CreateStream(stream.Out()), what);
   Check(stream->InitializeFromFilename(png.wstring().c_str(), GENERIC_WRITE), what);
-  Com<IWICBitmapEncoder> encoder;
+  ComObject<IWICBitmapEncoder> encoder;
   Check(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Out()), what);
   Check(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache), what);
-  Com<IWICBitmapFrameEncode> frame;
-  Com<IPropertyBag2> options;
+  ComObject<IWICBitmapFrameEncode> frame;
+  ComObject<IPropertyBag2> options;
   Check(encoder->CreateNewFrame(frame.Out(), options.Out()), what);
   Check(frame->Initialize(options.Get()), what);
   Check(frame->SetSize(page.Width, page.Height), what);

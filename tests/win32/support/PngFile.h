@@ -5,6 +5,8 @@
 // after windows.h
 #include <wincodec.h>
 
+#include <vcl/win32/ComObject.h>
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -13,37 +15,8 @@
 namespace testing_support {
 
 namespace png_detail {
-// A COM interface released when it goes.
-template <typename T>
-class Com {
- public:
-  Com() = default;
-  ~Com() {
-    if (p_ != nullptr) p_->Release();
-  }
-  Com(const Com&) = delete;
-  Com& operator=(const Com&) = delete;
-  T** Out() { return &p_; }
-  T* operator->() const { return p_; }
-  T* Get() const { return p_; }
-
- private:
-  T* p_ = nullptr;
-};
-
-// COM for this thread while the object lives.
-class ComScope {
- public:
-  ComScope() : started_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-  ~ComScope() {
-    if (started_) CoUninitialize();
-  }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-
- private:
-  bool started_;
-};
+using vcl::win32::ComObject;
+using vcl::win32::ComScope;
 
 inline void Check(HRESULT result, const std::string& what) {
   if (FAILED(result))
@@ -71,18 +44,18 @@ inline void WritePng(const std::string& path, int width, int height,
       static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()),
                                               wide.data(), static_cast<int>(wide.size()))));
   const ComScope com;
-  Com<IWICImagingFactory> factory;
+  ComObject<IWICImagingFactory> factory;
   Check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                          IID_IWICImagingFactory, reinterpret_cast<void**>(factory.Out())),
         "the Windows Imaging Component is not there");
-  Com<IWICStream> stream;
+  ComObject<IWICStream> stream;
   Check(factory->CreateStream(stream.Out()), where);
   Check(stream->InitializeFromFilename(wide.c_str(), GENERIC_WRITE), where);
-  Com<IWICBitmapEncoder> encoder;
+  ComObject<IWICBitmapEncoder> encoder;
   Check(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Out()), where);
   Check(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache), where);
-  Com<IWICBitmapFrameEncode> frame;
-  Com<IPropertyBag2> options;
+  ComObject<IWICBitmapFrameEncode> frame;
+  ComObject<IPropertyBag2> options;
   Check(encoder->CreateNewFrame(frame.Out(), options.Out()), where);
   Check(frame->Initialize(options.Get()), where);
   Check(frame->SetSize(static_cast<UINT>(width), static_cast<UINT>(height)), where);
