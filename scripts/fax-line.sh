@@ -108,8 +108,14 @@ make_spool() {
 CountryCode:		1
 AreaCode:		555
 LongDistancePrefix:	1
+PageSize:		"North American Letter"
 NotifyCmd:		/bin/true
 EOF
+  # A test line gives up soon: a job that finds no answer fails within a few minutes, whatever
+  # the client asked for.
+  printf '#!/bin/sh\necho "MaxDials: 4"\necho "MaxTries: 3"\n' >"$spool/etc/jobcontrol"
+  chmod 755 "$spool/etc/jobcontrol"
+  printf 'JobControlCmd:\tetc/jobcontrol\n' >>"$spool/etc/config"
 }
 
 # The HylaFAX configuration of a side's modem (SPOOL/etc/config.NAME).
@@ -122,11 +128,8 @@ AreaCode:		555
 FAXNumber:		$number
 LocalIdentifier:	"$identity"
 RingsBeforeAnswer:	$rings
-SpeakerVolume:		off
 UUCPLockDir:		$side/lock
 UUCPLockType:		ascii
-ModemRate:		19200
-ModemFlowControl:	xonxoff
 ServerTracing:		1
 SessionTracing:		0x4f
 LogFileMode:		0644
@@ -159,6 +162,7 @@ peername faxline
 cidname $name
 cidnumber $number
 codec slinear
+nojitterbuffer
 EOF
 }
 

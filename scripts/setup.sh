@@ -11,6 +11,8 @@ native=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format googletest l
 native+=(doxygen help2man pkg-config man-db)
 # The pictures of received faxes (faxbridge received --png).
 native+=(libtiff-dev libpng-dev)
+# The fax line on this machine (scripts/fax-line.sh): software fax modems.
+native+=(iaxmodem)
 windows=(g++-mingw-w64-i686 g++-mingw-w64-x86-64-posix wine wine32:i386 wine64 xvfb xauth
   imagemagick)
 
