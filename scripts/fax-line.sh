@@ -103,12 +103,14 @@ make_spool() {
   cp -a /etc/hylafax/. "$spool/etc/"
   rm -f "$spool/FIFO" "$spool"/FIFO.* "$spool"/client/* "$spool"/etc/config.*
   printf 'localhost\n127.0.0.1\n' >"$spool/etc/hosts.hfaxd"
-  # The whole server: no mail to a user of this machine when a job is done or a fax arrived.
+  # The whole server: no mail to a user of this machine when a job is done or a fax arrived, and
+  # one job a call (after a batch's EOM the software modems lose the receiver's confirmation).
   cat >>"$spool/etc/config" <<EOF
 CountryCode:		1
 AreaCode:		555
 LongDistancePrefix:	1
 PageSize:		"North American Letter"
+MaxBatchJobs:		1
 NotifyCmd:		/bin/true
 EOF
   # A test line gives up soon: a job that finds no answer fails within a few minutes, whatever
@@ -118,7 +120,9 @@ EOF
   printf 'JobControlCmd:\tetc/jobcontrol\n' >>"$spool/etc/config"
 }
 
-# The HylaFAX configuration of a side's modem (SPOOL/etc/config.NAME).
+# The HylaFAX configuration of a side's modem (SPOOL/etc/config.NAME). The modem is a pty, where
+# RTS/CTS flow control is none at all: with XON/XOFF, a stray XOFF from the modem late in a call
+# stops the pty for good and the modem hangs.
 modem_config() {
   local side=$1 number=$2 identity=$3 rings=$4
   cat "$installed/config/iaxmodem"
@@ -128,6 +132,7 @@ AreaCode:		555
 FAXNumber:		$number
 LocalIdentifier:	"$identity"
 RingsBeforeAnswer:	$rings
+ModemFlowControl:	rtscts
 UUCPLockDir:		$side/lock
 UUCPLockType:		ascii
 ServerTracing:		1
