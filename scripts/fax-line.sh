@@ -115,14 +115,15 @@ NotifyCmd:		/bin/true
 EOF
   # A test line gives up soon: a job that finds no answer fails within a few minutes, whatever
   # the client asked for.
-  printf '#!/bin/sh\necho "MaxDials: 4"\necho "MaxTries: 3"\n' >"$spool/etc/jobcontrol"
+  printf '#!/bin/sh\necho "MaxDials: 3"\necho "MaxTries: 3"\n' >"$spool/etc/jobcontrol"
   chmod 755 "$spool/etc/jobcontrol"
   printf 'JobControlCmd:\tetc/jobcontrol\n' >>"$spool/etc/config"
 }
 
 # The HylaFAX configuration of a side's modem (SPOOL/etc/config.NAME). The modem is a pty, where
 # RTS/CTS flow control is none at all: with XON/XOFF, a stray XOFF from the modem late in a call
-# stops the pty for good and the modem hangs.
+# stops the pty for good and the modem hangs. A call on this line is answered within seconds or
+# never (a modem whose peer is gone waits for ever): the dial gives up after 30 s.
 modem_config() {
   local side=$1 number=$2 identity=$3 rings=$4
   cat "$installed/config/iaxmodem"
@@ -133,6 +134,7 @@ FAXNumber:		$number
 LocalIdentifier:	"$identity"
 RingsBeforeAnswer:	$rings
 ModemFlowControl:	rtscts
+ModemDialResponseTimeout:	30000
 UUCPLockDir:		$side/lock
 UUCPLockType:		ascii
 ServerTracing:		1

@@ -71,8 +71,18 @@ class SendOverTheLine : public ::testing::TestWithParam<int> {
         << line_.ModemState(line_.A) << " / " << line_.ModemState(line_.B);
   }
 
+  // A job still waiting for another try would call in the next test: removed.
+  void TearDown() override {
+    for (const auto& id : jobs_)
+      if (!line_.A.InQueue("doneq", id))
+        RunProgram(FAXBRIDGE_EXE,
+                   {"cancel", "--hylafax", line_.A.Address.ToString(), "--user", "tester", id},
+                   dir_);
+  }
+
   FaxLine line_;
   fs::path dir_;
+  std::vector<std::string> jobs_;
 };
 
 TEST_P(SendOverTheLine, EachRecipientsFaxArrivesPageForPageAsTheSenderImagedIt) {
@@ -89,6 +99,7 @@ TEST_P(SendOverTheLine, EachRecipientsFaxArrivesPageForPageAsTheSenderImagedIt) 
       dir_);
   ASSERT_EQ(run.status, 0) << run.err;
   const auto jobs = JobsPrinted(run.out);
+  for (const auto& job : jobs) jobs_.push_back(job.second);
   ASSERT_EQ(jobs.size(), both ? 2u : 1u) << run.out;
 
   // What A sends each recipient: the cover page, then the attachment's two pages.
@@ -111,8 +122,8 @@ TEST_P(SendOverTheLine, EachRecipientsFaxArrivesPageForPageAsTheSenderImagedIt) 
 
   // A: each job done, every page sent, to the receiver's identity.
   for (const auto& [number, id] : jobs) {
-    auto done = line_.FinishedJob(id, 420);
-    ASSERT_FALSE(done.empty()) << number << ": job " << id << " not finished";
+    auto done = line_.FinishedJob(id, 300);
+    EXPECT_FALSE(done.empty()) << number << ": job " << id << " not finished";
     EXPECT_EQ(done["state"], "7") << number << ": " << done["status"];
     EXPECT_EQ(done["npages"], "3") << number;
     EXPECT_EQ(done["totpages"], "3") << number;
