@@ -120,9 +120,10 @@ TEST_P(SendOverTheLine, EachRecipientsFaxArrivesPageForPageAsTheSenderImagedIt) 
     ASSERT_EQ(sent[number].size(), 3u) << number;
   }
 
-  // A: each job done, every page sent, to the receiver's identity.
+  // A: each job done, every page sent, to the receiver's identity. A call whose last
+  // confirmation was lost is tried again some eight minutes later.
   for (const auto& [number, id] : jobs) {
-    auto done = line_.FinishedJob(id, 300);
+    auto done = line_.FinishedJob(id, 660);
     EXPECT_FALSE(done.empty()) << number << ": job " << id << " not finished";
     EXPECT_EQ(done["state"], "7") << number << ": " << done["status"];
     EXPECT_EQ(done["npages"], "3") << number;
