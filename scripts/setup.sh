@@ -16,6 +16,8 @@ native=(clang libclang-rt-14-dev clang-format googletest libgtest-dev libbenchma
 native+=(doxygen help2man pkg-config man-db)
 # The suites again under shifted clocks (scripts/test.sh), in a zone with daylight saving time.
 native+=(faketime libfaketime tzdata)
+# The fax line on this machine (scripts/fax-line.sh): software fax modems.
+native+=(iaxmodem)
 windows=(g++-mingw-w64-i686 g++-mingw-w64-x86-64-posix wine wine32:i386 wine64 xvfb xauth
   imagemagick fonts-wine)
 # The Windows Installer packages (scripts/make-msi.py) and their tables (msiinfo).

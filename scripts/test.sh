@@ -83,7 +83,7 @@ shifted_clocks() {  # the native suites again under shifted clocks, in random or
       echo "--- $start ${zone:-(local)}: the clock shifted by ${offset} s"
       cd build/native &&
         FAKETIME_DISABLE_SHM=1 faketime --exclude-monotonic -f "$(printf '%+d' "$offset")" \
-          ctest --schedule-random -j4 --timeout 300 --output-on-failure
+          ctest --schedule-random -j4 --timeout 300 --output-on-failure --label-exclude fax_line
     ) || failed=1
   done
   return $failed
@@ -224,7 +224,8 @@ source scripts/wine.sh
 mkdir -p build
 bash scripts/setup.sh || { echo "setup: FAILED"; exit 1; }
 step formatting formatting
-step native preset native
+# The fax line's tests when asked for (FAXBRIDGE_LINE_TESTS=ON): they take up to a quarter hour.
+step native preset native -DFAXBRIDGE_LINE_TESTS="${FAXBRIDGE_LINE_TESTS:-OFF}"
 step shifted-clocks shifted_clocks
 step docs cmake --build --preset native --target docs
 step native-asan preset native-asan
