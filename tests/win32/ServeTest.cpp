@@ -404,34 +404,24 @@ TEST_F(ServeToHylafax, AJobWhoseTimeHasPassedIsSentNowAndTheLogSaysSo) {
   EXPECT_EQ(serve->Stop(), 0) << serve->Err();
 }
 
-// A job that can never be sent: failed, saying why, and not tried again.
-TEST_F(ServeToHylafax, AJobRefusedForGoodFailsSayingWhyAndIsNotTriedAgain) {
+// A job that can never be sent, for a date beyond the year the server schedules: refused while
+// the host listens (its SendFax fails), saying why; nothing is kept and nothing reaches the server.
+TEST_F(ServeToHylafax, AJobDatedBeyondTheServersYearIsRefusedWhileTheHostListens) {
   auto serve = Serve(ToServer());
   ASSERT_TRUE(serve->Serving()) << serve->Err();
-  // The server takes a time to send up to about a year ahead: refused before it is asked.
   const std::time_t later = std::time(nullptr) + 800LL * 86400;
   std::tm day{};
   gmtime_s(&day, &later);
   char date[16];
   std::strftime(date, sizeof date, "%m/%d/%y", &day);
   const std::string subject = Unique("refused");
-  EXPECT_FALSE(SendFax({"555-63-01"}, subject, Letter(), date));
-  ASSERT_EQ(JobFiles().size(), 1u);
-  const std::string job = JobFiles()[0];
-  const auto failed = Awaited(job, "failed", std::chrono::seconds(60));
-  ASSERT_TRUE(failed) << serve->Log();
-  EXPECT_TRUE(Holds(failed->Delivery.Reason, "555-63-01")) << failed->Delivery.Reason;
-  EXPECT_TRUE(Holds(failed->Delivery.Reason, "is more than a year ahead"))
-      << failed->Delivery.Reason;
-  EXPECT_TRUE(Holds(serve->Log(), job + ": failed: " + failed->Delivery.Reason)) << serve->Log();
-  // Not tried again: one attempt, and it stays so.
-  std::this_thread::sleep_for(std::chrono::seconds(3));
-  const auto later_ = winfax::ReadStoredJob(outbox_ / job);
-  EXPECT_EQ(later_.Delivery.State, "failed");
-  ASSERT_EQ(later_.Delivery.Attempts.size(), 1u);
-  EXPECT_EQ(later_.Delivery.Attempts[0].Outcome, "failed");
-  EXPECT_TRUE(ServerJobsAbout(subject).empty());
+  EXPECT_TRUE(SendFax({"555-63-01"}, subject, Letter(), date));
+  EXPECT_TRUE(LogComesTo(*serve, "a job was refused: ", std::chrono::seconds(10))) << serve->Log();
+  EXPECT_TRUE(Holds(serve->Log(), "555-63-01")) << serve->Log();
+  EXPECT_TRUE(Holds(serve->Log(), "is more than a year ahead")) << serve->Log();
   EXPECT_EQ(serve->Stop(), 0) << serve->Err();
+  EXPECT_TRUE(JobFiles().empty());
+  EXPECT_TRUE(ServerJobsAbout(subject).empty());
 }
 
 // One server to an outbox: a second serve on it refuses and ends; the first goes on serving.
