@@ -376,8 +376,10 @@ std::optional<int> ServeCommand::Run() {
           if (CallAnswerer::Clock::now() >= deadline)
             throw std::runtime_error("the HylaFAX server was too slow");
         };
+        // The answerer's deadline decides, and says so ("did not answer within 4 s"); the
+        // client's own limit is only a bound on the thread, a little later.
         hylafax::ClientOptions clientOptions;
-        clientOptions.Timeout = kAnswerDeadline;
+        clientOptions.Timeout = kAnswerDeadline + std::chrono::seconds(2);
         hylafax::Client client(address, login, clientOptions);
         inTime();
         client.Admin(adminPassword);
