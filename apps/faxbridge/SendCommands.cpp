@@ -2,9 +2,12 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 
 #include <faxbridge/OvWinFax.h>
+#include <hylafax/Document.h>
 #include <vcl/Dialogs.h>
 
 #include "CodePage1252.h"
@@ -26,6 +29,23 @@ int Send(TovWinFax& fax, const ConsoleBoxes& boxes) {
   PokeProgress progress(recipients, fax.PokeCount());
   const bool failed = fax.SendFax();
   return failed || boxes.Shown() > 0 ? kExitStepFailed : kExitDone;
+}
+
+// UsageError naming the option, the file and the place of a character of a text attachment that
+// the page cannot show (or of bytes that break the text's encoding).
+void CheckAttachmentText(const std::string& option, const std::string& given,
+                         const std::filesystem::path& file, const hylafax::TextOptions& options) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) throw UsageError(option + ": cannot read \"" + given + "\"");
+  if (bytes.empty() || hylafax::SniffFormat(bytes)) return;
+  try {
+    hylafax::PageTextOf(given, bytes, options);
+  } catch (const hylafax::DocumentError& e) {
+    throw UsageError(
+        option + ": " + e.what() +
+        (options.ReplaceUnprintable ? "" : " (--replace-unprintable sends it as '?')"));
+  }
 }
 
 // The exit status once the peer has been checked: a transcript not written or a job not stored
@@ -64,6 +84,8 @@ int RunSend(const std::vector<SendStep>& given, const PeerOptions& peerOptions) 
     if (error)
       throw UsageError(std::string(file->field->option) + ": \"" + file->value +
                        "\": " + error.message());
+    if (peerOptions.attachmentText)
+      CheckAttachmentText(file->field->option, file->value, absolute, *peerOptions.attachmentText);
     file->value = absolute.string();
   }
   for (SendStep& step : steps) {

@@ -252,6 +252,7 @@ int RunCommand(int argc, char** argv) {
   HylafaxOptions sendHylafax;
   AddHylafaxOptions(*send, sendHylafax);
   AddVerboseOption(*send, sendHylafax);
+  AddReplaceUnprintableOption(*send, sendHylafax);
   const CLI::Option* sendServer = send->get_option("--hylafax");
 
   // receive
