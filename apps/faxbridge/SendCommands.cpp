@@ -36,8 +36,9 @@ int Send(TovWinFax& fax, const ConsoleBoxes& boxes) {
 void CheckAttachmentText(const std::string& option, const std::string& given,
                          const std::filesystem::path& file, const hylafax::TextOptions& options) {
   std::ifstream in(file, std::ios::binary);
+  if (!in) return;  // what cannot be opened is named where it is read for sending
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) throw UsageError(option + ": cannot read \"" + given + "\"");
+  if (in.bad()) throw UsageError(option + ": cannot read \"" + given + "\"");
   if (bytes.empty() || hylafax::SniffFormat(bytes)) return;
   try {
     hylafax::PageTextOf(given, bytes, options);
@@ -111,6 +112,11 @@ int RunSend(const std::vector<SendStep>& given, const PeerOptions& peerOptions) 
 
 int RunSendJob(const std::string& jobFile, const PeerOptions& peerOptions) {
   const Job job = ReadJobFile(jobFile, true);
+  if (peerOptions.attachmentText)
+    for (const SendStep& step : job)
+      if (step.field->readable && !step.value.empty())
+        CheckAttachmentText(jobFile + ": " + step.field->key, step.value, step.value,
+                            *peerOptions.attachmentText);
   ConsoleBoxes boxes;
   vcl::TDialogServiceScope boxesScope(boxes);
   Peer peer(peerOptions);

@@ -232,6 +232,15 @@ TEST_F(SendToHylafax, SendsAUtf8TextAsWrittenRefusingOrReplacingWhatThePageCanno
                              ":2:6: U+0141 '\xC5\x81' cannot be shown on the page: it is not in "
                              "code page 1252 (--replace-unprintable sends it as '?')\n");
   EXPECT_FALSE(Queued(open_, "555-86-01"));
+  // A job file's attachment is checked the same way.
+  WriteFileBytes(dir_ / "job.json", "{\"attachment\": \"" + letter +
+                                        "\", \"recipients\": [{\"fax_no\": \"555-86-03\"}]}");
+  const CommandRun job = Faxbridge({"--hylafax", Open(), "--job", (dir_ / "job.json").string()});
+  EXPECT_EQ(job.status, 2) << job.err;
+  EXPECT_EQ(job.err.substr(0, job.err.find(letter)),
+            "faxbridge: " + (dir_ / "job.json").string() + ": attachment: ");
+  EXPECT_NE(job.err.find(letter + ":2:6: U+0141"), std::string::npos) << job.err;
+  EXPECT_FALSE(Queued(open_, "555-86-03"));
 
   const CommandRun sent = Faxbridge(
       {"--hylafax", Open(), "--to", "555-86-02", "--attachment", letter, "--replace-unprintable"});
