@@ -167,8 +167,8 @@ int SendToHylafax(const HylafaxOptions& given, PeerOptions peer,
     }
     if (const std::size_t replaced = outcome.Jobs.empty() ? 0 : outcome.Jobs.front().Replaced)
       std::fprintf(stderr,
-                   "faxbridge: the attachment: %zu character%s the page cannot show sent as '?'\n",
-                   replaced, replaced == 1 ? "" : "s");
+                   "faxbridge: the attachment: %s character%s the page cannot show sent as '?'\n",
+                   std::to_string(replaced).c_str(), replaced == 1 ? "" : "s");
     for (const auto& job : outcome.Jobs) {
       if (!job.PassedTimeNote.empty())
         std::fprintf(stderr, "faxbridge: %s\n", job.PassedTimeNote.c_str());
