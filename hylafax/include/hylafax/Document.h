@@ -45,8 +45,8 @@ struct TextOptions {
 
 // A text file's characters as code page 1252, the page's encoding, and how many were put as '?'.
 struct PageText {
-  std::string Text;
-  std::size_t Replaced = 0;
+  std::string Text;          // the characters as code page 1252 bytes
+  std::size_t Replaced = 0;  // those put as '?'
 };
 
 // The text of a file's bytes as code page 1252: UTF-8 (with or without a byte order mark) and
