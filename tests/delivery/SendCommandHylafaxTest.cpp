@@ -241,6 +241,15 @@ TEST_F(SendToHylafax, SendsAUtf8TextAsWrittenRefusingOrReplacingWhatThePageCanno
             "faxbridge: " + (dir_ / "job.json").string() + ": attachment: ");
   EXPECT_NE(job.err.find(letter + ":2:6: U+0141"), std::string::npos) << job.err;
   EXPECT_FALSE(Queued(open_, "555-86-03"));
+  WriteFileBytes(dir_ / "replacing.json", "{\"attachment\": \"" + letter +
+                                              "\", \"replace_unprintable\": true, "
+                                              "\"recipients\": [{\"fax_no\": \"555-86-04\"}]}");
+  const CommandRun replacing =
+      Faxbridge({"--hylafax", Open(), "--job", (dir_ / "replacing.json").string()});
+  EXPECT_EQ(replacing.status, 0) << replacing.err;
+  EXPECT_EQ(replacing.err,
+            "faxbridge: the attachment: 1 character the page cannot show sent as '?'\n");
+  EXPECT_EQ(JobsPrinted(replacing.out).size(), 1u) << replacing.out;
 
   const CommandRun sent = Faxbridge(
       {"--hylafax", Open(), "--to", "555-86-02", "--attachment", letter, "--replace-unprintable"});
