@@ -129,6 +129,14 @@ void AddVerboseOption(CLI::App& command, HylafaxOptions& options) {
       ->needs("--hylafax");
 }
 
+void AddReplaceUnprintableOption(CLI::App& command, HylafaxOptions& options) {
+  command
+      .add_flag("--replace-unprintable", options.replaceUnprintable,
+                "With --hylafax: send a character of a text attachment that the page cannot show "
+                "as '?' (and say how many) instead of refusing the job")
+      ->needs("--hylafax");
+}
+
 int SendToHylafax(const HylafaxOptions& given, PeerOptions peer,
                   const std::function<int(const PeerOptions&)>& run) {
   if (peer.embedded == false)
@@ -139,6 +147,8 @@ int SendToHylafax(const HylafaxOptions& given, PeerOptions peer,
   const hylafax::Login login = HylafaxLogin(options);
   delivery::DeliveryOptions deliveryOptions;
   deliveryOptions.Client = TracedClientOptions(options.verbose);
+  deliveryOptions.Text.ReplaceUnprintable = options.replaceUnprintable;
+  peer.attachmentText = deliveryOptions.Text;
   delivery::ServerOutlet outlet(address, login, deliveryOptions);
   peer.embedded = true;
   peer.jobHandler = outlet.Handler();
@@ -155,6 +165,10 @@ int SendToHylafax(const HylafaxOptions& given, PeerOptions peer,
       result = kExitStepFailed;
       continue;
     }
+    if (const std::size_t replaced = outcome.Jobs.empty() ? 0 : outcome.Jobs.front().Replaced)
+      std::fprintf(stderr,
+                   "faxbridge: the attachment: %s character%s the page cannot show sent as '?'\n",
+                   std::to_string(replaced).c_str(), replaced == 1 ? "" : "s");
     for (const auto& job : outcome.Jobs) {
       if (!job.PassedTimeNote.empty())
         std::fprintf(stderr, "faxbridge: %s\n", job.PassedTimeNote.c_str());

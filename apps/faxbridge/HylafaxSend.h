@@ -18,10 +18,11 @@ class ServerOutlet;
 namespace faxbridge_cli {
 
 struct HylafaxOptions {
-  std::string server;        // HOST[:PORT]; empty: send to WinFax as before
-  std::string user;          // empty: the login name
-  std::string passwordFile;  // empty: FAXBRIDGE_HYLAFAX_PASSWORD, where set
-  bool verbose = false;      // the protocol exchange on standard error, secrets masked
+  std::string server;               // HOST[:PORT]; empty: send to WinFax as before
+  std::string user;                 // empty: the login name
+  std::string passwordFile;         // empty: FAXBRIDGE_HYLAFAX_PASSWORD, where set
+  bool verbose = false;             // the protocol exchange on standard error, secrets masked
+  bool replaceUnprintable = false;  // a text attachment's unshowable characters sent as '?'
 };
 
 // --hylafax, --user and --password-file on `send`, or on another subcommand with its own words
@@ -30,6 +31,8 @@ void AddHylafaxOptions(CLI::App& command, HylafaxOptions& options,
                        const std::string& serverHelp = "");
 // -v/--verbose: options.verbose.
 void AddVerboseOption(CLI::App& command, HylafaxOptions& options);
+// --replace-unprintable: options.replaceUnprintable.
+void AddReplaceUnprintableOption(CLI::App& command, HylafaxOptions& options);
 
 // The server that --hylafax names; a UsageError when it names none.
 hylafax::ServerAddress HylafaxAddress(const HylafaxOptions& options);

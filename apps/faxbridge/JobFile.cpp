@@ -244,7 +244,9 @@ Job ParseJob(const std::string& text, const std::string& source, bool forSending
   const std::vector<const JobField*> recipientFields = FieldsOf(true);
   std::vector<const char*> keys = KeysOf(settings);
   keys.push_back("recipients");
+  keys.push_back(kReplaceUnprintableKey);
   reader.OnlyKeys(doc, root, keys);
+  reader.Boolean(doc, root, kReplaceUnprintableKey);  // read by JobReplacesUnprintable
   Job job;
   for (const JobField* field : settings) ReadField(reader, doc, root, *field, forSending, job);
   JsonPath at;
@@ -261,6 +263,21 @@ Job ParseJob(const std::string& text, const std::string& source, bool forSending
     }
   }
   return job;
+}
+
+bool JobReplacesUnprintable(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text;
+  std::vector<char> block(1 << 16);
+  while (in && text.size() <= kMaxJobFileBytes) {
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    text.append(block.data(), static_cast<std::size_t>(in.gcount()));
+  }
+  if (text.size() > kMaxJobFileBytes || FirstTooDeep(text, kMaxJobNesting)) return false;
+  const json doc = json::parse(text, nullptr, false);
+  if (!doc.is_object()) return false;
+  const auto value = doc.find(kReplaceUnprintableKey);
+  return value != doc.end() && value->is_boolean() && value->get<bool>();
 }
 
 Job ReadJobFile(const std::filesystem::path& path, bool forSending) {

@@ -30,6 +30,11 @@ inline constexpr std::size_t kMaxJobNesting = 64;
 Job ParseJob(const std::string& text, const std::string& source, bool forSending = false);
 Job ReadJobFile(const std::filesystem::path& path, bool forSending = false);
 
+// The job file's key that sends a text attachment's characters the page cannot show as '?'.
+inline constexpr const char* kReplaceUnprintableKey = "replace_unprintable";
+// Whether the job file sets it true; false where the file cannot be read (ReadJobFile says why).
+bool JobReplacesUnprintable(const std::filesystem::path& path);
+
 // Why file cannot be read ("No such file or directory", "a folder, not a file"); nothing when
 // it can.
 std::optional<std::string> UnreadableFile(const std::filesystem::path& file);

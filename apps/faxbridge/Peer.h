@@ -7,6 +7,7 @@
 #include <streambuf>
 #include <string>
 
+#include <hylafax/Document.h>
 #include <winfax/Service.h>
 #include "CheckedOutput.h"
 
@@ -21,6 +22,8 @@ struct PeerOptions {
   std::string transcript;         // JSON Lines to this file; empty: readable on standard output
   std::string outbox;             // empty: a folder in the temporary directory
   winfax::JobHandler jobHandler;  // set: the embedded winfaxsim hands its jobs to it
+  // Set: a text attachment is checked against the page before anything is sent.
+  std::optional<hylafax::TextOptions> attachmentText;
 };
 
 // Whether the embedded winfaxsim is the default: where the platform has no real DDE.

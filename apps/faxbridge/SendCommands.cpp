@@ -2,9 +2,12 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 
 #include <faxbridge/OvWinFax.h>
+#include <hylafax/Document.h>
 #include <vcl/Dialogs.h>
 
 #include "CodePage1252.h"
@@ -26,6 +29,24 @@ int Send(TovWinFax& fax, const ConsoleBoxes& boxes) {
   PokeProgress progress(recipients, fax.PokeCount());
   const bool failed = fax.SendFax();
   return failed || boxes.Shown() > 0 ? kExitStepFailed : kExitDone;
+}
+
+// UsageError naming the option, the file and the place of a character of a text attachment that
+// the page cannot show (or of bytes that break the text's encoding).
+void CheckAttachmentText(const std::string& option, const std::string& given,
+                         const std::filesystem::path& file, const hylafax::TextOptions& options) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return;  // what cannot be opened is named where it is read for sending
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw UsageError(option + ": cannot read \"" + given + "\"");
+  if (bytes.empty() || hylafax::SniffFormat(bytes)) return;
+  try {
+    hylafax::PageTextOf(given, bytes, options);
+  } catch (const hylafax::DocumentError& e) {
+    throw UsageError(
+        option + ": " + e.what() +
+        (options.ReplaceUnprintable ? "" : " (--replace-unprintable sends it as '?')"));
+  }
 }
 
 // The exit status once the peer has been checked: a transcript not written or a job not stored
@@ -64,6 +85,8 @@ int RunSend(const std::vector<SendStep>& given, const PeerOptions& peerOptions) 
     if (error)
       throw UsageError(std::string(file->field->option) + ": \"" + file->value +
                        "\": " + error.message());
+    if (peerOptions.attachmentText)
+      CheckAttachmentText(file->field->option, file->value, absolute, *peerOptions.attachmentText);
     file->value = absolute.string();
   }
   for (SendStep& step : steps) {
@@ -89,6 +112,11 @@ int RunSend(const std::vector<SendStep>& given, const PeerOptions& peerOptions) 
 
 int RunSendJob(const std::string& jobFile, const PeerOptions& peerOptions) {
   const Job job = ReadJobFile(jobFile, true);
+  if (peerOptions.attachmentText)
+    for (const SendStep& step : job)
+      if (step.field->readable && !step.value.empty())
+        CheckAttachmentText(jobFile + ": " + step.field->key, step.value, step.value,
+                            *peerOptions.attachmentText);
   ConsoleBoxes boxes;
   vcl::TDialogServiceScope boxesScope(boxes);
   Peer peer(peerOptions);

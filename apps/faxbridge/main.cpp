@@ -89,6 +89,8 @@ std::string JobFileHelp() {
             [](const JobField* a, const JobField* b) { return a->record < b->record; });
   std::vector<std::string> items = KeysByType(settings);
   items.push_back("\"recipients\", an array of objects with " + Listed(KeysByType(recipient)));
+  items.push_back(std::string("\"") + kReplaceUnprintableKey +
+                  "\" (true or false: as --replace-unprintable)");
   return "A job file is one JSON object (UTF-8): " + Listed(items) +
          ". A missing key is empty, false or Fax. Texts may hold only characters of code page "
          "1252. A job file holds at most " +
@@ -252,6 +254,7 @@ int RunCommand(int argc, char** argv) {
   HylafaxOptions sendHylafax;
   AddHylafaxOptions(*send, sendHylafax);
   AddVerboseOption(*send, sendHylafax);
+  AddReplaceUnprintableOption(*send, sendHylafax);
   const CLI::Option* sendServer = send->get_option("--hylafax");
 
   // receive
@@ -346,9 +349,11 @@ int RunCommand(int argc, char** argv) {
           if (*option)
             throw UsageError("--job: a job file sets the whole job; " + option->get_name() +
                              " cannot be given with it");
-        if (*sendServer)
+        if (*sendServer) {
+          if (JobReplacesUnprintable(sendJob)) sendHylafax.replaceUnprintable = true;
           return SendToHylafax(sendHylafax, sendPeer,
                                [&](const PeerOptions& peer) { return RunSendJob(sendJob, peer); });
+        }
         return RunSendJob(sendJob, sendPeer);
       }
       std::vector<SendStep> steps;

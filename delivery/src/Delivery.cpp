@@ -272,7 +272,8 @@ std::vector<DeliveredJob> Deliver(const Translation& translation, const JobServe
   delivered.reserve(translation.Jobs.size());
   for (std::size_t i = 0; i < translation.Jobs.size(); ++i)
     delivered.push_back({translation.Jobs[i].FaxNumber, run.ids[i], translation.Jobs[i].Note,
-                         translation.Jobs[i].PassedTimeNote});
+                         translation.Jobs[i].PassedTimeNote,
+                         translation.Attachment ? translation.Attachment->Replaced : 0});
   return delivered;
 }
 
@@ -280,6 +281,7 @@ std::vector<DeliveredJob> Deliver(const winfax::FaxJob& job, const hylafax::Serv
                                   const hylafax::Login& login, const DeliveryOptions& options) {
   TranslationOptions translationOptions;
   translationOptions.Sender = options.Sender.empty() ? login.User : options.Sender;
+  translationOptions.Text = options.Text;
   Translation translation;
   try {
     translation = Translate(job, translationOptions);

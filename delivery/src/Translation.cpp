@@ -127,7 +127,7 @@ Translation Translate(const winfax::FaxJob& job, const TranslationOptions& optio
 
   if (attachment) {
     try {
-      out.Attachment = hylafax::ReadDocument(*job.attachment);
+      out.Attachment = hylafax::ReadDocument(*job.attachment, options.Text);
     } catch (const hylafax::DocumentError& e) {
       throw TranslationError(std::string("the attachment ") + e.what());
     }

@@ -27,7 +27,7 @@ std::optional<DocumentFormat> SniffFormat(std::string_view firstBytes) {
   return std::nullopt;
 }
 
-Document ReadDocument(const std::filesystem::path& file) {
+Document ReadDocument(const std::filesystem::path& file, const TextOptions& options) {
   const std::string name = file.string();
   std::error_code error;
   if (std::filesystem::is_directory(file, error))
@@ -40,10 +40,17 @@ Document ReadDocument(const std::filesystem::path& file) {
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) throw DocumentError(name + ": cannot be read");
   if (const auto format = SniffFormat(bytes)) return Document{name, *format, std::move(bytes)};
-  if (IsPlainText(bytes)) return TextDocument(name, bytes);
+  if (!bytes.empty()) {
+    PageText text = PageTextOf(name, bytes, options);
+    if (IsPlainText(text.Text)) {
+      Document document = TextDocument(name, text.Text);
+      document.Replaced = text.Replaced;
+      return document;
+    }
+  }
   throw DocumentError(name + (bytes.empty() ? ": is empty"
                                             : ": is neither PostScript, PDF, TIFF nor plain "
-                                              "text of code page 1252"));
+                                              "text"));
 }
 
 }  // namespace hylafax

@@ -73,6 +73,8 @@ TEST(JobDocuments, AJobThatCouldNeverBeDeliveredOrKeptIsRefusedWithItsReasonAndL
   const fs::path blocked = folder.Path() / "blocked";
   fs::create_directories(blocked);
   std::ofstream(blocked / "documents") << "a file where the documents folder goes";
+  const fs::path letter = folder.Path() / "letter.txt";
+  std::ofstream(letter, std::ios::binary) << "Caf\xC3\xA9,\r\nDear \xC5\x81ukasz\r\n";
   struct Case {
     const char* what;
     std::vector<std::string> commands;
@@ -88,6 +90,10 @@ TEST(JobDocuments, AJobThatCouldNeverBeDeliveredOrKeptIsRefusedWithItsReasonAndL
        {kRecord, "attach(\"" + folder.Path().string() + "\")"},
        folder.Path() / "outbox",
        "could never be delivered: the attachment"},
+      {"a text holding a character the page cannot show",
+       {kRecord, "attach(\"" + letter.string() + "\")"},
+       folder.Path() / "outbox",
+       "could never be delivered: the attachment " + letter.string() + ":2:6: U+0141"},
       {"a date that does not parse",
        {"recipient(\"555\",\"10:00\",\"13/45/2026\",,,,,,\"Fax\")", attach},
        folder.Path() / "outbox",

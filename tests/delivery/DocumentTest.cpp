@@ -274,8 +274,8 @@ TEST(ReadDocuments, RefuseWhatTheServerCannotTakeNamingTheFile) {
   } cases[] = {
       {"missing.ps", "no such file"},
       {"empty.txt", "is empty"},
-      {"picture.png", "is neither PostScript, PDF, TIFF nor plain text of code page 1252"},
-      {"archive.zip", "is neither PostScript, PDF, TIFF nor plain text of code page 1252"},
+      {"picture.png", "is neither PostScript, PDF, TIFF nor plain text"},
+      {"archive.zip", "is neither PostScript, PDF, TIFF nor plain text"},
       {"folder.ps", "is a folder, not a document"},
   };
   for (const auto& c : cases) {

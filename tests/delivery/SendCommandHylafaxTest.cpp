@@ -220,6 +220,54 @@ TEST_F(SendToHylafax, TheServerAndUserComeFromTheOptionThenTheEnvironmentThenThe
   }
 }
 
+TEST_F(SendToHylafax, SendsAUtf8TextAsWrittenRefusingOrReplacingWhatThePageCannotShow) {
+  WriteFileBytes(dir_ / "letter.txt",
+                 "Caf\xC3\xA9 \xE2\x82\xAC 5 \xE2\x80\x9Cquoted\xE2\x80\x9D\n"
+                 "Dear \xC5\x81ukasz,\n");
+  const std::string letter = (dir_ / "letter.txt").string();
+  const CommandRun refused =
+      Faxbridge({"--hylafax", Open(), "--to", "555-86-01", "--attachment", letter});
+  EXPECT_EQ(refused.status, 2) << refused.err;
+  EXPECT_EQ(refused.err, "faxbridge: --attachment: " + letter +
+                             ":2:6: U+0141 '\xC5\x81' cannot be shown on the page: it is not in "
+                             "code page 1252 (--replace-unprintable sends it as '?')\n");
+  EXPECT_FALSE(Queued(open_, "555-86-01"));
+  // A job file's attachment is checked the same way.
+  WriteFileBytes(dir_ / "job.json", "{\"attachment\": \"" + letter +
+                                        "\", \"recipients\": [{\"fax_no\": \"555-86-03\"}]}");
+  const CommandRun job = Faxbridge({"--hylafax", Open(), "--job", (dir_ / "job.json").string()});
+  EXPECT_EQ(job.status, 2) << job.err;
+  EXPECT_EQ(job.err.substr(0, job.err.find(letter)),
+            "faxbridge: " + (dir_ / "job.json").string() + ": attachment: ");
+  EXPECT_NE(job.err.find(letter + ":2:6: U+0141"), std::string::npos) << job.err;
+  EXPECT_FALSE(Queued(open_, "555-86-03"));
+  WriteFileBytes(dir_ / "replacing.json", "{\"attachment\": \"" + letter +
+                                              "\", \"replace_unprintable\": true, "
+                                              "\"recipients\": [{\"fax_no\": \"555-86-04\"}]}");
+  const CommandRun replacing =
+      Faxbridge({"--hylafax", Open(), "--job", (dir_ / "replacing.json").string()});
+  EXPECT_EQ(replacing.status, 0) << replacing.err;
+  EXPECT_EQ(replacing.err,
+            "faxbridge: the attachment: 1 character the page cannot show sent as '?'\n");
+  EXPECT_EQ(JobsPrinted(replacing.out).size(), 1u) << replacing.out;
+
+  const CommandRun sent = Faxbridge(
+      {"--hylafax", Open(), "--to", "555-86-02", "--attachment", letter, "--replace-unprintable"});
+  ASSERT_EQ(sent.status, 0) << sent.err;
+  EXPECT_EQ(sent.err, "faxbridge: the attachment: 1 character the page cannot show sent as '?'\n");
+  const auto jobs = JobsPrinted(sent.out);
+  ASSERT_EQ(jobs.size(), 1u) << sent.out;
+  const auto file = open_.ScheduledJobFile(jobs.at("555-86-02"));
+  const std::string doc = file.at("postscript").substr(file.at("postscript").rfind("::") + 2);
+  fs::copy_file(open_.Spool / doc, dir_ / "letter.ps");
+  const std::string text = GhostscriptText(dir_ / "letter.ps");
+  EXPECT_NE(text.find("Caf\xC3\xA9 \xE2\x82\xAC 5 \xE2\x80\x9Cquoted\xE2\x80\x9D"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Dear ?ukasz,"), std::string::npos) << text;
+  EXPECT_TRUE(GhostscriptPictures(dir_ / "letter.ps", "letter"));
+}
+
 TEST_F(SendToHylafax, FailsNamingTheServerAndWhatItRefusedLeavingNoJob) {
   WriteFileBytes(dir_ / "letter.txt", "Dear Sir,\r\n");
   const std::string letter = (dir_ / "letter.txt").string();

@@ -332,7 +332,7 @@ TEST(Translation, RefusesAJobItCannotSendBeforeAnythingIsMade) {
       {"attachment of another kind",
        withRecipients({Record({"555-01-23"})}, (dir / "picture.png").string()),
        "the attachment " + (dir / "picture.png").string() +
-           ": is neither PostScript, PDF, TIFF nor plain text of code page 1252"},
+           ": is neither PostScript, PDF, TIFF nor plain text"},
       {"attachment a folder", withRecipients({Record({"555-01-23"})}, dir.string()),
        "the attachment " + dir.string() + ": is a folder, not a document"},
       {"no fax number",

@@ -22,6 +22,7 @@ struct DeliveredJob {
   std::string JobId;      // the server's job id
   std::string Note;       // what the recipient gets other than asked (BFT); empty when nothing
   std::string PassedTimeNote{};  // its time to send had passed and it went now; empty otherwise
+  std::size_t Replaced = 0;      // characters of a text attachment sent as '?'
 };
 
 // A run that did not deliver: the job could not be translated (nothing was made on the server),
@@ -85,6 +86,7 @@ struct DeliveryOptions {
   hylafax::ClientOptions Client;  // the connections' timeouts, data connections and trace
   // The cover page's "From"; empty: the login's user name.
   std::string Sender;
+  hylafax::TextOptions Text{};  // how a text attachment's unshowable characters go
 };
 
 // Translates the job and delivers it to the server; the recipients' jobs in the order of the

@@ -57,6 +57,7 @@ struct Translation {
 struct TranslationOptions {
   std::string Sender;                    // the cover page's "From"
   std::time_t Now = std::time(nullptr);  // "today" for a time without a date and the cover's date
+  hylafax::TextOptions Text{};           // how a text attachment's unshowable characters go
 };
 
 // TranslationError when the job has nothing to send (no attachment, no cover page, not cover

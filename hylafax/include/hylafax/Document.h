@@ -19,6 +19,7 @@ struct Document {
   std::string Name;                                    // where it came from, for messages
   DocumentFormat Format = DocumentFormat::PostScript;  // what FORM tells the server
   std::string Bytes;                                   // the file's bytes, unchanged
+  std::size_t Replaced = 0;  // characters of a text the page cannot show, put as '?'
 };
 
 // A file that cannot be made a document; the message names the file and why.
@@ -36,6 +37,24 @@ std::optional<DocumentFormat> SniffFormat(std::string_view firstBytes);
 // Whether bytes are plain text of code page 1252: printable characters, tabs, line ends (CR LF,
 // LF or CR) and form feeds, and at most a Ctrl-Z at the very end; not empty.
 bool IsPlainText(std::string_view bytes);
+
+// How a text file's characters that the page cannot show are taken.
+struct TextOptions {
+  bool ReplaceUnprintable = false;  // put '?' in their place rather than refuse the file
+};
+
+// A text file's characters as code page 1252, the page's encoding, and how many were put as '?'.
+struct PageText {
+  std::string Text;          // the characters as code page 1252 bytes
+  std::size_t Replaced = 0;  // those put as '?'
+};
+
+// The text of a file's bytes as code page 1252: UTF-8 (with or without a byte order mark) and
+// UTF-16 with a byte order mark (little or big endian) are converted; bytes that are not UTF-8
+// are code page 1252 already and kept as they are. DocumentError "NAME:LINE:COLUMN: ..." (in
+// characters, from 1) for a character outside code page 1252 unless the options replace it, or
+// for bytes that break the encoding their mark names.
+PageText PageTextOf(std::string_view name, std::string_view bytes, const TextOptions& options = {});
 
 // Plain text of code page 1252 laid out as PostScript pages of real text: Courier 10 points on US
 // Letter, 84 columns and 57 lines a page; tabs every 8 columns, a form feed starts a new page,
@@ -63,8 +82,9 @@ struct CoverPage {
 Document CoverPageDocument(const CoverPage& page);
 
 // A file as the server takes it: PostScript, PDF and TIFF as they are (known by their first
-// bytes), plain text laid out by TextDocument. DocumentError naming the file when it cannot be
-// read or is of any other kind.
-Document ReadDocument(const std::filesystem::path& file);
+// bytes), plain text (in any encoding PageTextOf reads) laid out by TextDocument. DocumentError
+// naming the file when it cannot be read, is of any other kind, or holds a character the page
+// cannot show and the options do not replace.
+Document ReadDocument(const std::filesystem::path& file, const TextOptions& options = {});
 
 }  // namespace hylafax
