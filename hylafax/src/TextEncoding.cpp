@@ -1,5 +1,7 @@
 #include <hylafax/Document.h>
 
+#include <hylafax/CodePage1252.h>
+
 #include <array>
 #include <cstdio>
 #include <optional>
@@ -7,20 +9,7 @@
 namespace hylafax {
 namespace {
 
-// The characters of bytes 0x80 to 0x9F of code page 1252; 0 where it defines none.
-constexpr std::array<char32_t, 32> kHighControls = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
 constexpr char kStandIn = '?';
-
-std::optional<char> Cp1252ByteOf(char32_t c) {
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
-  for (std::size_t i = 0; i < kHighControls.size(); ++i)
-    if (kHighControls[i] != 0 && kHighControls[i] == c) return static_cast<char>(0x80 + i);
-  return std::nullopt;
-}
 
 void AppendUtf8(char32_t c, std::string& out) {
   if (c < 0x80) {
@@ -111,7 +100,7 @@ class PageTextWriter {
       : name_(name), options_(options) {}
 
   void Put(char32_t c) {
-    if (const std::optional<char> byte = Cp1252ByteOf(c)) {
+    if (const std::optional<char> byte = cp1252::ByteOf(c)) {
       text_.Text += *byte;
     } else if (options_.ReplaceUnprintable) {
       text_.Text += kStandIn;
