@@ -12,6 +12,7 @@
 #include <hylafax/Client.h>
 #include <nlohmann/json.hpp>
 
+#include "AlterCommand.h"
 #include "CodePage1252.h"
 #include "Commands.h"
 #include "FaxPages.h"
@@ -27,6 +28,8 @@ namespace faxbridge_cli {
 struct ServerCommands::Options {
   CLI::App* status = nullptr;
   CLI::App* cancel = nullptr;
+  CLI::App* alter = nullptr;
+  AlterRequest alterRequest;
   CLI::App* inbox = nullptr;
   CLI::App* received = nullptr;  // inbox's old name, kept for old command lines, unlisted
   std::string server, user, passwordFile;
@@ -262,6 +265,11 @@ ServerCommands::ServerCommands(CLI::App& app) : options_(std::make_unique<Option
   AddServerOptions(*o.cancel, o.server, o.user, o.passwordFile, o.verbose);
   o.cancel->add_option("ID", o.cancelIds, "The jobs' ids")->required();
 
+  o.alter = app.add_subcommand(
+      "alter", "Change queued jobs of a HylaFAX server: time to send, kill time, tries, priority");
+  AddServerOptions(*o.alter, o.server, o.user, o.passwordFile, o.verbose);
+  AddAlterOptions(*o.alter, o.alterRequest);
+
   // inbox, and received as it was named before (a letter from receive), unlisted.
   o.inbox = app.add_subcommand("inbox", "The faxes a HylaFAX server received");
   o.received = app.add_subcommand("received", "The faxes a HylaFAX server received (as inbox)");
@@ -325,10 +333,17 @@ std::optional<int> ServerCommands::Run() {
         "status: --hylafax HOST[:PORT] or --outbox DIR is required (no server is "
         "named in FAXSERVER or in " +
         SettingsFile().string() + ")");
-  if (*o.cancel || *o.inbox || *o.received || answering)
+  if (*o.cancel || *o.alter || *o.inbox || *o.received || answering)
     FillServerDefaults("--hylafax", o.server, o.user);
   if (*o.status) return Status(o);
   if (*o.cancel) return Cancel(o);
+  if (*o.alter) {
+    AlterParameters(o.alterRequest);  // a value that is none is refused before connecting
+    hylafax::Client client = Connect(o);
+    const int status = AlterJobs(client, o.alterRequest);
+    client.Quit();
+    return status;
+  }
   if (*o.inbox || *o.received) return Received(o);
   if (answering) return Answer(o);
   return std::nullopt;
