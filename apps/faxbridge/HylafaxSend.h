@@ -22,13 +22,14 @@ struct HylafaxOptions {
   std::string user;          // empty: the login name
   std::string passwordFile;  // empty: FAXBRIDGE_HYLAFAX_PASSWORD, where set
   bool verbose = false;      // the protocol exchange on standard error, secrets masked
+  bool json = false;         // each recipient's job as a JSON object, not a "NUMBER: job ID" line
 };
 
 // --hylafax, --user and --password-file on `send`, or on another subcommand with its own words
 // for --hylafax. --hylafax given alone names the default server (ServerSettings.h).
 void AddHylafaxOptions(CLI::App& command, HylafaxOptions& options,
                        const std::string& serverHelp = "");
-// -v/--verbose: options.verbose.
+// -v/--verbose: options.verbose; --json: options.json.
 void AddVerboseOption(CLI::App& command, HylafaxOptions& options);
 
 // The server that --hylafax names; a UsageError when it names none.

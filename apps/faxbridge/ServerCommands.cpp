@@ -166,13 +166,21 @@ int Cancel(const Options& o) {
   hylafax::Client client = Connect(o);
   int status = kExitDone;
   for (const auto& id : o.cancelIds) {
+    std::string refused;
     try {
       client.Cancel(id);
-      std::printf("job %s: cancelled\n", id.c_str());
     } catch (const hylafax::HylafaxError& error) {
       if (error.ErrorKind() != hylafax::HylafaxError::Kind::Refused) throw;
-      std::fprintf(stderr, "faxbridge: %s\n", error.what());
+      refused = error.what();
+      std::fprintf(stderr, "faxbridge: %s\n", refused.c_str());
       status = kExitStepFailed;
+    }
+    if (o.json) {
+      nlohmann::ordered_json object = {{"id", Text(id)}, {"cancelled", refused.empty()}};
+      if (!refused.empty()) object["error"] = Text(refused);
+      std::printf("%s\n", object.dump().c_str());
+    } else if (refused.empty()) {
+      std::printf("job %s: cancelled\n", id.c_str());
     }
   }
   client.Quit();
@@ -264,6 +272,7 @@ ServerCommands::ServerCommands(CLI::App& app) : options_(std::make_unique<Option
   o.cancel = app.add_subcommand("cancel", "Remove jobs from a HylaFAX server");
   AddServerOptions(*o.cancel, o.server, o.user, o.passwordFile, o.verbose);
   o.cancel->add_option("ID", o.cancelIds, "The jobs' ids")->required();
+  o.cancel->add_flag("--json", o.json, "One JSON object a job");
 
   o.alter = app.add_subcommand(
       "alter", "Change queued jobs of a HylaFAX server: time to send, kill time, tries, priority");

@@ -194,6 +194,13 @@ TEST_F(ServerCommand, CancelGoesOnPastARefusalAndTakesOnlyJobIds) {
     EXPECT_FALSE(server_.InQueue("sendq", id)) << id;
   }
 
+  const std::string third = SubmitOne("555-03", "Third");
+  run = Faxbridge({"cancel", "--json", "999999", third});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out.rfind("{\"id\":\"999999\",\"cancelled\":false,\"error\":\"", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("\n{\"id\":\"" + third + "\",\"cancelled\":true}\n"), std::string::npos)
+      << run.out;
+
   for (const char* id : {"default", "7x", "-1", ""}) {
     run = Faxbridge({"status", "--job", id});
     EXPECT_EQ(run.status, 1) << id << ": " << run.err;
