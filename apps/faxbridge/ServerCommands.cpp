@@ -17,6 +17,7 @@
 #include "Commands.h"
 #include "FaxPages.h"
 #include "HylafaxSend.h"
+#include "IsoTime.h"
 #include "OutboxStatus.h"
 #include "OutputFile.h"
 #include "ProtocolTrace.h"
@@ -147,7 +148,7 @@ int Status(const Options& o) {
           {"max_dials", job.MaxDials},
           {"tries", job.Tries},
           {"max_tries", job.MaxTries},
-          {"send_time", job.SendTime == 0 ? "now" : LocalTime(job.SendTime)},
+          {"send_time", job.SendTime == 0 ? "now" : IsoLocalTime(job.SendTime)},
           {"status", Text(job.Status)},
           {"finished", job.Finished}};
       std::printf("%s\n", object.dump().c_str());
@@ -217,9 +218,14 @@ int Received(const Options& o) {
     const std::string received = fax.ReceivedTime != 0 ? LocalTime(fax.ReceivedTime) : fax.Received;
     if (o.json) {
       const nlohmann::ordered_json object = {
-          {"file", Text(fax.File)},     {"sender", Text(fax.Sender)},   {"pages", fax.Pages},
-          {"time", received},           {"resolution", fax.Resolution}, {"size", fax.Size},
-          {"receiving", fax.Receiving}, {"error", Text(fax.Error)}};
+          {"file", Text(fax.File)},
+          {"sender", Text(fax.Sender)},
+          {"pages", fax.Pages},
+          {"time", fax.ReceivedTime != 0 ? IsoLocalTime(fax.ReceivedTime) : Text(fax.Received)},
+          {"resolution", fax.Resolution},
+          {"size", fax.Size},
+          {"receiving", fax.Receiving},
+          {"error", Text(fax.Error)}};
       std::printf("%s\n", object.dump().c_str());
     } else {
       std::printf("%-20s %-20s pages %d %s %s lines/inch%s%s\n", fax.File.c_str(),

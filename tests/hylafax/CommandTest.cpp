@@ -175,7 +175,9 @@ TEST_F(ServerCommand, StatusShowsTheSendTimeInLocalTimeAndThePagesSentOfTheTotal
   ASSERT_EQ(json.status, 0) << json.err;
   EXPECT_NE(json.out.find("{\"id\":\"" + id + "\""), std::string::npos) << json.out;
   EXPECT_NE(json.out.find("\"pages\":1,\"total_pages\":3,"), std::string::npos) << json.out;
-  EXPECT_NE(json.out.find("\"send_time\":\"" + shown + "\""), std::string::npos) << json.out;
+  const std::string iso =
+      UtcText(static_cast<std::time_t>(sendTime + 5 * 3600 + 30 * 60), "%Y-%m-%dT%H:%M:%S+05:30");
+  EXPECT_NE(json.out.find("\"send_time\":\"" + iso + "\""), std::string::npos) << json.out;
   EXPECT_EQ(Faxbridge({"cancel", id, now}).status, 0);
 }
 
@@ -318,6 +320,15 @@ TEST_F(ServerCommand, InboxListsTheFaxAndFetchesItByteForByte) {
   char shown[32];
   std::strftime(shown, sizeof shown, " %Y-%m-%d %H:%M ", std::localtime(&arrived));
   EXPECT_NE(run.out.find(shown), std::string::npos) << shown << " in " << run.out;
+  // In JSON, as ISO 8601 with the offset: in a zone 5 h 30 min ahead of UTC.
+  {
+    testing_support::EnvironmentScope zone("TZ", "IST-05:30");
+    run = Faxbridge({"inbox", "--json"});
+  }
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string iso =
+      "\"time\":\"" + UtcText(arrived + 5 * 3600 + 30 * 60, "%Y-%m-%dT%H:%M:%S+05:30") + "\"";
+  EXPECT_NE(run.out.find(iso), std::string::npos) << iso << " in " << run.out;
   const auto to = folder_ / "fetched.tif";
   run = Faxbridge({"received", "--fetch", "fax00000001.tif", "--to", to.string()});
   ASSERT_EQ(run.status, 0) << run.err;
