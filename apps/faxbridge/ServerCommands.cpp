@@ -119,7 +119,13 @@ int Status(const Options& o) {
     const auto parameters = client.JobParameters(o.job);
     if (o.json) {
       nlohmann::ordered_json object;
-      for (const auto& parameter : parameters) object[Text(parameter.Name)] = Text(parameter.Value);
+      // The server's names (DIALSTRING) in the keys' one style, snake_case: dialstring.
+      for (const auto& parameter : parameters) {
+        std::string key = Text(parameter.Name);
+        for (char& ch : key)
+          if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+        object[key] = Text(parameter.Value);
+      }
       std::printf("%s\n", object.dump().c_str());
     } else {
       for (const auto& parameter : parameters)

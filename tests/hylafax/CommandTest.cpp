@@ -101,6 +101,11 @@ TEST_F(ServerCommand, StatusListsTheJobsAndOneJobsParameters) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("DIALSTRING: 555-31-41\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("TOUSER: Status Reader\n"), std::string::npos) << run.out;
+  // In JSON, the keys in snake_case as every JSON of the command has them.
+  run = Faxbridge({"status", "--job", id, "--json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\"dialstring\":\"555-31-41\""), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"touser\":\"Status Reader\""), std::string::npos) << run.out;
 }
 
 // The environment variable set, or removed for an empty value.
