@@ -571,10 +571,6 @@ std::optional<std::int64_t> SendTimeTaken(const std::string& reply) {
   return UtcMinutes(std::string_view(reply).substr(at + 8));
 }
 
-}  // namespace
-
-namespace {
-
 // A value as JPARM takes it, in double quotes; nullopt for one that holds a line end.
 std::optional<std::string> QuotedValue(const std::string& value) {
   if (HasLineEnd(value)) return std::nullopt;

@@ -262,6 +262,14 @@ TEST_F(ServerCommand, AlterMovesAQueuedJobsTimeToSendKillTimeTriesAndPriority) {
   EXPECT_EQ(file["schedpri"], "200");
   // Submitted again, not left suspended.
   EXPECT_NE(file["state"], "1");
+  // now: the server's now, before the two hours.
+  run = Faxbridge({"alter", id, "--time-to-send", "now"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (std::stoll(server_.JobFile(id)["tts"].insert(0, "0")) >= sendTime &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_LT(std::stoll(server_.JobFile(id)["tts"].insert(0, "0")), sendTime);
   EXPECT_EQ(Faxbridge({"cancel", id, now}).status, 0);
 }
 
