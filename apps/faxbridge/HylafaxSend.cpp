@@ -7,7 +7,9 @@
 #include <iterator>
 
 #include <delivery/ServerOutlet.h>
+#include <nlohmann/json.hpp>
 
+#include "CodePage1252.h"
 #include "Commands.h"
 #include "ProtocolTrace.h"
 #include "ServerSettings.h"
@@ -127,6 +129,10 @@ void AddVerboseOption(CLI::App& command, HylafaxOptions& options) {
                 "With --hylafax: show the exchange with the server on standard error (passwords "
                 "as ****)")
       ->needs("--hylafax");
+  command
+      .add_flag("--json", options.json,
+                "With --hylafax: one JSON object a recipient, its number and job id")
+      ->needs("--hylafax");
 }
 
 void AddReplaceUnprintableOption(CLI::App& command, HylafaxOptions& options) {
@@ -173,7 +179,13 @@ int SendToHylafax(const HylafaxOptions& given, PeerOptions peer,
       if (!job.PassedTimeNote.empty())
         std::fprintf(stderr, "faxbridge: %s\n", job.PassedTimeNote.c_str());
       if (!job.Note.empty()) std::fprintf(stderr, "faxbridge: %s\n", job.Note.c_str());
-      std::cout << job.FaxNumber << ": job " << job.JobId << '\n';
+      if (options.json)
+        std::cout << nlohmann::ordered_json{{"number", Cp1252ToUtf8(job.FaxNumber)},
+                                            {"job_id", job.JobId}}
+                         .dump()
+                  << '\n';
+      else
+        std::cout << job.FaxNumber << ": job " << job.JobId << '\n';
     }
   }
   std::cout.flush();

@@ -23,13 +23,14 @@ struct HylafaxOptions {
   std::string passwordFile;         // empty: FAXBRIDGE_HYLAFAX_PASSWORD, where set
   bool verbose = false;             // the protocol exchange on standard error, secrets masked
   bool replaceUnprintable = false;  // a text attachment's unshowable characters sent as '?'
+  bool json = false;  // each recipient's job as a JSON object, not a "NUMBER: job ID" line
 };
 
 // --hylafax, --user and --password-file on `send`, or on another subcommand with its own words
 // for --hylafax. --hylafax given alone names the default server (ServerSettings.h).
 void AddHylafaxOptions(CLI::App& command, HylafaxOptions& options,
                        const std::string& serverHelp = "");
-// -v/--verbose: options.verbose.
+// -v/--verbose: options.verbose; --json: options.json.
 void AddVerboseOption(CLI::App& command, HylafaxOptions& options);
 // --replace-unprintable: options.replaceUnprintable.
 void AddReplaceUnprintableOption(CLI::App& command, HylafaxOptions& options);

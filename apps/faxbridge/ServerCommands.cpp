@@ -12,10 +12,12 @@
 #include <hylafax/Client.h>
 #include <nlohmann/json.hpp>
 
+#include "AlterCommand.h"
 #include "CodePage1252.h"
 #include "Commands.h"
 #include "FaxPages.h"
 #include "HylafaxSend.h"
+#include "IsoTime.h"
 #include "OutboxStatus.h"
 #include "OutputFile.h"
 #include "ProtocolTrace.h"
@@ -27,6 +29,8 @@ namespace faxbridge_cli {
 struct ServerCommands::Options {
   CLI::App* status = nullptr;
   CLI::App* cancel = nullptr;
+  CLI::App* alter = nullptr;
+  AlterRequest alterRequest;
   CLI::App* inbox = nullptr;
   CLI::App* received = nullptr;  // inbox's old name, kept for old command lines, unlisted
   std::string server, user, passwordFile;
@@ -115,7 +119,13 @@ int Status(const Options& o) {
     const auto parameters = client.JobParameters(o.job);
     if (o.json) {
       nlohmann::ordered_json object;
-      for (const auto& parameter : parameters) object[Text(parameter.Name)] = Text(parameter.Value);
+      // The server's names (DIALSTRING) in the keys' one style, snake_case: dialstring.
+      for (const auto& parameter : parameters) {
+        std::string key = Text(parameter.Name);
+        for (char& ch : key)
+          if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+        object[key] = Text(parameter.Value);
+      }
       std::printf("%s\n", object.dump().c_str());
     } else {
       for (const auto& parameter : parameters)
@@ -144,7 +154,7 @@ int Status(const Options& o) {
           {"max_dials", job.MaxDials},
           {"tries", job.Tries},
           {"max_tries", job.MaxTries},
-          {"send_time", job.SendTime == 0 ? "now" : LocalTime(job.SendTime)},
+          {"send_time", job.SendTime == 0 ? "now" : IsoLocalTime(job.SendTime)},
           {"status", Text(job.Status)},
           {"finished", job.Finished}};
       std::printf("%s\n", object.dump().c_str());
@@ -163,13 +173,21 @@ int Cancel(const Options& o) {
   hylafax::Client client = Connect(o);
   int status = kExitDone;
   for (const auto& id : o.cancelIds) {
+    std::string refused;
     try {
       client.Cancel(id);
-      std::printf("job %s: cancelled\n", id.c_str());
     } catch (const hylafax::HylafaxError& error) {
       if (error.ErrorKind() != hylafax::HylafaxError::Kind::Refused) throw;
-      std::fprintf(stderr, "faxbridge: %s\n", error.what());
+      refused = error.what();
+      std::fprintf(stderr, "faxbridge: %s\n", refused.c_str());
       status = kExitStepFailed;
+    }
+    if (o.json) {
+      nlohmann::ordered_json object = {{"id", Text(id)}, {"cancelled", refused.empty()}};
+      if (!refused.empty()) object["error"] = Text(refused);
+      std::printf("%s\n", object.dump().c_str());
+    } else if (refused.empty()) {
+      std::printf("job %s: cancelled\n", id.c_str());
     }
   }
   client.Quit();
@@ -206,9 +224,14 @@ int Received(const Options& o) {
     const std::string received = fax.ReceivedTime != 0 ? LocalTime(fax.ReceivedTime) : fax.Received;
     if (o.json) {
       const nlohmann::ordered_json object = {
-          {"file", Text(fax.File)},     {"sender", Text(fax.Sender)},   {"pages", fax.Pages},
-          {"time", received},           {"resolution", fax.Resolution}, {"size", fax.Size},
-          {"receiving", fax.Receiving}, {"error", Text(fax.Error)}};
+          {"file", Text(fax.File)},
+          {"sender", Text(fax.Sender)},
+          {"pages", fax.Pages},
+          {"time", fax.ReceivedTime != 0 ? IsoLocalTime(fax.ReceivedTime) : Text(fax.Received)},
+          {"resolution", fax.Resolution},
+          {"size", fax.Size},
+          {"receiving", fax.Receiving},
+          {"error", Text(fax.Error)}};
       std::printf("%s\n", object.dump().c_str());
     } else {
       std::printf("%-20s %-20s pages %d %s %s lines/inch%s%s\n", fax.File.c_str(),
@@ -261,6 +284,12 @@ ServerCommands::ServerCommands(CLI::App& app) : options_(std::make_unique<Option
   o.cancel = app.add_subcommand("cancel", "Remove jobs from a HylaFAX server");
   AddServerOptions(*o.cancel, o.server, o.user, o.passwordFile, o.verbose);
   o.cancel->add_option("ID", o.cancelIds, "The jobs' ids")->required();
+  o.cancel->add_flag("--json", o.json, "One JSON object a job");
+
+  o.alter = app.add_subcommand(
+      "alter", "Change queued jobs of a HylaFAX server: time to send, kill time, tries, priority");
+  AddServerOptions(*o.alter, o.server, o.user, o.passwordFile, o.verbose);
+  AddAlterOptions(*o.alter, o.alterRequest);
 
   // inbox, and received as it was named before (a letter from receive), unlisted.
   o.inbox = app.add_subcommand("inbox", "The faxes a HylaFAX server received");
@@ -325,10 +354,17 @@ std::optional<int> ServerCommands::Run() {
         "status: --hylafax HOST[:PORT] or --outbox DIR is required (no server is "
         "named in FAXSERVER or in " +
         SettingsFile().string() + ")");
-  if (*o.cancel || *o.inbox || *o.received || answering)
+  if (*o.cancel || *o.alter || *o.inbox || *o.received || answering)
     FillServerDefaults("--hylafax", o.server, o.user);
   if (*o.status) return Status(o);
   if (*o.cancel) return Cancel(o);
+  if (*o.alter) {
+    AlterParameters(o.alterRequest);  // a value that is none is refused before connecting
+    hylafax::Client client = Connect(o);
+    const int status = AlterJobs(client, o.alterRequest);
+    client.Quit();
+    return status;
+  }
   if (*o.inbox || *o.received) return Received(o);
   if (answering) return Answer(o);
   return std::nullopt;

@@ -571,6 +571,24 @@ std::optional<std::int64_t> SendTimeTaken(const std::string& reply) {
   return UtcMinutes(std::string_view(reply).substr(at + 8));
 }
 
+// A value as JPARM takes it, in double quotes; nullopt for one that holds a line end.
+std::optional<std::string> QuotedValue(const std::string& value) {
+  if (HasLineEnd(value)) return std::nullopt;
+  std::string text = "\"";
+  for (const char ch : value) {
+    if (ch == '"' || ch == '\\') text += '\\';
+    text += ch;
+  }
+  return text + "\"";
+}
+
+// A parameter's name: letters and digits only.
+bool IsParameterName(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char ch) {
+    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9');
+  });
+}
+
 }  // namespace
 
 std::string Client::Submit(const JobSubmission& job) {
@@ -578,14 +596,10 @@ std::string Client::Submit(const JobSubmission& job) {
   // Everything is checked before the job is made, so a refused value leaves nothing behind.
   std::vector<std::string> requests;
   const auto quoted = [&](const std::string& name, const std::string& value) {
-    if (HasLineEnd(value))
+    const auto text = QuotedValue(value);
+    if (!text)
       c.Fail(Kind::Refused, "a line end in the value of " + name + " (refused before sending)");
-    std::string text = "\"";
-    for (const char ch : value) {
-      if (ch == '"' || ch == '\\') text += '\\';
-      text += ch;
-    }
-    return text + "\"";
+    return *text;
   };
   // DIALSTRING first. Now and then the server forgets the parameters of a job being made (seen
   // with 6.0.7, and by its own sendfax: about one job in a few hundred, often several in a row, is
@@ -595,12 +609,8 @@ std::string Client::Submit(const JobSubmission& job) {
   std::stable_partition(parameters.begin(), parameters.end(),
                         [](const Parameter& parameter) { return parameter.Name == "DIALSTRING"; });
   for (const auto& parameter : parameters) {
-    const bool named =
-        !parameter.Name.empty() &&
-        std::all_of(parameter.Name.begin(), parameter.Name.end(), [](char ch) {
-          return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9');
-        });
-    if (!named) c.Fail(Kind::Refused, "not a job parameter's name: \"" + parameter.Name + "\"");
+    if (!IsParameterName(parameter.Name))
+      c.Fail(Kind::Refused, "not a job parameter's name: \"" + parameter.Name + "\"");
     requests.push_back("JPARM " + parameter.Name + " " + quoted(parameter.Name, parameter.Value));
   }
   if (job.Cover) requests.push_back("JPARM COVER " + quoted("COVER", *job.Cover));
@@ -749,6 +759,63 @@ void Client::Cancel(const std::string& jobId) {
   Reply reply = c.Command("JKILL");
   if (reply.Code / 100 != 2)
     c.Fail(Kind::Refused, "cannot cancel job " + jobId + ": " + reply.Last(), reply.Last());
+}
+
+void Client::Alter(const std::string& jobId, const std::vector<Parameter>& parameters) {
+  Connection& c = *connection_;
+  std::vector<std::string> requests;
+  for (const auto& parameter : parameters) {
+    if (!IsParameterName(parameter.Name))
+      c.Fail(Kind::Refused, "not a job parameter's name: \"" + parameter.Name + "\"");
+    const auto value = QuotedValue(parameter.Value);
+    if (!value)
+      c.Fail(Kind::Refused,
+             "a line end in the value of " + parameter.Name + " (refused before sending)");
+    requests.push_back("JPARM " + parameter.Name + " " + *value);
+  }
+  c.SelectJob(jobId, "cannot alter");
+  Reply reply = c.Command("JSUSP");
+  if (reply.Code / 100 != 2)
+    c.Fail(Kind::Refused, "cannot alter job " + jobId + ": " + reply.Last(), reply.Last());
+  std::optional<Reply> refused;
+  // hfaxd reads a job file anew only when its time of change (in seconds) has moved: a job the
+  // scheduler changed in the second it suspends it stays unsuspended in hfaxd's eyes, and each
+  // parameter is refused with "Suspend the job with JSUSP first" (seen with 6.0.7, and with
+  // faxalter). Suspended again once a second has passed, the scheduler writes the file anew.
+  const auto deadline = std::chrono::steady_clock::now() + c.options.Timeout;
+  for (const auto& request : requests) {
+    reply = c.Command(request);
+    while (reply.Code == 503 && reply.Last().find("JSUSP") != std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      c.SelectJob(jobId, "cannot alter");
+      c.Command("JSUSP");
+      c.SelectJob(jobId, "cannot alter");
+      reply = c.Command(request);
+    }
+    // A time to send taken with today's offset of the server's zone is set again, as in Submit.
+    constexpr std::string_view kSendTime = "JPARM SENDTIME \"";
+    if (reply.Code / 100 == 2 && request.starts_with(kSendTime)) {
+      const auto asked = UtcMinutes(std::string_view(request).substr(kSendTime.size()));
+      const auto took = SendTimeTaken(reply.Last());
+      if (asked && took && *took != *asked)
+        reply = c.Command("JPARM SENDTIME \"" + UtcText(*asked + (*asked - *took)) + "\"");
+    }
+    if (reply.Code / 100 != 2) {
+      refused = reply;
+      break;
+    }
+  }
+  reply = c.Command("JSUBM");
+  if (refused)
+    c.Fail(Kind::Refused,
+           "cannot alter job " + jobId + ": " + refused->Last() +
+               (reply.Code / 100 == 2 ? "" : " (and it stays suspended: " + reply.Last() + ")"),
+           refused->Last());
+  if (reply.Code / 100 != 2)
+    c.Fail(Kind::Refused,
+           "job " + jobId + " altered but suspended, not submitted again: " + reply.Last(),
+           reply.Last());
 }
 
 std::vector<ReceivedFax> Client::ListReceived() {

@@ -580,7 +580,7 @@ TEST_P(UnknownSubcommands, NameTheSubcommandsAndTheNearest) {
 }
 
 const char* const kSubcommands =
-    "send, receive, review, inspect, form, status, cancel, inbox, serve, help, version";
+    "send, receive, review, inspect, form, status, cancel, alter, inbox, serve, help, version";
 
 INSTANTIATE_TEST_SUITE_P(
     FaxbridgeCommand, UnknownSubcommands,

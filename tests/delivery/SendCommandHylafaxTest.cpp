@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "EnvironmentScope.h"
 #include "Ghostscript.h"
@@ -112,6 +113,32 @@ TEST_F(SendToHylafax, SendsTheWorkedExampleByOptionsOneServerJobPerRecipient) {
   fs::copy_file(open_.Spool / doc, dir_ / "attachment.ps");
   const std::string text = GhostscriptText(dir_ / "attachment.ps");
   EXPECT_NE(text.find("the figures (Q1) \\ attached."), std::string::npos) << text;
+}
+
+// --json: one object a recipient, its number and the id of the job the server holds for it.
+TEST_F(SendToHylafax, JsonGivesEachRecipientsNumberAndJobId) {
+  WriteFileBytes(dir_ / "letter.ps", "%!PS\n72 700 moveto showpage\n");
+  const CommandRun run =
+      Faxbridge({"--hylafax", Open(), "--user", "tester", "--json", "--to", "555-35-51", "--to",
+                 "555-35-52", "--attachment", (dir_ / "letter.ps").string()});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  std::string out = run.out;
+  std::erase(out, '\r');
+  std::vector<nlohmann::json> lines;
+  for (std::size_t pos = 0; pos < out.size();) {
+    const std::size_t end = out.find('\n', pos);
+    ASSERT_NE(end, std::string::npos) << out;
+    lines.push_back(nlohmann::json::parse(out.substr(pos, end - pos)));
+    pos = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 2u) << out;
+  const char* const numbers[] = {"555-35-51", "555-35-52"};
+  for (std::size_t i = 0; i < 2; ++i) {
+    ASSERT_EQ(lines[i].size(), 2u) << lines[i];
+    EXPECT_EQ(lines[i]["number"], numbers[i]);
+    auto file = open_.ScheduledJobFile(lines[i]["job_id"].get<std::string>());
+    EXPECT_EQ(file["number"], numbers[i]) << lines[i];
+  }
 }
 
 TEST_F(SendToHylafax, SendsTheWorkedExampleJobFileWithItsCoverPages) {

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -60,6 +61,19 @@ class ServerCommand : public ::testing::Test {
     return client.Submit(job);
   }
 
+  // The job file once its key holds value: the scheduler writes an altered job's file a moment
+  // after the server has taken the change. Waited for up to 20 s; the last file read otherwise.
+  std::map<std::string, std::string> JobFileWith(const std::string& id, const std::string& key,
+                                                 const std::string& value) {
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    auto file = server_.JobFile(id);
+    while (file[key] != value && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(20ms);
+      file = server_.JobFile(id);
+    }
+    return file;
+  }
+
   HylafaxServer server_;
   std::filesystem::path folder_;
 };
@@ -87,6 +101,11 @@ TEST_F(ServerCommand, StatusListsTheJobsAndOneJobsParameters) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("DIALSTRING: 555-31-41\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("TOUSER: Status Reader\n"), std::string::npos) << run.out;
+  // In JSON, the keys in snake_case as every JSON of the command has them.
+  run = Faxbridge({"status", "--job", id, "--json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\"dialstring\":\"555-31-41\""), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"touser\":\"Status Reader\""), std::string::npos) << run.out;
 }
 
 // The environment variable set, or removed for an empty value.
@@ -161,7 +180,9 @@ TEST_F(ServerCommand, StatusShowsTheSendTimeInLocalTimeAndThePagesSentOfTheTotal
   ASSERT_EQ(json.status, 0) << json.err;
   EXPECT_NE(json.out.find("{\"id\":\"" + id + "\""), std::string::npos) << json.out;
   EXPECT_NE(json.out.find("\"pages\":1,\"total_pages\":3,"), std::string::npos) << json.out;
-  EXPECT_NE(json.out.find("\"send_time\":\"" + shown + "\""), std::string::npos) << json.out;
+  const std::string iso =
+      UtcText(static_cast<std::time_t>(sendTime + 5 * 3600 + 30 * 60), "%Y-%m-%dT%H:%M:%S+05:30");
+  EXPECT_NE(json.out.find("\"send_time\":\"" + iso + "\""), std::string::npos) << json.out;
   EXPECT_EQ(Faxbridge({"cancel", id, now}).status, 0);
 }
 
@@ -179,6 +200,13 @@ TEST_F(ServerCommand, CancelGoesOnPastARefusalAndTakesOnlyJobIds) {
     for (int i = 0; i < 100 && server_.InQueue("sendq", id); ++i) std::this_thread::sleep_for(50ms);
     EXPECT_FALSE(server_.InQueue("sendq", id)) << id;
   }
+
+  const std::string third = SubmitOne("555-03", "Third");
+  run = Faxbridge({"cancel", "--json", "999999", third});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out.rfind("{\"id\":\"999999\",\"cancelled\":false,\"error\":\"", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("\n{\"id\":\"" + third + "\",\"cancelled\":true}\n"), std::string::npos)
+      << run.out;
 
   for (const char* id : {"default", "7x", "-1", ""}) {
     run = Faxbridge({"status", "--job", id});
@@ -205,6 +233,91 @@ TEST_F(ServerCommand, CancelRemovesAJobAndRefusesAnUnknownOneWithTheServersWords
   EXPECT_NE(run.err.find("does not exist"), std::string::npos) << run.err;
 }
 
+TEST_F(ServerCommand, AlterMovesAQueuedJobsTimeToSendKillTimeTriesAndPriority) {
+  // An hour on by the server's clock (a job made now holds it), so that the server leaves the
+  // job alone meanwhile.
+  const std::string now = SubmitOne("555-35-00", "Now");
+  const std::int64_t serverNow = JobFileValue(server_.Spool / "sendq" / ("q" + now), "tts");
+  ASSERT_GT(serverNow, 0);
+  const std::string id =
+      SubmitOne("555-35-03", "Later",
+                {{"SENDTIME", UtcText(static_cast<std::time_t>(serverNow + 3600), "%Y%m%d%H%M")}});
+  // Two hours on, given in the local time of a zone 5 h 30 min ahead of UTC.
+  const std::int64_t sendTime = (serverNow + 2 * 3600) / 60 * 60;
+  const std::string local =
+      UtcText(static_cast<std::time_t>(sendTime + 5 * 3600 + 30 * 60), "%Y-%m-%d %H:%M");
+  ProgramRun run;
+  {
+    testing_support::EnvironmentScope zone("TZ", "IST-05:30");
+    run = Faxbridge({"alter", id, "--time-to-send", local, "--kill-after", "1d2h30m", "--tries",
+                     "7", "--priority", "200"});
+  }
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "job " + id + ": altered\n");
+  auto file = JobFileWith(id, "schedpri", "200");
+  ASSERT_EQ(file["queue"], "sendq");
+  EXPECT_EQ(file["tts"], std::to_string(sendTime));
+  EXPECT_EQ(file["killtime"], std::to_string(sendTime + (26 * 60 + 30) * 60));
+  EXPECT_EQ(file["maxtries"], "7");
+  EXPECT_EQ(file["schedpri"], "200");
+  // Submitted again, not left suspended.
+  EXPECT_NE(file["state"], "1");
+  // now: the server's now, before the two hours.
+  run = Faxbridge({"alter", id, "--time-to-send", "now"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (std::stoll(server_.JobFile(id)["tts"].insert(0, "0")) >= sendTime &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_LT(std::stoll(server_.JobFile(id)["tts"].insert(0, "0")), sendTime);
+  EXPECT_EQ(Faxbridge({"cancel", id, now}).status, 0);
+}
+
+// Each id is tried, whatever became of the ones before it; a value that is none is refused
+// before the server is asked, naming its option.
+TEST_F(ServerCommand, AlterGoesOnPastARefusalAndRefusesValuesThatAreNone) {
+  const std::string first = SubmitOne("555-35-01", "First", {{"MAXTRIES", "3"}});
+  const std::string second = SubmitOne("555-35-02", "Second", {{"MAXTRIES", "3"}});
+  auto run = Faxbridge({"alter", "999999", first, "default", second, "--tries", "9"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, "job " + first + ": altered\njob " + second + ": altered\n");
+  for (const char* refused : {"job 999999", "not a job id: \"default\""})
+    EXPECT_NE(run.err.find(refused), std::string::npos) << refused << "\n" << run.err;
+  for (const std::string& id : {first, second})
+    EXPECT_EQ(JobFileWith(id, "maxtries", "9")["maxtries"], "9");
+
+  run = Faxbridge({"alter", "--json", "999999", first, "--priority", "100"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out.rfind("{\"id\":\"999999\",\"altered\":false,\"error\":\"", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("\n{\"id\":\"" + first + "\",\"altered\":true}\n"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(JobFileWith(first, "schedpri", "100")["schedpri"], "100");
+
+  struct Refused {
+    std::vector<std::string> args;
+    const char* named;
+  };
+  for (const Refused& c : {
+           Refused{{}, "nothing to change"},
+           Refused{{"--kill-after", "3x"}, "--kill-after"},
+           Refused{{"--kill-after", "100d"}, "--kill-after"},
+           Refused{{"--kill-after", "0m"}, "--kill-after"},
+           Refused{{"--time-to-send", "2027-13-01 10:00"}, "--time-to-send"},
+           Refused{{"--time-to-send", "2027-04-31 10:00"}, "--time-to-send"},
+           Refused{{"--time-to-send", "tomorrow"}, "--time-to-send"},
+           Refused{{"--tries", "0"}, "--tries"},
+           Refused{{"--priority", "256"}, "--priority"},
+       }) {
+    std::vector<std::string> args = {"alter", first};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    run = Faxbridge(args);
+    EXPECT_EQ(run.status, 2) << c.named << ": " << run.err;
+    EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(server_.JobFile(first)["maxtries"], "9");
+  EXPECT_EQ(Faxbridge({"cancel", first, second}).status, 0);
+}
+
 TEST_F(ServerCommand, InboxListsTheFaxAndFetchesItByteForByte) {
   const auto tiff = server_.Spool / "recvq" / "fax00000001.tif";
   if (!std::filesystem::exists(tiff)) GTEST_SKIP() << "no received fax (ghostscript missing)";
@@ -220,6 +333,15 @@ TEST_F(ServerCommand, InboxListsTheFaxAndFetchesItByteForByte) {
   char shown[32];
   std::strftime(shown, sizeof shown, " %Y-%m-%d %H:%M ", std::localtime(&arrived));
   EXPECT_NE(run.out.find(shown), std::string::npos) << shown << " in " << run.out;
+  // In JSON, as ISO 8601 with the offset: in a zone 5 h 30 min ahead of UTC.
+  {
+    testing_support::EnvironmentScope zone("TZ", "IST-05:30");
+    run = Faxbridge({"inbox", "--json"});
+  }
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string iso =
+      "\"time\":\"" + UtcText(arrived + 5 * 3600 + 30 * 60, "%Y-%m-%dT%H:%M:%S+05:30") + "\"";
+  EXPECT_NE(run.out.find(iso), std::string::npos) << iso << " in " << run.out;
   const auto to = folder_ / "fetched.tif";
   run = Faxbridge({"received", "--fetch", "fax00000001.tif", "--to", to.string()});
   ASSERT_EQ(run.status, 0) << run.err;

@@ -133,6 +133,11 @@ class Client {
   // Kills a waiting job (JKILL): it ends in the done queue. Refused with the server's words for
   // a job that is not ours or is done already.
   void Cancel(const std::string& jobId);
+  // Changes parameters of a queued job of ours: suspends it (JSUSP), sets each (JPARM, quoted as
+  // Submit quotes them) and submits it again (JSUBM). Names and values are checked before the job
+  // is touched; a parameter the server refuses is reported with its words after the job has been
+  // submitted again, so that a refusal never leaves it suspended.
+  void Alter(const std::string& jobId, const std::vector<Parameter>& parameters);
 
   // The faxes in the receive queue.
   std::vector<ReceivedFax> ListReceived();
