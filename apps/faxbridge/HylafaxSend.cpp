@@ -139,6 +139,7 @@ int SendToHylafax(const HylafaxOptions& given, PeerOptions peer,
   const hylafax::Login login = HylafaxLogin(options);
   delivery::DeliveryOptions deliveryOptions;
   deliveryOptions.Client = TracedClientOptions(options.verbose);
+  deliveryOptions.JobSettings = options.jobSettings;
   delivery::ServerOutlet outlet(address, login, deliveryOptions);
   peer.embedded = true;
   peer.jobHandler = outlet.Handler();

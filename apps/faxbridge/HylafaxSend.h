@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include <delivery/Translation.h>
 #include <hylafax/Client.h>
 #include <CLI/CLI.hpp>
 
@@ -22,6 +23,7 @@ struct HylafaxOptions {
   std::string user;          // empty: the login name
   std::string passwordFile;  // empty: FAXBRIDGE_HYLAFAX_PASSWORD, where set
   bool verbose = false;      // the protocol exchange on standard error, secrets masked
+  delivery::ServerJobSettings jobSettings{};  // of every recipient's job
 };
 
 // --hylafax, --user and --password-file on `send`, or on another subcommand with its own words

@@ -17,6 +17,7 @@
 #include "JobFile.h"
 #include "ServeCommand.h"
 #include "ServerCommands.h"
+#include "ServerJobOptions.h"
 #include "UsageError.h"
 
 namespace {
@@ -253,6 +254,8 @@ int RunCommand(int argc, char** argv) {
   AddHylafaxOptions(*send, sendHylafax);
   AddVerboseOption(*send, sendHylafax);
   const CLI::Option* sendServer = send->get_option("--hylafax");
+  ServerJobValues sendServerJob;
+  AddServerJobOptions(*send, sendServer, sendServerJob);
 
   // receive
   PeerOptions receivePeer;
@@ -341,6 +344,8 @@ int RunCommand(int argc, char** argv) {
 
   try {
     if (*send) {
+      if (*sendServer)
+        sendHylafax.jobSettings = ServerJobSettingsOf(GivenServerJobValues(*send, sendServerJob));
       if (*job) {
         for (const CLI::Option* option : propertyOptions)
           if (*option)

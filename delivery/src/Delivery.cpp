@@ -280,6 +280,7 @@ std::vector<DeliveredJob> Deliver(const winfax::FaxJob& job, const hylafax::Serv
                                   const hylafax::Login& login, const DeliveryOptions& options) {
   TranslationOptions translationOptions;
   translationOptions.Sender = options.Sender.empty() ? login.User : options.Sender;
+  translationOptions.Settings = options.JobSettings;
   Translation translation;
   try {
     translation = Translate(job, translationOptions);

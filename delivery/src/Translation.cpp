@@ -59,6 +59,25 @@ std::vector<std::string> CoverLines(const std::vector<std::string>& lines) {
 
 }  // namespace
 
+std::pair<int, int> PageMillimetres(PageSize page) {
+  switch (page) {
+    case PageSize::A4:
+      return {209, 296};
+    case PageSize::Legal:
+      return {215, 355};
+    case PageSize::Letter:
+      break;
+  }
+  return {215, 279};
+}
+
+std::string KillTimeParameter(int minutes) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d%02d%02d", minutes / (24 * 60), minutes / 60 % 24,
+                minutes % 60);
+  return text;
+}
+
 Translation Translate(const winfax::FaxJob& job, const TranslationOptions& options) {
   const bool cover = job.coverPage.has_value() || job.coverPageOnly;
   const bool attachment = job.attachment.has_value() && !job.coverPageOnly;
@@ -100,7 +119,23 @@ Translation Translate(const winfax::FaxJob& job, const TranslationOptions& optio
     // The server's default kill time has passed by the time the job is submitted: three hours,
     // as sendfax gives. It counts from SENDTIME, so it comes after it; a job without one (a
     // time that has passed too) has it from the moment it is handed over.
-    r.Parameters.push_back({"LASTTIME", kKillTimeParameter});
+    const ServerJobSettings& settings = options.Settings;
+    r.Parameters.push_back({"LASTTIME", settings.KillAfterMinutes
+                                            ? KillTimeParameter(*settings.KillAfterMinutes)
+                                            : std::string(kKillTimeParameter)});
+    if (settings.Page) {
+      const auto [width, length] = PageMillimetres(*settings.Page);
+      r.Parameters.push_back({"PAGEWIDTH", std::to_string(width)});
+      r.Parameters.push_back({"PAGELENGTH", std::to_string(length)});
+    }
+    const std::pair<const std::optional<int>*, const char*> numbers[] = {
+        {&settings.MaxTries, "MAXTRIES"},
+        {&settings.MaxDials, "MAXDIALS"},
+        {&settings.Priority, "SCHEDPRI"}};
+    for (const auto& [number, name] : numbers)
+      if (*number) r.Parameters.push_back({name, std::to_string(**number)});
+    if (settings.NotifyAddress) r.Parameters.push_back({"NOTIFYADDR", *settings.NotifyAddress});
+    if (settings.Notify) r.Parameters.push_back({"NOTIFY", *settings.Notify});
 
     if (cover) {
       hylafax::CoverPage page;

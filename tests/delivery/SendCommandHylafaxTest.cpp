@@ -260,15 +260,101 @@ TEST_F(SendToHylafax, FailsNamingTheServerAndWhatItRefusedLeavingNoJob) {
        {"--user", "tester", "--to", "555-60-07", "--attachment", letter},
        2,
        "faxbridge: --user requires --hylafax"},
+      {"--page-size alone",
+       {"--page-size", "a4", "--to", "555-60-08", "--attachment", letter},
+       2,
+       "faxbridge: --page-size requires --hylafax"},
   };
+  // The server's settings of a job, each refused naming its option; no job is made.
+  const std::pair<std::vector<std::string>, std::string> settings[] = {
+      {{"--page-size", "a5"}, "--page-size: a5 is not a page size: a4, letter or legal"},
+      {{"--kill-after", "0"}, "--kill-after: 0 is not a time to give up"},
+      {{"--kill-after", "100d"}, "--kill-after: 100d is not a time to give up"},
+      {{"--kill-after", "3 h"}, "--kill-after: 3 h is not a time to give up"},
+      {{"--max-tries", "0"}, "--max-tries: 0 is not a whole number from 1 to 255"},
+      {{"--max-dials", "7x"}, "--max-dials: 7x is not a whole number from 1 to 255"},
+      {{"--priority", "256"}, "--priority: 256 is not a whole number from 0 to 255"},
+      {{"--notify", "never"}, "--notify: never is not a time to mail: failed, done or requeued"},
+      {{"--notify-address", "ops"}, "--notify-address: ops is not a mail address (user@host)"},
+      {{"--notify-address", "ops@example.org\tx"}, "--notify-address: "},
+  };
+  for (const auto& [setting, err] : settings) {
+    std::vector<std::string> args = {"--hylafax", Open(),         "--to",
+                                     "555-60-09", "--attachment", letter};
+    args.insert(args.end(), setting.begin(), setting.end());
+    const CommandRun run = Faxbridge(args);
+    EXPECT_EQ(run.status, 2) << setting[0] << ": " << run.err;
+    EXPECT_EQ(run.err.substr(0, err.size() + 11), "faxbridge: " + err) << setting[1];
+  }
   for (const auto& c : cases) {
     const CommandRun run = Faxbridge(c.args);
     EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err;
     EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << c.name;
     EXPECT_TRUE(JobsPrinted(run.out).empty()) << c.name << ": " << run.out;
   }
-  for (const char* number : {"555-60-02", "555-60-03", "555-60-04", "555-60-06"})
+  for (const char* number : {"555-60-02", "555-60-03", "555-60-04", "555-60-06", "555-60-09"})
     EXPECT_FALSE(Queued(open_, number)) << number;
+}
+
+TEST_F(SendToHylafax, SetsThePageSizeKillTimeTriesDialsPriorityAndNotification) {
+  WriteFileBytes(dir_ / "letter.ps", "%!PS-Adobe-3.0\nshowpage\n");
+  const std::string letter = (dir_ / "letter.ps").string();
+  EnvironmentScope all("LC_ALL", nullptr), paper("LC_PAPER", nullptr), lang("LANG", nullptr);
+  const struct {
+    const char* name;
+    const char* locale;  // LANG
+    std::vector<std::string> args;
+    std::map<std::string, std::string> file;  // the server's job file's fields
+    long long killAfter;                      // seconds from the time to send
+  } cases[] = {
+      {"every setting",
+       nullptr,
+       {"--page-size", "A4", "--kill-after", "90m", "--max-tries", "5", "--max-dials", "7",
+        "--priority", "100", "--notify", "requeued", "--notify-address", "ops@example.org"},
+       {{"pagewidth", "209"},
+        {"pagelength", "296"},
+        {"maxtries", "5"},
+        {"maxdials", "7"},
+        {"schedpri", "100"},
+        {"notify", "when done+requeued"},
+        {"mailaddr", "ops@example.org"}},
+       90 * 60},
+      {"legal, two days, mail when done",
+       nullptr,
+       {"--page-size", "legal", "--kill-after", "2d", "--notify", "done"},
+       {{"pagewidth", "215"}, {"pagelength", "355"}, {"notify", "when done"}},
+       2 * 24 * 3600},
+      {"a4 from a German locale",
+       "de_DE.UTF-8",
+       {"--notify", "failed"},
+       {{"pagewidth", "209"}, {"pagelength", "296"}, {"notify", "none"}},
+       3 * 3600 - 60},
+      {"letter from a Canadian locale",
+       "fr_CA.UTF-8",
+       {"--kill-after", "45"},
+       {{"pagewidth", "215"}, {"pagelength", "279"}},
+       45 * 60},
+      {"letter where no country is named",
+       "C",
+       {},
+       {{"pagewidth", "215"}, {"pagelength", "279"}},
+       3 * 3600 - 60},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    EnvironmentScope locale("LANG", c.locale);
+    const std::string number = "555-70-0" + std::to_string(++n);
+    std::vector<std::string> args = {"--hylafax", Open(), "--user",       "tester",
+                                     "--to",      number, "--attachment", letter};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CommandRun run = Faxbridge(args);
+    ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+    const auto file = open_.ScheduledJobFile(JobsPrinted(run.out).at(number));
+    for (const auto& [key, value] : c.file)
+      EXPECT_EQ(file.count(key) ? file.at(key) : "(none)", value) << c.name << ": " << key;
+    ASSERT_TRUE(file.count("tts") && file.count("killtime")) << c.name;
+    EXPECT_EQ(std::stoll(file.at("killtime")) - std::stoll(file.at("tts")), c.killAfter) << c.name;
+  }
 }
 
 }  // namespace

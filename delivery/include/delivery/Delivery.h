@@ -85,6 +85,8 @@ struct DeliveryOptions {
   hylafax::ClientOptions Client;  // the connections' timeouts, data connections and trace
   // The cover page's "From"; empty: the login's user name.
   std::string Sender;
+  // Every recipient's job's page size, kill time, tries, dials, priority and notification.
+  ServerJobSettings JobSettings{};
 };
 
 // Translates the job and delivers it to the server; the recipients' jobs in the order of the
