@@ -19,19 +19,19 @@ struct Setting {
 
 constexpr std::array<Setting, 7> kSettings = {{
     {"--page-size", "page_size", "a4|letter|legal",
-     "The paper the server sends on (default: from the locale, LC_ALL, LC_PAPER or LANG: "
+     "the paper the server sends on (default: from the locale, LC_ALL, LC_PAPER or LANG: "
      "letter in North America or where no country is named, a4 elsewhere)"},
     {"--kill-after", "kill_after", "N[m|h|d]",
-     "Give the job up N minutes (or hours, days) after its time to send (default 3h)"},
-    {"--max-tries", "max_tries", "N", "Try to send the job at most N times (1 to 255)"},
-    {"--max-dials", "max_dials", "N", "Dial at most N times (1 to 255)"},
+     "give the job up N minutes (or hours, days) after its time to send (default 3h)"},
+    {"--max-tries", "max_tries", "N", "try to send the job at most N times (1 to 255)"},
+    {"--max-dials", "max_dials", "N", "dial at most N times (1 to 255)"},
     {"--priority", "priority", "N",
-     "The server's scheduling priority, 0 (first) to 255 (default 127)"},
+     "the server's scheduling priority, 0 (first) to 255 (default 127)"},
     {"--notify", "notify", "failed|done|requeued",
-     "Mail the sender when the job fails (the server's default), also when it is done, or also "
+     "mail the sender when the job fails (the server's default), also when it is done, or also "
      "each time it is requeued"},
     {"--notify-address", "notify_address", "ADDRESS",
-     "The mail address of --notify (default: the user on the server)"},
+     "the mail address of --notify (default: the user on the server)"},
 }};
 
 const Setting* SettingOfOption(const std::string& option) {
@@ -108,6 +108,12 @@ const char* ServerJobOptionOfKey(const std::string& key) {
   for (const Setting& s : kSettings)
     if (key == s.key) return s.option;
   return nullptr;
+}
+
+std::vector<const char*> ServerJobKeys() {
+  std::vector<const char*> keys;
+  for (const Setting& s : kSettings) keys.push_back(s.key);
+  return keys;
 }
 
 delivery::ServerJobSettings ServerJobSettingsOf(const ServerJobValues& values,

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <delivery/Translation.h>
 #include <CLI/CLI.hpp>
@@ -23,6 +24,14 @@ ServerJobValues GivenServerJobValues(const CLI::App& send, const ServerJobValues
 // option is not one of them. The option of a job file's key, the other way round.
 const char* ServerJobKeyOfOption(const std::string& option);
 const char* ServerJobOptionOfKey(const std::string& key);
+// The job file's keys of the settings, in the order of the options.
+std::vector<const char*> ServerJobKeys();
+
+// A job file's settings: the values by option, and where each stands ("job.json:2:3: page_size").
+struct JobFileServerSettings {
+  ServerJobValues values;
+  std::map<std::string, std::string> places;
+};
 
 // The settings of the values; a UsageError that starts with the value's place (the option, or
 // `place` and the key for a job file's: "job.json: settings.") when one is not valid. A page size

@@ -90,6 +90,11 @@ std::string JobFileHelp() {
             [](const JobField* a, const JobField* b) { return a->record < b->record; });
   std::vector<std::string> items = KeysByType(settings);
   items.push_back("\"recipients\", an array of objects with " + Listed(KeysByType(recipient)));
+  std::string server;
+  for (const char* key : ServerJobKeys()) server += std::string(server.empty() ? "" : ", ") + key;
+  items.push_back("the HylaFAX server's settings " + server +
+                  " (with --hylafax only, as the options of the same name; an option given "
+                  "overrides the key)");
   return "A job file is one JSON object (UTF-8): " + Listed(items) +
          ". A missing key is empty, false or Fax. Texts may hold only characters of code page "
          "1252. A job file holds at most " +
@@ -344,8 +349,18 @@ int RunCommand(int argc, char** argv) {
 
   try {
     if (*send) {
-      if (*sendServer)
-        sendHylafax.jobSettings = ServerJobSettingsOf(GivenServerJobValues(*send, sendServerJob));
+      ServerJobValues serverJob = GivenServerJobValues(*send, sendServerJob);
+      if (*job) {
+        // The job file's server settings, under those of the command line.
+        JobFileServerSettings fromFile;
+        ReadJobFile(sendJob, false, &fromFile);
+        if (!*sendServer && !fromFile.places.empty())
+          throw UsageError(fromFile.places.begin()->second +
+                           ": a setting of the HylaFAX "
+                           "server's job, which needs --hylafax");
+        serverJob.merge(fromFile.values);
+      }
+      if (*sendServer) sendHylafax.jobSettings = ServerJobSettingsOf(serverJob);
       if (*job) {
         for (const CLI::Option* option : propertyOptions)
           if (*option)

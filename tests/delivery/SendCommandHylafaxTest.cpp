@@ -357,4 +357,58 @@ TEST_F(SendToHylafax, SetsThePageSizeKillTimeTriesDialsPriorityAndNotification) 
   }
 }
 
+TEST_F(SendToHylafax, TakesTheServerSettingsFromTheJobFileUnderTheOptions) {
+  WriteFileBytes(dir_ / "letter.ps", "%!PS-Adobe-3.0\nshowpage\n");
+  const auto jobFile = [&](const std::string& settings) {
+    WriteFileBytes(dir_ / "job.json", "{\n  \"attachment\": \"" + (dir_ / "letter.ps").string() +
+                                          "\",\n" + settings +
+                                          "  \"recipients\": [{\"fax_no\": \"555-71-01\"}]\n}\n");
+    return (dir_ / "job.json").string();
+  };
+  const std::string job = jobFile(
+      "  \"page_size\": \"legal\", \"kill_after\": \"2h\", \"max_tries\": 4,\n"
+      "  \"max_dials\": \"6\", \"priority\": 90, \"notify\": \"done\",\n"
+      "  \"notify_address\": \"ops@example.org\",\n");
+  const CommandRun run = Faxbridge({"--hylafax", Open(), "--user", "tester", "--job", job,
+                                    "--priority", "20", "--max-dials", "9"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto file = open_.ScheduledJobFile(JobsPrinted(run.out).at("555-71-01"));
+  const std::map<std::string, std::string> wanted = {{"pagewidth", "215"},
+                                                     {"pagelength", "355"},
+                                                     {"maxtries", "4"},
+                                                     {"maxdials", "9"},
+                                                     {"schedpri", "20"},
+                                                     {"notify", "when done"},
+                                                     {"mailaddr", "ops@example.org"}};
+  for (const auto& [key, value] : wanted)
+    EXPECT_EQ(file.count(key) ? file.at(key) : "(none)", value) << key;
+  ASSERT_TRUE(file.count("tts") && file.count("killtime"));
+  EXPECT_EQ(std::stoll(file.at("killtime")) - std::stoll(file.at("tts")), 2 * 3600);
+
+  // A bad value names its place in the file; a setting needs --hylafax.
+  const struct {
+    std::string settings;
+    bool server;
+    std::string err;
+  } faults[] = {
+      {"  \"page_size\": \"a5\",\n", true,
+       "faxbridge: " + job + ":3:16: page_size: a5 is not a page size: a4, letter or legal\n"},
+      {"  \"max_tries\": true,\n", true,
+       "faxbridge: " + job + ":3:16: max_tries: expected a string or a whole number\n"},
+      {"  \"priority\": 300,\n", true,
+       "faxbridge: " + job + ":3:15: priority: 300 is not a whole number from 0 to 255\n"},
+      {"  \"notify\": \"done\",\n", false,
+       "faxbridge: " + job +
+           ":3:13: notify: a setting of the HylaFAX server's job, which needs --hylafax\n"},
+  };
+  for (const auto& f : faults) {
+    jobFile(f.settings);
+    std::vector<std::string> args = {"--job", job};
+    if (f.server) args.insert(args.begin(), {"--hylafax", Open(), "--user", "tester"});
+    const CommandRun bad = Faxbridge(args);
+    EXPECT_EQ(bad.status, 2) << f.settings;
+    EXPECT_EQ(bad.err, f.err);
+  }
+}
+
 }  // namespace
