@@ -57,6 +57,18 @@ std::vector<std::string> CoverLines(const std::vector<std::string>& lines) {
   return out;
 }
 
+hylafax::Paper PaperOf(PageSize page) {
+  switch (page) {
+    case PageSize::A4:
+      return hylafax::kA4Paper;
+    case PageSize::Legal:
+      return hylafax::kLegalPaper;
+    case PageSize::Letter:
+      break;
+  }
+  return hylafax::kLetterPaper;
+}
+
 }  // namespace
 
 std::pair<int, int> PageMillimetres(PageSize page) {
@@ -85,6 +97,7 @@ Translation Translate(const winfax::FaxJob& job, const TranslationOptions& optio
     throw TranslationError("the job has nothing to send: no attachment, no cover page");
   if (job.recipients.empty()) throw TranslationError("the job has no recipient");
 
+  const hylafax::Paper paper = PaperOf(options.Settings.Page.value_or(PageSize::Letter));
   Translation out;
   out.Jobs.reserve(job.recipients.size());
   for (std::size_t i = 0; i < job.recipients.size(); ++i) {
@@ -150,6 +163,7 @@ Translation Translate(const winfax::FaxJob& job, const TranslationOptions& optio
       page.Keywords = Value(record, kKeywords);
       page.Lines = CoverLines(job.coverText);
       page.Template = job.coverPage.value_or("");
+      page.Page = paper;
       r.Cover = std::move(page);
     }
     r.WithAttachment = attachment;
@@ -162,7 +176,7 @@ Translation Translate(const winfax::FaxJob& job, const TranslationOptions& optio
 
   if (attachment) {
     try {
-      out.Attachment = hylafax::ReadDocument(*job.attachment);
+      out.Attachment = hylafax::ReadDocument(*job.attachment, paper);
     } catch (const hylafax::DocumentError& e) {
       throw TranslationError(std::string("the attachment ") + e.what());
     }

@@ -27,7 +27,7 @@ std::optional<DocumentFormat> SniffFormat(std::string_view firstBytes) {
   return std::nullopt;
 }
 
-Document ReadDocument(const std::filesystem::path& file) {
+Document ReadDocument(const std::filesystem::path& file, Paper paper) {
   const std::string name = file.string();
   std::error_code error;
   if (std::filesystem::is_directory(file, error))
@@ -40,7 +40,7 @@ Document ReadDocument(const std::filesystem::path& file) {
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) throw DocumentError(name + ": cannot be read");
   if (const auto format = SniffFormat(bytes)) return Document{name, *format, std::move(bytes)};
-  if (IsPlainText(bytes)) return TextDocument(name, bytes);
+  if (IsPlainText(bytes)) return TextDocument(name, bytes, paper);
   throw DocumentError(name + (bytes.empty() ? ": is empty"
                                             : ": is neither PostScript, PDF, TIFF nor plain "
                                               "text of code page 1252"));

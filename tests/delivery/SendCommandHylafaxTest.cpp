@@ -297,8 +297,8 @@ TEST_F(SendToHylafax, FailsNamingTheServerAndWhatItRefusedLeavingNoJob) {
 }
 
 TEST_F(SendToHylafax, SetsThePageSizeKillTimeTriesDialsPriorityAndNotification) {
-  WriteFileBytes(dir_ / "letter.ps", "%!PS-Adobe-3.0\nshowpage\n");
-  const std::string letter = (dir_ / "letter.ps").string();
+  WriteFileBytes(dir_ / "letter.txt", "Dear Sir,\r\n");
+  const std::string letter = (dir_ / "letter.txt").string();
   EnvironmentScope all("LC_ALL", nullptr), paper("LC_PAPER", nullptr), lang("LANG", nullptr);
   const struct {
     const char* name;
@@ -306,6 +306,7 @@ TEST_F(SendToHylafax, SetsThePageSizeKillTimeTriesDialsPriorityAndNotification) 
     std::vector<std::string> args;
     std::map<std::string, std::string> file;  // the server's job file's fields
     long long killAfter;                      // seconds from the time to send
+    const char* paper;                        // the cover's and the text's bounding box, in points
   } cases[] = {
       {"every setting",
        nullptr,
@@ -318,34 +319,40 @@ TEST_F(SendToHylafax, SetsThePageSizeKillTimeTriesDialsPriorityAndNotification) 
         {"schedpri", "100"},
         {"notify", "when done+requeued"},
         {"mailaddr", "ops@example.org"}},
-       90 * 60},
+       90 * 60,
+       "595 842"},
       {"legal, two days, mail when done",
        nullptr,
        {"--page-size", "legal", "--kill-after", "2d", "--notify", "done"},
        {{"pagewidth", "215"}, {"pagelength", "355"}, {"notify", "when done"}},
-       2 * 24 * 3600},
+       2 * 24 * 3600,
+       "612 1008"},
       {"a4 from a German locale",
        "de_DE.UTF-8",
        {"--notify", "failed"},
        {{"pagewidth", "209"}, {"pagelength", "296"}, {"notify", "none"}},
-       3 * 3600 - 60},
+       3 * 3600 - 60,
+       "595 842"},
       {"letter from a Canadian locale",
        "fr_CA.UTF-8",
        {"--kill-after", "45"},
        {{"pagewidth", "215"}, {"pagelength", "279"}},
-       45 * 60},
+       45 * 60,
+       "612 792"},
       {"letter where no country is named",
        "C",
        {},
        {{"pagewidth", "215"}, {"pagelength", "279"}},
-       3 * 3600 - 60},
+       3 * 3600 - 60,
+       "612 792"},
   };
   int n = 0;
   for (const auto& c : cases) {
     EnvironmentScope locale("LANG", c.locale);
     const std::string number = "555-70-0" + std::to_string(++n);
-    std::vector<std::string> args = {"--hylafax", Open(), "--user",       "tester",
-                                     "--to",      number, "--attachment", letter};
+    std::vector<std::string> args = {"--hylafax",    Open(),     "--user",       "tester",
+                                     "--to",         number,     "--attachment", letter,
+                                     "--cover-page", "basic.cvp"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const CommandRun run = Faxbridge(args);
     ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
@@ -354,6 +361,21 @@ TEST_F(SendToHylafax, SetsThePageSizeKillTimeTriesDialsPriorityAndNotification) 
       EXPECT_EQ(file.count(key) ? file.at(key) : "(none)", value) << c.name << ": " << key;
     ASSERT_TRUE(file.count("tts") && file.count("killtime")) << c.name;
     EXPECT_EQ(std::stoll(file.at("killtime")) - std::stoll(file.at("tts")), c.killAfter) << c.name;
+    // The cover page and the text attachment, laid out on that paper.
+    std::vector<std::string> docs;
+    for (const char* key : {"!postscript", "postscript"})
+      for (std::size_t at = 0; file.count(key) && at < file.at(key).size();) {
+        const std::size_t end = file.at(key).find('\n', at);
+        const std::string entry = file.at(key).substr(at, end - at);
+        docs.push_back(entry.substr(entry.rfind("::") + 2));
+        at = end == std::string::npos ? file.at(key).size() : end + 1;
+      }
+    ASSERT_EQ(docs.size(), 2u) << c.name;
+    for (const std::string& doc : docs) {
+      const std::string text = ReadFileBytes(open_.Spool / doc);
+      EXPECT_NE(text.find(std::string("%%BoundingBox: 0 0 ") + c.paper + "\n"), std::string::npos)
+          << c.name << ": " << doc;
+    }
   }
 }
 

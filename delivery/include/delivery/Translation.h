@@ -16,7 +16,8 @@
 //   BFT mode              an ordinary fax of the same documents, with a note
 //   show send screen      nothing
 //   the server's settings PAGEWIDTH, PAGELENGTH, LASTTIME, MAXTRIES, MAXDIALS, SCHEDPRI, NOTIFY,
-//                         NOTIFYADDR (ServerJobSettings, from outside the job)
+//                         NOTIFYADDR (ServerJobSettings, from outside the job); our text and
+//                         cover pages are laid out on its paper (US Letter unless given)
 #pragma once
 
 #include <ctime>
