@@ -19,8 +19,9 @@ struct Setting {
 
 constexpr std::array<Setting, 7> kSettings = {{
     {"--page-size", "page_size", "a4|letter|legal",
-     "the paper the server sends on (default: from the locale, LC_ALL, LC_PAPER or LANG: "
-     "letter in North America or where no country is named, a4 elsewhere)"},
+     "the paper the server sends on (default: the settings file's page_size, else from the "
+     "locale, LC_ALL, LC_PAPER or LANG: letter in North America or where no country is named, "
+     "a4 elsewhere)"},
     {"--kill-after", "kill_after", "N[m|h|d]",
      "give the job up N minutes (or hours, days) after its time to send (default 3h)"},
     {"--max-tries", "max_tries", "N", "try to send the job at most N times (1 to 255)"},

@@ -18,6 +18,7 @@
 #include "ServeCommand.h"
 #include "ServerCommands.h"
 #include "ServerJobOptions.h"
+#include "ServerSettings.h"
 #include "UsageError.h"
 
 namespace {
@@ -360,7 +361,13 @@ int RunCommand(int argc, char** argv) {
                            "server's job, which needs --hylafax");
         serverJob.merge(fromFile.values);
       }
-      if (*sendServer) sendHylafax.jobSettings = ServerJobSettingsOf(serverJob);
+      if (*sendServer) {
+        // A page size named nowhere else comes from the settings file, before the locale.
+        const auto page = serverJob.contains("--page-size") ? std::nullopt : PageSizeSetting();
+        if (page) ServerJobSettingsOf({{"--page-size", page->value}}, page->place);
+        if (page) serverJob["--page-size"] = page->value;
+        sendHylafax.jobSettings = ServerJobSettingsOf(serverJob);
+      }
       if (*job) {
         for (const CLI::Option* option : propertyOptions)
           if (*option)

@@ -433,4 +433,42 @@ TEST_F(SendToHylafax, TakesTheServerSettingsFromTheJobFileUnderTheOptions) {
   }
 }
 
+TEST_F(SendToHylafax, ThePageSizeComesFromTheOptionThenTheSettingsFileThenTheLocale) {
+  WriteFileBytes(dir_ / "letter.ps", "%!PS-Adobe-3.0\nshowpage\n");
+  EnvironmentScope all("LC_ALL", nullptr), paper("LC_PAPER", nullptr), lang("LANG", "de_DE.UTF-8");
+  EnvironmentScope config("XDG_CONFIG_HOME", dir_.string().c_str());
+  const fs::path file = dir_ / "faxbridge" / "config";
+  fs::create_directories(file.parent_path());
+  const struct {
+    const char* settings;
+    std::vector<std::string> args;
+    const char* width;  // the job file's pagewidth; nullptr: a usage error
+  } cases[] = {
+      {"", {}, "209"},
+      {"# paper\npage_size = legal\n", {}, "215"},
+      {"page_size = legal\n", {"--page-size", "a4"}, "209"},
+      {"\npage_size = a5\n", {}, nullptr},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    WriteFileBytes(file, c.settings);
+    const std::string number = "555-72-0" + std::to_string(++n);
+    std::vector<std::string> args = {
+        "--hylafax", Open(), "--user",       "tester",
+        "--to",      number, "--attachment", (dir_ / "letter.ps").string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CommandRun run = Faxbridge(args);
+    if (!c.width) {
+      EXPECT_EQ(run.status, 2) << c.settings;
+      EXPECT_EQ(run.err, "faxbridge: " + file.string() +
+                             ":2: page_size: a5 is not a page size: a4, letter or legal\n");
+      EXPECT_FALSE(Queued(open_, number));
+      continue;
+    }
+    ASSERT_EQ(run.status, 0) << c.settings << run.err;
+    EXPECT_EQ(open_.ScheduledJobFile(JobsPrinted(run.out).at(number))["pagewidth"], c.width)
+        << c.settings;
+  }
+}
+
 }  // namespace
