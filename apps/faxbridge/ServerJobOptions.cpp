@@ -20,8 +20,8 @@ struct Setting {
 constexpr std::array<Setting, 7> kSettings = {{
     {"--page-size", "page_size", "a4|letter|legal",
      "the paper the server sends on (default: the settings file's page_size, else from the "
-     "locale, LC_ALL, LC_PAPER or LANG: letter in North America or where no country is named, "
-     "a4 elsewhere)"},
+     "locale, on Windows the region's, else LC_ALL, LC_PAPER or LANG: letter in North America or "
+     "where no country is named, a4 elsewhere)"},
     {"--kill-after", "kill_after", "N[m|h|d]",
      "give the job up N minutes (or hours, days) after its time to send (default 3h)"},
     {"--max-tries", "max_tries", "N", "try to send the job at most N times (1 to 255)"},
@@ -136,7 +136,7 @@ delivery::ServerJobSettings ServerJobSettingsOf(const ServerJobValues& values,
       throw UsageError(PlaceOf(place, "--page-size") + ": " + *page +
                        " is not a page size: a4, letter or legal");
   } else {
-    settings.Page = PageSizeOfLocale(PaperLocale());
+    settings.Page = UserPageSize();
   }
   if (const std::string* kill = given("--kill-after"))
     settings.KillAfterMinutes = KillMinutes(PlaceOf(place, "--kill-after"), *kill);

@@ -43,5 +43,7 @@ delivery::ServerJobSettings ServerJobSettingsOf(const ServerJobValues& values,
 delivery::PageSize PageSizeOfLocale(const std::string& locale);
 // The locale that decides the paper: LC_ALL, else LC_PAPER, else LANG; empty when none is set.
 std::string PaperLocale();
+// The user's paper: on Windows the user locale's, elsewhere that of PaperLocale().
+delivery::PageSize UserPageSize();
 
 }  // namespace faxbridge_cli
