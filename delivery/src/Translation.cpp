@@ -121,8 +121,10 @@ Translation Translate(const winfax::FaxJob& job, const TranslationOptions& optio
       if (const std::string value = Value(record, field); !value.empty())
         r.Parameters.push_back({name, value});
     try {
-      const SendSchedule schedule =
-          ScheduleSend(Value(record, kTime), Value(record, kDate), options.Now);
+      const SendSchedule schedule = ScheduleSend(
+          Value(record, kTime), Value(record, kDate), options.Now,
+          options.Settings.KillAfterMinutes ? std::time_t{*options.Settings.KillAfterMinutes} * 60
+                                            : kKillAfter);
       if (schedule.SendTime) r.Parameters.push_back({"SENDTIME", *schedule.SendTime});
       if (!schedule.Passed.empty()) r.PassedTimeNote = faxNo + ": " + schedule.Passed;
     } catch (const SendTimeError& e) {

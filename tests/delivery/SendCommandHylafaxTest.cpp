@@ -349,7 +349,7 @@ TEST_F(SendToHylafax, SetsThePageSizeKillTimeTriesDialsPriorityAndNotification) 
   int n = 0;
   for (const auto& c : cases) {
     EnvironmentScope locale("LANG", c.locale);
-    const std::string number = "555-70-0" + std::to_string(++n);
+    const std::string number = "555-78-0" + std::to_string(++n);
     std::vector<std::string> args = {"--hylafax",    Open(),     "--user",       "tester",
                                      "--to",         number,     "--attachment", letter,
                                      "--cover-page", "basic.cvp"};
@@ -384,7 +384,7 @@ TEST_F(SendToHylafax, TakesTheServerSettingsFromTheJobFileUnderTheOptions) {
   const auto jobFile = [&](const std::string& settings) {
     WriteFileBytes(dir_ / "job.json", "{\n  \"attachment\": \"" + (dir_ / "letter.ps").string() +
                                           "\",\n" + settings +
-                                          "  \"recipients\": [{\"fax_no\": \"555-71-01\"}]\n}\n");
+                                          "  \"recipients\": [{\"fax_no\": \"555-79-01\"}]\n}\n");
     return (dir_ / "job.json").string();
   };
   const std::string job = jobFile(
@@ -394,7 +394,7 @@ TEST_F(SendToHylafax, TakesTheServerSettingsFromTheJobFileUnderTheOptions) {
   const CommandRun run = Faxbridge({"--hylafax", Open(), "--user", "tester", "--job", job,
                                     "--priority", "20", "--max-dials", "9"});
   ASSERT_EQ(run.status, 0) << run.err;
-  const auto file = open_.ScheduledJobFile(JobsPrinted(run.out).at("555-71-01"));
+  const auto file = open_.ScheduledJobFile(JobsPrinted(run.out).at("555-79-01"));
   const std::map<std::string, std::string> wanted = {{"pagewidth", "215"},
                                                      {"pagelength", "355"},
                                                      {"maxtries", "4"},
@@ -452,7 +452,7 @@ TEST_F(SendToHylafax, ThePageSizeComesFromTheOptionThenTheSettingsFileThenTheLoc
   int n = 0;
   for (const auto& c : cases) {
     WriteFileBytes(file, c.settings);
-    const std::string number = "555-72-0" + std::to_string(++n);
+    const std::string number = "555-88-0" + std::to_string(++n);
     std::vector<std::string> args = {
         "--hylafax", Open(), "--user",       "tester",
         "--to",      number, "--attachment", (dir_ / "letter.ps").string()};
