@@ -35,11 +35,14 @@ std::optional<DocumentFormat> SniffFormat(std::string_view firstBytes);
 
 // The paper a document we lay out is made for, in points.
 struct Paper {
-  int Width = 612;  // US Letter unless given
-  int Height = 792;
+  int Width = 612;   // the width; US Letter unless given
+  int Height = 792;  // the height; US Letter unless given
 };
+// US Letter, 8.5 by 11 inches.
 inline constexpr Paper kLetterPaper{612, 792};
+// ISO A4, 210 by 297 mm.
 inline constexpr Paper kA4Paper{595, 842};
+// US Legal, 8.5 by 14 inches.
 inline constexpr Paper kLegalPaper{612, 1008};
 
 // Whether bytes are plain text of code page 1252: printable characters, tabs, line ends (CR LF,
