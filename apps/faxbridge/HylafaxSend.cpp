@@ -155,6 +155,7 @@ int SendToHylafax(const HylafaxOptions& given, PeerOptions peer,
   deliveryOptions.Client = TracedClientOptions(options.verbose);
   deliveryOptions.Text.ReplaceUnprintable = options.replaceUnprintable;
   peer.attachmentText = deliveryOptions.Text;
+  deliveryOptions.JobSettings = options.jobSettings;
   delivery::ServerOutlet outlet(address, login, deliveryOptions);
   peer.embedded = true;
   peer.jobHandler = outlet.Handler();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include <delivery/Translation.h>
 #include <hylafax/Client.h>
 #include <CLI/CLI.hpp>
 
@@ -24,6 +25,7 @@ struct HylafaxOptions {
   bool verbose = false;             // the protocol exchange on standard error, secrets masked
   bool replaceUnprintable = false;  // a text attachment's unshowable characters sent as '?'
   bool json = false;  // each recipient's job as a JSON object, not a "NUMBER: job ID" line
+  delivery::ServerJobSettings jobSettings{};  // of every recipient's job
 };
 
 // --hylafax, --user and --password-file on `send`, or on another subcommand with its own words

@@ -222,7 +222,8 @@ std::optional<std::string> UnreadableFile(const std::filesystem::path& file) {
   return errno != 0 ? std::strerror(errno) : "cannot open the file";
 }
 
-Job ParseJob(const std::string& text, const std::string& source, bool forSending) {
+Job ParseJob(const std::string& text, const std::string& source, bool forSending,
+             JobFileServerSettings* serverSettings) {
   const auto failAt = [&](std::size_t at, const std::string& what) {
     throw UsageError(source + ":" + LineAndColumn(text, at) + ": " + what);
   };
@@ -245,8 +246,30 @@ Job ParseJob(const std::string& text, const std::string& source, bool forSending
   std::vector<const char*> keys = KeysOf(settings);
   keys.push_back("recipients");
   keys.push_back(kReplaceUnprintableKey);
+  const std::vector<const char*> serverKeys = ServerJobKeys();
+  keys.insert(keys.end(), serverKeys.begin(), serverKeys.end());
   reader.OnlyKeys(doc, root, keys);
   reader.Boolean(doc, root, kReplaceUnprintableKey);  // read by JobReplacesUnprintable
+  for (const char* key : serverKeys) {
+    JsonPath at;
+    const json* value = reader.Member(doc, root, key, at);
+    if (!value) continue;
+    std::string given;
+    if (value->is_number_integer())
+      given = value->dump();
+    else if (value->is_string())
+      given = value->get<std::string>();
+    else
+      reader.Fail(at, "expected a string or a whole number");
+    const std::string place =
+        source + ":" + LineAndColumn(text, ValueOffset(text, at, false, -1)) + ": " + PathName(at);
+    const std::string option = ServerJobOptionOfKey(key);
+    ServerJobSettingsOf({{option, given}}, place.substr(0, place.size() - std::strlen(key)));
+    if (serverSettings) {
+      serverSettings->values[option] = given;
+      serverSettings->places[option] = place;
+    }
+  }
   Job job;
   for (const JobField* field : settings) ReadField(reader, doc, root, *field, forSending, job);
   JsonPath at;
@@ -280,7 +303,8 @@ bool JobReplacesUnprintable(const std::filesystem::path& path) {
   return value != doc.end() && value->is_boolean() && value->get<bool>();
 }
 
-Job ReadJobFile(const std::filesystem::path& path, bool forSending) {
+Job ReadJobFile(const std::filesystem::path& path, bool forSending,
+                JobFileServerSettings* serverSettings) {
   const std::string name = path.string();
   std::error_code error;
   if (std::filesystem::is_directory(path, error))
@@ -298,7 +322,7 @@ Job ReadJobFile(const std::filesystem::path& path, bool forSending) {
     text.append(block.data(), got);
   }
   if (in.bad()) throw UsageError(name + ": cannot read the job file");
-  return ParseJob(text, name, forSending);
+  return ParseJob(text, name, forSending, serverSettings);
 }
 
 std::string JobText(const faxbridge::TovWinFax& fax) {

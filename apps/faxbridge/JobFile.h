@@ -10,6 +10,7 @@
 #include <faxbridge/OvWinFax.h>
 
 #include "JobFields.h"
+#include "ServerJobOptions.h"
 
 namespace faxbridge_cli {
 
@@ -27,8 +28,12 @@ inline constexpr std::size_t kMaxJobNesting = 64;
 // wrong type, a character that code page 1252 lacks, one that cannot go between the double
 // quotes of a WinFax command. ReadJobFile also refuses a folder and a file over the limit.
 // forSending: the attachment must be a file the command can read, as WinFax will have to.
-Job ParseJob(const std::string& text, const std::string& source, bool forSending = false);
-Job ReadJobFile(const std::filesystem::path& path, bool forSending = false);
+// The server's settings (ServerJobOptions.h: page_size, kill_after...) are checked and, with
+// serverSettings, kept there.
+Job ParseJob(const std::string& text, const std::string& source, bool forSending = false,
+             JobFileServerSettings* serverSettings = nullptr);
+Job ReadJobFile(const std::filesystem::path& path, bool forSending = false,
+                JobFileServerSettings* serverSettings = nullptr);
 
 // The job file's key that sends a text attachment's characters the page cannot show as '?'.
 inline constexpr const char* kReplaceUnprintableKey = "replace_unprintable";

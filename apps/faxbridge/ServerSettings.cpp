@@ -13,6 +13,8 @@ std::string Variable(const char* name) {
   return value ? value : "";
 }
 
+const std::vector<std::string> kKnown = {"hylafax", "user", "page_size"};
+
 }  // namespace
 
 std::filesystem::path SettingsFile() { return SettingsFile("config"); }
@@ -23,7 +25,7 @@ bool FindServerDefaults(std::string& server, std::string& user) {
   if (!server.empty() && !user.empty()) return true;
   const std::filesystem::path file = SettingsFile();
   if (file.empty()) return !server.empty();
-  const auto settings = ReadSettings(file, {"hylafax", "user"}).values;
+  const auto settings = ReadSettings(file, kKnown).values;
   if (server.empty())
     if (const auto found = settings.find("hylafax"); found != settings.end())
       server = found->second;
@@ -38,6 +40,16 @@ void FillServerDefaults(const std::string& option, std::string& server, std::str
   throw UsageError(option + ": no HylaFAX server named: give " + option +
                    " HOST[:PORT], set FAXSERVER, or write \"hylafax = HOST[:PORT]\" in " +
                    (file.empty() ? std::string("the settings file") : file.string()));
+}
+
+std::optional<PlacedSetting> PageSizeSetting() {
+  const std::filesystem::path file = SettingsFile();
+  if (file.empty()) return std::nullopt;
+  const Settings settings = ReadSettings(file, kKnown);
+  const auto found = settings.values.find("page_size");
+  if (found == settings.values.end()) return std::nullopt;
+  return PlacedSetting{found->second,
+                       file.string() + ":" + std::to_string(settings.lines.at("page_size")) + ": "};
 }
 
 }  // namespace faxbridge_cli

@@ -17,6 +17,8 @@
 #include "JobFile.h"
 #include "ServeCommand.h"
 #include "ServerCommands.h"
+#include "ServerJobOptions.h"
+#include "ServerSettings.h"
 #include "UsageError.h"
 
 namespace {
@@ -91,6 +93,11 @@ std::string JobFileHelp() {
   items.push_back("\"recipients\", an array of objects with " + Listed(KeysByType(recipient)));
   items.push_back(std::string("\"") + kReplaceUnprintableKey +
                   "\" (true or false: as --replace-unprintable)");
+  std::string server;
+  for (const char* key : ServerJobKeys()) server += std::string(server.empty() ? "" : ", ") + key;
+  items.push_back("the HylaFAX server's settings " + server +
+                  " (with --hylafax only, as the options of the same name; an option given "
+                  "overrides the key)");
   return "A job file is one JSON object (UTF-8): " + Listed(items) +
          ". A missing key is empty, false or Fax. Texts may hold only characters of code page "
          "1252. A job file holds at most " +
@@ -256,6 +263,8 @@ int RunCommand(int argc, char** argv) {
   AddVerboseOption(*send, sendHylafax);
   AddReplaceUnprintableOption(*send, sendHylafax);
   const CLI::Option* sendServer = send->get_option("--hylafax");
+  ServerJobValues sendServerJob;
+  AddServerJobOptions(*send, sendServer, sendServerJob);
 
   // receive
   PeerOptions receivePeer;
@@ -344,6 +353,24 @@ int RunCommand(int argc, char** argv) {
 
   try {
     if (*send) {
+      ServerJobValues serverJob = GivenServerJobValues(*send, sendServerJob);
+      if (*job) {
+        // The job file's server settings, under those of the command line.
+        JobFileServerSettings fromFile;
+        ReadJobFile(sendJob, false, &fromFile);
+        if (!*sendServer && !fromFile.places.empty())
+          throw UsageError(fromFile.places.begin()->second +
+                           ": a setting of the HylaFAX "
+                           "server's job, which needs --hylafax");
+        serverJob.merge(fromFile.values);
+      }
+      if (*sendServer) {
+        // A page size named nowhere else comes from the settings file, before the locale.
+        const auto page = serverJob.contains("--page-size") ? std::nullopt : PageSizeSetting();
+        if (page) ServerJobSettingsOf({{"--page-size", page->value}}, page->place);
+        if (page) serverJob["--page-size"] = page->value;
+        sendHylafax.jobSettings = ServerJobSettingsOf(serverJob);
+      }
       if (*job) {
         for (const CLI::Option* option : propertyOptions)
           if (*option)

@@ -282,6 +282,7 @@ std::vector<DeliveredJob> Deliver(const winfax::FaxJob& job, const hylafax::Serv
   TranslationOptions translationOptions;
   translationOptions.Sender = options.Sender.empty() ? login.User : options.Sender;
   translationOptions.Text = options.Text;
+  translationOptions.Settings = options.JobSettings;
   Translation translation;
   try {
     translation = Translate(job, translationOptions);

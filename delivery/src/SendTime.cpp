@@ -125,7 +125,8 @@ std::optional<std::string> SendTimeUtc(const std::string& time, const std::strin
 
 static_assert(kLatestSendAhead == (364 * 24 + 21) * 3600 + 60, "the limit the message names");
 
-SendSchedule ScheduleSend(const std::string& time, const std::string& date, std::time_t now) {
+SendSchedule ScheduleSend(const std::string& time, const std::string& date, std::time_t now,
+                          std::time_t killAfter) {
   const std::optional<std::time_t> moment = SendMoment(time, date, now);
   if (!moment) return {};
   // Today's date goes without saying (the component fills it in for a time alone).
@@ -134,10 +135,18 @@ SendSchedule ScheduleSend(const std::string& time, const std::string& date, std:
                        today.tm_year == day.tm_year && today.tm_yday == day.tm_yday;
   const std::string given = date.empty() || sameDay ? time : date + " " + time;
   if (*moment <= now) return {std::nullopt, "the time to send " + given + " has passed; sent now"};
-  if (*moment - now > kLatestSendAhead)
+  const std::time_t latest = 365 * 24 * 3600 - killAfter;
+  if (*moment - now > latest) {
+    char ahead[64];
+    std::snprintf(ahead, sizeof ahead, "%lld days %02lld:%02lld hours",
+                  static_cast<long long>(latest / 86400),
+                  static_cast<long long>(latest / 3600 % 24),
+                  static_cast<long long>(latest / 60 % 60));
     throw SendTimeError("the time to send " + given +
                         " is more than a year ahead: a HylaFAX server takes a time to send at "
-                        "most 364 days 21:01 hours ahead (the job's last try within 365 days)");
+                        "most " +
+                        ahead + " ahead (the job's last try within 365 days)");
+  }
   return {ServerTime(*moment), ""};
 }
 

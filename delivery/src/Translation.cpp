@@ -57,7 +57,38 @@ std::vector<std::string> CoverLines(const std::vector<std::string>& lines) {
   return out;
 }
 
+hylafax::Paper PaperOf(PageSize page) {
+  switch (page) {
+    case PageSize::A4:
+      return hylafax::kA4Paper;
+    case PageSize::Legal:
+      return hylafax::kLegalPaper;
+    case PageSize::Letter:
+      break;
+  }
+  return hylafax::kLetterPaper;
+}
+
 }  // namespace
+
+std::pair<int, int> PageMillimetres(PageSize page) {
+  switch (page) {
+    case PageSize::A4:
+      return {209, 296};
+    case PageSize::Legal:
+      return {215, 355};
+    case PageSize::Letter:
+      break;
+  }
+  return {215, 279};
+}
+
+std::string KillTimeParameter(int minutes) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d%02d%02d", minutes / (24 * 60), minutes / 60 % 24,
+                minutes % 60);
+  return text;
+}
 
 Translation Translate(const winfax::FaxJob& job, const TranslationOptions& options) {
   const bool cover = job.coverPage.has_value() || job.coverPageOnly;
@@ -66,6 +97,7 @@ Translation Translate(const winfax::FaxJob& job, const TranslationOptions& optio
     throw TranslationError("the job has nothing to send: no attachment, no cover page");
   if (job.recipients.empty()) throw TranslationError("the job has no recipient");
 
+  const hylafax::Paper paper = PaperOf(options.Settings.Page.value_or(PageSize::Letter));
   Translation out;
   out.Jobs.reserve(job.recipients.size());
   for (std::size_t i = 0; i < job.recipients.size(); ++i) {
@@ -89,8 +121,10 @@ Translation Translate(const winfax::FaxJob& job, const TranslationOptions& optio
       if (const std::string value = Value(record, field); !value.empty())
         r.Parameters.push_back({name, value});
     try {
-      const SendSchedule schedule =
-          ScheduleSend(Value(record, kTime), Value(record, kDate), options.Now);
+      const SendSchedule schedule = ScheduleSend(
+          Value(record, kTime), Value(record, kDate), options.Now,
+          options.Settings.KillAfterMinutes ? std::time_t{*options.Settings.KillAfterMinutes} * 60
+                                            : kKillAfter);
       if (schedule.SendTime) r.Parameters.push_back({"SENDTIME", *schedule.SendTime});
       if (!schedule.Passed.empty()) r.PassedTimeNote = faxNo + ": " + schedule.Passed;
     } catch (const SendTimeError& e) {
@@ -100,7 +134,23 @@ Translation Translate(const winfax::FaxJob& job, const TranslationOptions& optio
     // The server's default kill time has passed by the time the job is submitted: three hours,
     // as sendfax gives. It counts from SENDTIME, so it comes after it; a job without one (a
     // time that has passed too) has it from the moment it is handed over.
-    r.Parameters.push_back({"LASTTIME", kKillTimeParameter});
+    const ServerJobSettings& settings = options.Settings;
+    r.Parameters.push_back({"LASTTIME", settings.KillAfterMinutes
+                                            ? KillTimeParameter(*settings.KillAfterMinutes)
+                                            : std::string(kKillTimeParameter)});
+    if (settings.Page) {
+      const auto [width, length] = PageMillimetres(*settings.Page);
+      r.Parameters.push_back({"PAGEWIDTH", std::to_string(width)});
+      r.Parameters.push_back({"PAGELENGTH", std::to_string(length)});
+    }
+    const std::pair<const std::optional<int>*, const char*> numbers[] = {
+        {&settings.MaxTries, "MAXTRIES"},
+        {&settings.MaxDials, "MAXDIALS"},
+        {&settings.Priority, "SCHEDPRI"}};
+    for (const auto& [number, name] : numbers)
+      if (*number) r.Parameters.push_back({name, std::to_string(**number)});
+    if (settings.NotifyAddress) r.Parameters.push_back({"NOTIFYADDR", *settings.NotifyAddress});
+    if (settings.Notify) r.Parameters.push_back({"NOTIFY", *settings.Notify});
 
     if (cover) {
       hylafax::CoverPage page;
@@ -115,6 +165,7 @@ Translation Translate(const winfax::FaxJob& job, const TranslationOptions& optio
       page.Keywords = Value(record, kKeywords);
       page.Lines = CoverLines(job.coverText);
       page.Template = job.coverPage.value_or("");
+      page.Page = paper;
       r.Cover = std::move(page);
     }
     r.WithAttachment = attachment;
@@ -127,7 +178,7 @@ Translation Translate(const winfax::FaxJob& job, const TranslationOptions& optio
 
   if (attachment) {
     try {
-      out.Attachment = hylafax::ReadDocument(*job.attachment, options.Text);
+      out.Attachment = hylafax::ReadDocument(*job.attachment, options.Text, paper);
     } catch (const hylafax::DocumentError& e) {
       throw TranslationError(std::string("the attachment ") + e.what());
     }

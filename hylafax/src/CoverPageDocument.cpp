@@ -24,10 +24,10 @@ std::string FileNameOf(const std::string& path) {
 }  // namespace
 
 Document CoverPageDocument(const CoverPage& page) {
-  const int right = detail::kPageWidth - kMargin;
-  const int top = detail::kPageHeight - kMargin;
+  const int right = page.Page.Width - kMargin;
+  const int top = page.Page.Height - kMargin;
   const int bottom = kMargin + 2 * kFootSize;
-  detail::PostScriptPages pages;
+  detail::PostScriptPages pages(page.Page);
   int y = top - kTitleSize;
 
   const auto foot = [&] {

@@ -27,7 +27,7 @@ std::optional<DocumentFormat> SniffFormat(std::string_view firstBytes) {
   return std::nullopt;
 }
 
-Document ReadDocument(const std::filesystem::path& file, const TextOptions& options) {
+Document ReadDocument(const std::filesystem::path& file, const TextOptions& options, Paper paper) {
   const std::string name = file.string();
   std::error_code error;
   if (std::filesystem::is_directory(file, error))
@@ -43,7 +43,7 @@ Document ReadDocument(const std::filesystem::path& file, const TextOptions& opti
   if (!bytes.empty()) {
     PageText text = PageTextOf(name, bytes, options);
     if (IsPlainText(text.Text)) {
-      Document document = TextDocument(name, text.Text);
+      Document document = TextDocument(name, text.Text, paper);
       document.Replaced = text.Replaced;
       return document;
     }

@@ -197,7 +197,8 @@ const char* FontName(Font font) {
   return "/Courier-1252";
 }
 
-std::string Prolog() {
+// The rule runs across the text area of a page `width` points wide.
+std::string Prolog(int width) {
   std::string out = "%%BeginProlog\n/Encoding-1252 [";
   for (int c = 0; c < 256; ++c) {
     const char* name = nullptr;
@@ -217,7 +218,9 @@ std::string Prolog() {
       "/Helvetica-Bold-1252 /Helvetica-Bold ReEncode\n"
       "/T { moveto show } bind def\n"
       "/F { exch findfont exch scalefont setfont } bind def\n"
-      "/R { newpath 54 exch moveto 504 0 rlineto 0.75 setlinewidth stroke } bind def\n"
+      "/R { newpath " +
+      std::to_string(kMargin) + " exch moveto " + std::to_string(width - 2 * kMargin) +
+      " 0 rlineto 0.75 setlinewidth stroke } bind def\n"
       "%%EndProlog\n";
   return out;
 }
@@ -291,10 +294,12 @@ std::string PostScriptPages::Finish() {
       "%%Pages: " +
       std::to_string(pages_.size()) +
       "\n"
-      "%%BoundingBox: 0 0 612 792\n"
+      "%%BoundingBox: 0 0 " +
+      std::to_string(paper_.Width) + ' ' + std::to_string(paper_.Height) +
+      "\n"
       "%%DocumentNeededResources: font Courier Helvetica Helvetica-Bold\n"
       "%%EndComments\n";
-  out += Prolog();
+  out += Prolog(paper_.Width);
   for (std::size_t i = 0; i < pages_.size(); ++i) {
     const std::string number = std::to_string(i + 1);
     out += "%%Page: " + number + ' ' + number + "\nsave\n" + pages_[i] + "restore showpage\n";

@@ -6,11 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include <hylafax/Document.h>
+
 namespace hylafax::detail {
 
-// US Letter in points; a fax server images it at its own page size.
-inline constexpr int kPageWidth = 612;
-inline constexpr int kPageHeight = 792;
 inline constexpr int kMargin = 54;
 
 enum class Font { Mono, Sans, SansBold };
@@ -27,6 +26,8 @@ std::vector<std::string> WrapLine(std::string_view line, int columns);
 
 class PostScriptPages {
  public:
+  explicit PostScriptPages(Paper paper) : paper_(paper) {}
+
   // Text at (x, y) from the page's bottom left corner, in points; the text is code page 1252.
   void Show(Font font, int size, int x, int y, std::string_view text);
   // A horizontal rule at y across the text area.
@@ -36,6 +37,7 @@ class PostScriptPages {
   std::string Finish();
 
  private:
+  Paper paper_;
   std::string page_;
   std::vector<std::string> pages_;
   bool open_ = false;

@@ -37,13 +37,13 @@ bool IsPlainText(std::string_view bytes) {
   return true;
 }
 
-Document TextDocument(std::string name, std::string_view text) {
+Document TextDocument(std::string name, std::string_view text, Paper paper) {
   if (!text.empty() && text.back() == '\x1A') text.remove_suffix(1);
-  const int columns = detail::MonoColumns(detail::kPageWidth - 2 * detail::kMargin, kSize);
-  const int top = detail::kPageHeight - detail::kMargin - kSize;
+  const int columns = detail::MonoColumns(paper.Width - 2 * detail::kMargin, kSize);
+  const int top = paper.Height - detail::kMargin - kSize;
   const int bottom = detail::kMargin;
 
-  detail::PostScriptPages pages;
+  detail::PostScriptPages pages(paper);
   int y = top;
   const auto newPage = [&] {
     pages.EndPage();

@@ -133,24 +133,34 @@ TEST(TextDocuments, KeepThePostScriptSpecialsAsText) {
     EXPECT_TRUE(HasLine(lines, line)) << line << "\nin\n" << Joined(lines);
 }
 
-TEST(TextDocuments, BreakPagesAfter57LinesAndAtFormFeeds) {
+TEST(TextDocuments, BreakPagesWhenThePaperIsFullAndAtFormFeeds) {
   const fs::path dir = TestFolder("text-pages");
-  std::string fullPage;
-  for (int i = 1; i <= 57; ++i) fullPage += "line " + std::to_string(i) + "\n";
+  const auto numbered = [](int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\n";
+    return text;
+  };
+  const std::string fullPage = numbered(57);
   const struct {
     const char* name;
     std::string text;
     int pages;
+    hylafax::Paper paper = hylafax::kLetterPaper;
   } cases[] = {
       {"one-line", "one line", 1},
       {"full-page", fullPage, 1},
       {"full-page-and-one", fullPage + "one more", 2},
       {"form-feeds", "first\fsecond\r\n\fthird", 3},
       {"trailing-form-feed", "only\f", 1},
+      // A longer paper holds more lines: A4 61, Legal 75.
+      {"a4-full-page", numbered(61), 1, hylafax::kA4Paper},
+      {"a4-full-page-and-one", numbered(62), 2, hylafax::kA4Paper},
+      {"legal-full-page", numbered(75), 1, hylafax::kLegalPaper},
+      {"legal-full-page-and-one", numbered(76), 2, hylafax::kLegalPaper},
   };
   for (const auto& c : cases) {
     const fs::path file =
-        Written(dir, std::string(c.name) + ".ps", hylafax::TextDocument(c.name, c.text));
+        Written(dir, std::string(c.name) + ".ps", hylafax::TextDocument(c.name, c.text, c.paper));
     EXPECT_EQ(GhostscriptPages(file), c.pages) << c.name;
   }
   std::string longText;

@@ -335,15 +335,215 @@ TEST_F(SendToHylafax, FailsNamingTheServerAndWhatItRefusedLeavingNoJob) {
        {"--user", "tester", "--to", "555-60-07", "--attachment", letter},
        2,
        "faxbridge: --user requires --hylafax"},
+      {"--page-size alone",
+       {"--page-size", "a4", "--to", "555-60-08", "--attachment", letter},
+       2,
+       "faxbridge: --page-size requires --hylafax"},
   };
+  // The server's settings of a job, each refused naming its option; no job is made.
+  const std::pair<std::vector<std::string>, std::string> settings[] = {
+      {{"--page-size", "a5"}, "--page-size: a5 is not a page size: a4, letter or legal"},
+      {{"--kill-after", "0"}, "--kill-after: 0 is not a time to give up"},
+      {{"--kill-after", "100d"}, "--kill-after: 100d is not a time to give up"},
+      {{"--kill-after", "3 h"}, "--kill-after: 3 h is not a time to give up"},
+      {{"--max-tries", "0"}, "--max-tries: 0 is not a whole number from 1 to 255"},
+      {{"--max-dials", "7x"}, "--max-dials: 7x is not a whole number from 1 to 255"},
+      {{"--priority", "256"}, "--priority: 256 is not a whole number from 0 to 255"},
+      {{"--notify", "never"}, "--notify: never is not a time to mail: failed, done or requeued"},
+      {{"--notify-address", "ops"}, "--notify-address: ops is not a mail address (user@host)"},
+      {{"--notify-address", "ops@example.org\tx"}, "--notify-address: "},
+  };
+  for (const auto& [setting, err] : settings) {
+    std::vector<std::string> args = {"--hylafax", Open(),         "--to",
+                                     "555-60-09", "--attachment", letter};
+    args.insert(args.end(), setting.begin(), setting.end());
+    const CommandRun run = Faxbridge(args);
+    EXPECT_EQ(run.status, 2) << setting[0] << ": " << run.err;
+    EXPECT_EQ(run.err.substr(0, err.size() + 11), "faxbridge: " + err) << setting[1];
+  }
   for (const auto& c : cases) {
     const CommandRun run = Faxbridge(c.args);
     EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err;
     EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << c.name;
     EXPECT_TRUE(JobsPrinted(run.out).empty()) << c.name << ": " << run.out;
   }
-  for (const char* number : {"555-60-02", "555-60-03", "555-60-04", "555-60-06"})
+  for (const char* number : {"555-60-02", "555-60-03", "555-60-04", "555-60-06", "555-60-09"})
     EXPECT_FALSE(Queued(open_, number)) << number;
+}
+
+TEST_F(SendToHylafax, SetsThePageSizeKillTimeTriesDialsPriorityAndNotification) {
+  WriteFileBytes(dir_ / "letter.txt", "Dear Sir,\r\n");
+  const std::string letter = (dir_ / "letter.txt").string();
+  EnvironmentScope all("LC_ALL", nullptr), paper("LC_PAPER", nullptr), lang("LANG", nullptr);
+  const struct {
+    const char* name;
+    const char* locale;  // LANG
+    std::vector<std::string> args;
+    std::map<std::string, std::string> file;  // the server's job file's fields
+    long long killAfter;                      // seconds from the time to send
+    const char* paper;                        // the cover's and the text's bounding box, in points
+  } cases[] = {
+      {"every setting",
+       nullptr,
+       {"--page-size", "A4", "--kill-after", "90m", "--max-tries", "5", "--max-dials", "7",
+        "--priority", "100", "--notify", "requeued", "--notify-address", "ops@example.org"},
+       {{"pagewidth", "209"},
+        {"pagelength", "296"},
+        {"maxtries", "5"},
+        {"maxdials", "7"},
+        {"schedpri", "100"},
+        {"notify", "when done+requeued"},
+        {"mailaddr", "ops@example.org"}},
+       90 * 60,
+       "595 842"},
+      {"legal, two days, mail when done",
+       nullptr,
+       {"--page-size", "legal", "--kill-after", "2d", "--notify", "done"},
+       {{"pagewidth", "215"}, {"pagelength", "355"}, {"notify", "when done"}},
+       2 * 24 * 3600,
+       "612 1008"},
+      {"a4 from a German locale",
+       "de_DE.UTF-8",
+       {"--notify", "failed"},
+       {{"pagewidth", "209"}, {"pagelength", "296"}, {"notify", "none"}},
+       3 * 3600 - 60,
+       "595 842"},
+      {"letter from a Canadian locale",
+       "fr_CA.UTF-8",
+       {"--kill-after", "45"},
+       {{"pagewidth", "215"}, {"pagelength", "279"}},
+       45 * 60,
+       "612 792"},
+      {"letter where no country is named",
+       "C",
+       {},
+       {{"pagewidth", "215"}, {"pagelength", "279"}},
+       3 * 3600 - 60,
+       "612 792"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    EnvironmentScope locale("LANG", c.locale);
+    const std::string number = "555-78-0" + std::to_string(++n);
+    std::vector<std::string> args = {"--hylafax",    Open(),     "--user",       "tester",
+                                     "--to",         number,     "--attachment", letter,
+                                     "--cover-page", "basic.cvp"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CommandRun run = Faxbridge(args);
+    ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+    const auto file = open_.ScheduledJobFile(JobsPrinted(run.out).at(number));
+    for (const auto& [key, value] : c.file)
+      EXPECT_EQ(file.count(key) ? file.at(key) : "(none)", value) << c.name << ": " << key;
+    ASSERT_TRUE(file.count("tts") && file.count("killtime")) << c.name;
+    EXPECT_EQ(std::stoll(file.at("killtime")) - std::stoll(file.at("tts")), c.killAfter) << c.name;
+    // The cover page and the text attachment, laid out on that paper.
+    std::vector<std::string> docs;
+    for (const char* key : {"!postscript", "postscript"})
+      for (std::size_t at = 0; file.count(key) && at < file.at(key).size();) {
+        const std::size_t end = file.at(key).find('\n', at);
+        const std::string entry = file.at(key).substr(at, end - at);
+        docs.push_back(entry.substr(entry.rfind("::") + 2));
+        at = end == std::string::npos ? file.at(key).size() : end + 1;
+      }
+    ASSERT_EQ(docs.size(), 2u) << c.name;
+    for (const std::string& doc : docs) {
+      const std::string text = ReadFileBytes(open_.Spool / doc);
+      EXPECT_NE(text.find(std::string("%%BoundingBox: 0 0 ") + c.paper + "\n"), std::string::npos)
+          << c.name << ": " << doc;
+    }
+  }
+}
+
+TEST_F(SendToHylafax, TakesTheServerSettingsFromTheJobFileUnderTheOptions) {
+  WriteFileBytes(dir_ / "letter.ps", "%!PS-Adobe-3.0\nshowpage\n");
+  const auto jobFile = [&](const std::string& settings) {
+    WriteFileBytes(dir_ / "job.json", "{\n  \"attachment\": \"" + (dir_ / "letter.ps").string() +
+                                          "\",\n" + settings +
+                                          "  \"recipients\": [{\"fax_no\": \"555-79-01\"}]\n}\n");
+    return (dir_ / "job.json").string();
+  };
+  const std::string job = jobFile(
+      "  \"page_size\": \"legal\", \"kill_after\": \"2h\", \"max_tries\": 4,\n"
+      "  \"max_dials\": \"6\", \"priority\": 90, \"notify\": \"done\",\n"
+      "  \"notify_address\": \"ops@example.org\",\n");
+  const CommandRun run = Faxbridge({"--hylafax", Open(), "--user", "tester", "--job", job,
+                                    "--priority", "20", "--max-dials", "9"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto file = open_.ScheduledJobFile(JobsPrinted(run.out).at("555-79-01"));
+  const std::map<std::string, std::string> wanted = {{"pagewidth", "215"},
+                                                     {"pagelength", "355"},
+                                                     {"maxtries", "4"},
+                                                     {"maxdials", "9"},
+                                                     {"schedpri", "20"},
+                                                     {"notify", "when done"},
+                                                     {"mailaddr", "ops@example.org"}};
+  for (const auto& [key, value] : wanted)
+    EXPECT_EQ(file.count(key) ? file.at(key) : "(none)", value) << key;
+  ASSERT_TRUE(file.count("tts") && file.count("killtime"));
+  EXPECT_EQ(std::stoll(file.at("killtime")) - std::stoll(file.at("tts")), 2 * 3600);
+
+  // A bad value names its place in the file; a setting needs --hylafax.
+  const struct {
+    std::string settings;
+    bool server;
+    std::string err;
+  } faults[] = {
+      {"  \"page_size\": \"a5\",\n", true,
+       "faxbridge: " + job + ":3:16: page_size: a5 is not a page size: a4, letter or legal\n"},
+      {"  \"max_tries\": true,\n", true,
+       "faxbridge: " + job + ":3:16: max_tries: expected a string or a whole number\n"},
+      {"  \"priority\": 300,\n", true,
+       "faxbridge: " + job + ":3:15: priority: 300 is not a whole number from 0 to 255\n"},
+      {"  \"notify\": \"done\",\n", false,
+       "faxbridge: " + job +
+           ":3:13: notify: a setting of the HylaFAX server's job, which needs --hylafax\n"},
+  };
+  for (const auto& f : faults) {
+    jobFile(f.settings);
+    std::vector<std::string> args = {"--job", job};
+    if (f.server) args.insert(args.begin(), {"--hylafax", Open(), "--user", "tester"});
+    const CommandRun bad = Faxbridge(args);
+    EXPECT_EQ(bad.status, 2) << f.settings;
+    EXPECT_EQ(bad.err, f.err);
+  }
+}
+
+TEST_F(SendToHylafax, ThePageSizeComesFromTheOptionThenTheSettingsFileThenTheLocale) {
+  WriteFileBytes(dir_ / "letter.ps", "%!PS-Adobe-3.0\nshowpage\n");
+  EnvironmentScope all("LC_ALL", nullptr), paper("LC_PAPER", nullptr), lang("LANG", "de_DE.UTF-8");
+  EnvironmentScope config("XDG_CONFIG_HOME", dir_.string().c_str());
+  const fs::path file = dir_ / "faxbridge" / "config";
+  fs::create_directories(file.parent_path());
+  const struct {
+    const char* settings;
+    std::vector<std::string> args;
+    const char* width;  // the job file's pagewidth; nullptr: a usage error
+  } cases[] = {
+      {"", {}, "209"},
+      {"# paper\npage_size = legal\n", {}, "215"},
+      {"page_size = legal\n", {"--page-size", "a4"}, "209"},
+      {"\npage_size = a5\n", {}, nullptr},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    WriteFileBytes(file, c.settings);
+    const std::string number = "555-88-0" + std::to_string(++n);
+    std::vector<std::string> args = {
+        "--hylafax", Open(), "--user",       "tester",
+        "--to",      number, "--attachment", (dir_ / "letter.ps").string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CommandRun run = Faxbridge(args);
+    if (!c.width) {
+      EXPECT_EQ(run.status, 2) << c.settings;
+      EXPECT_EQ(run.err, "faxbridge: " + file.string() +
+                             ":2: page_size: a5 is not a page size: a4, letter or legal\n");
+      EXPECT_FALSE(Queued(open_, number));
+      continue;
+    }
+    ASSERT_EQ(run.status, 0) << c.settings << run.err;
+    EXPECT_EQ(open_.ScheduledJobFile(JobsPrinted(run.out).at(number))["pagewidth"], c.width)
+        << c.settings;
+  }
 }
 
 }  // namespace

@@ -152,6 +152,19 @@ TEST(SendTimes, ThatHavePassedGoNowAndThoseBeyondTheServersYearAreRefused) {
                     "364 days 21:01 hours ahead (the job's last try within 365 days)");
     }
   }
+  // A longer kill time leaves less: 99 days of it, 266 days.
+  constexpr std::time_t kNinetyNineDays = 99 * 24 * 3600;
+  EXPECT_EQ(delivery::ScheduleSend("12:00", "12/05/24", kNow, kNinetyNineDays).SendTime,
+            "202412051200");
+  try {
+    delivery::ScheduleSend("12:01", "12/05/24", kNow, kNinetyNineDays);
+    ADD_FAILURE() << "taken";
+  } catch (const delivery::SendTimeError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "the time to send 12/05/24 12:01 is more than a year ahead: a HylaFAX server takes a "
+              "time to send at most 266 days 00:00 hours ahead (the job's last try within 365 "
+              "days)");
+  }
 }
 
 TEST(Translation, SendsAJobWhoseTimeHasPassedNowSayingSo) {

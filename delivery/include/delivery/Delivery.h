@@ -87,6 +87,8 @@ struct DeliveryOptions {
   // The cover page's "From"; empty: the login's user name.
   std::string Sender;
   hylafax::TextOptions Text{};  // how a text attachment's unshowable characters go
+  // Every recipient's job's page size, kill time, tries, dials, priority and notification.
+  ServerJobSettings JobSettings{};
 };
 
 // Translates the job and delivers it to the server; the recipients' jobs in the order of the

@@ -40,7 +40,9 @@ struct SendSchedule {
 
 // The schedule of a job given that time and date at `now`: a time to send that has passed
 // (earlier today, an earlier date) goes now. SendTimeError when either does not parse, or when
-// the moment lies more than kLatestSendAhead after `now` (the message names the date and limit).
-SendSchedule ScheduleSend(const std::string& time, const std::string& date, std::time_t now);
+// the moment lies more than kLatestSendAhead after `now` (the message names the date and limit);
+// with another kill time, more than 365 days less that kill time.
+SendSchedule ScheduleSend(const std::string& time, const std::string& date, std::time_t now,
+                          std::time_t killAfter = kKillAfter);
 
 }  // namespace delivery

@@ -15,12 +15,16 @@
 //   cover page only       the cover page alone
 //   BFT mode              an ordinary fax of the same documents, with a note
 //   show send screen      nothing
+//   the server's settings PAGEWIDTH, PAGELENGTH, LASTTIME, MAXTRIES, MAXDIALS, SCHEDPRI, NOTIFY,
+//                         NOTIFYADDR (ServerJobSettings, from outside the job); our text and
+//                         cover pages are laid out on its paper (US Letter unless given)
 #pragma once
 
 #include <ctime>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <hylafax/Client.h>
@@ -53,12 +57,32 @@ struct Translation {
   std::vector<RecipientJob> Jobs;               // in the order of the records
 };
 
+// The paper the server images the job on.
+enum class PageSize { Letter, A4, Legal };
+
+// The server's settings of every recipient's job; unset: the server's own default.
+struct ServerJobSettings {
+  std::optional<PageSize> Page;         // PAGEWIDTH and PAGELENGTH, in millimetres
+  std::optional<int> KillAfterMinutes;  // LASTTIME, counted from the time to send; else 3 hours
+  std::optional<int> MaxTries;          // MAXTRIES
+  std::optional<int> MaxDials;          // MAXDIALS
+  std::optional<int> Priority;          // SCHEDPRI, 0 (first) to 255
+  std::optional<std::string> Notify;    // NOTIFY: "NONE", "DONE" or "DONE+REQUEUE"
+  std::optional<std::string> NotifyAddress;  // NOTIFYADDR
+};
+
 // What the translation takes from outside the job.
 struct TranslationOptions {
   std::string Sender;                    // the cover page's "From"
   std::time_t Now = std::time(nullptr);  // "today" for a time without a date and the cover's date
   hylafax::TextOptions Text{};           // how a text attachment's unshowable characters go
+  ServerJobSettings Settings{};          // the same for every recipient
 };
+
+// The paper's width and length in whole millimetres, as the server's page size table gives them.
+std::pair<int, int> PageMillimetres(PageSize page);
+// LASTTIME's value (DDHHMM) of a kill time that many minutes after the time to send.
+std::string KillTimeParameter(int minutes);
 
 // TranslationError when the job has nothing to send (no attachment, no cover page, not cover
 // page only; or no recipient), when the attachment is missing, unreadable or of another kind, or

@@ -34,6 +34,18 @@ const char* FormName(DocumentFormat format);
 // The format that a file's first bytes show; empty for anything else.
 std::optional<DocumentFormat> SniffFormat(std::string_view firstBytes);
 
+// The paper a document we lay out is made for, in points.
+struct Paper {
+  int Width = 612;   // the width; US Letter unless given
+  int Height = 792;  // the height; US Letter unless given
+};
+// US Letter, 8.5 by 11 inches.
+inline constexpr Paper kLetterPaper{612, 792};
+// ISO A4, 210 by 297 mm.
+inline constexpr Paper kA4Paper{595, 842};
+// US Legal, 8.5 by 14 inches.
+inline constexpr Paper kLegalPaper{612, 1008};
+
 // Whether bytes are plain text of code page 1252: printable characters, tabs, line ends (CR LF,
 // LF or CR) and form feeds, and at most a Ctrl-Z at the very end; not empty.
 bool IsPlainText(std::string_view bytes);
@@ -56,10 +68,11 @@ struct PageText {
 // for bytes that break the encoding their mark names.
 PageText PageTextOf(std::string_view name, std::string_view bytes, const TextOptions& options = {});
 
-// Plain text of code page 1252 laid out as PostScript pages of real text: Courier 10 points on US
-// Letter, 84 columns and 57 lines a page; tabs every 8 columns, a form feed starts a new page,
-// long lines are wrapped at a space where there is one. Every character of the code page shows.
-Document TextDocument(std::string name, std::string_view text);
+// Plain text of code page 1252 laid out as PostScript pages of real text: Courier 10 points on
+// the paper (on US Letter 84 columns and 57 lines a page, on A4 81 and 61); tabs every 8 columns, a
+// form feed starts a new page, long lines are wrapped at a space where there is one. Every
+// character of the code page shows.
+Document TextDocument(std::string name, std::string_view text, Paper paper = {});
 
 // What a cover page shows; every text is code page 1252. Empty fields are left out.
 struct CoverPage {
@@ -75,6 +88,7 @@ struct CoverPage {
   std::vector<std::string> Lines;  // the message, one entry a line
   // The template the sender chose: its file name is shown small at the page's foot.
   std::string Template;
+  Paper Page{};  // the paper it is laid out on
 };
 
 // A cover page as PostScript pages of real text: "FAX", the fields as labelled lines, then the
@@ -82,9 +96,10 @@ struct CoverPage {
 Document CoverPageDocument(const CoverPage& page);
 
 // A file as the server takes it: PostScript, PDF and TIFF as they are (known by their first
-// bytes), plain text (in any encoding PageTextOf reads) laid out by TextDocument. DocumentError
-// naming the file when it cannot be read, is of any other kind, or holds a character the page
-// cannot show and the options do not replace.
-Document ReadDocument(const std::filesystem::path& file, const TextOptions& options = {});
+// bytes), plain text (in any encoding PageTextOf reads) laid out by TextDocument on the paper.
+// DocumentError naming the file when it cannot be read, is of any other kind, or holds a
+// character the page cannot show and the options do not replace.
+Document ReadDocument(const std::filesystem::path& file, const TextOptions& options = {},
+                      Paper paper = {});
 
 }  // namespace hylafax
