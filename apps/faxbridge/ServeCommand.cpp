@@ -129,6 +129,7 @@ ServeCommand::~ServeCommand() = default;
 
 namespace {
 
+#ifdef _WIN32
 // Whether a protected password is stored; never what it is.
 void ShowStoredPassword() {
   const std::filesystem::path file = StoredPasswordFile();
@@ -138,6 +139,7 @@ void ShowStoredPassword() {
   else
     std::printf("faxbridge serve: no protected password stored\n");
 }
+#endif
 
 // The settings file's values for the options not given; with --settings, what it holds.
 std::optional<int> ApplySettings(ServeCommand::Options& o) {
@@ -150,7 +152,6 @@ std::optional<int> ApplySettings(ServeCommand::Options& o) {
     if (it != settings.values.end() && settable.option->count() == 0) *settable.value = it->second;
   }
   if (!o.showSettings) return std::nullopt;
-  ShowStoredPassword();
   if (file.empty()) {
     std::printf(
         "faxbridge serve: no settings file (neither APPDATA nor XDG_CONFIG_HOME nor HOME "
@@ -170,6 +171,9 @@ std::optional<int> ApplySettings(ServeCommand::Options& o) {
                   settable.option->count() ? ("; --" + settable.name + " given wins").c_str() : "");
     }
   }
+#ifdef _WIN32
+  ShowStoredPassword();  // only Windows protects one
+#endif
   return kExitDone;
 }
 
