@@ -193,7 +193,9 @@ void CheckNeeds(const ServeCommand::Options& o) {
 // --install-autostart: the exit status when serve is not to serve.
 std::optional<int> RunWithoutServing(ServeCommand::Options& o) {
   if (o.setPassword) {
-    StorePassword(ReadPasswordWithoutEcho("HylaFAX password: "));
+    const std::string password = ReadPasswordWithoutEcho("HylaFAX password: ");
+    if (password.empty()) throw UsageError("--set-password: no password given; nothing stored");
+    StorePassword(password);
     std::printf("faxbridge serve: the password is stored, protected for this user, in %s\n",
                 StoredPasswordFile().string().c_str());
     return kExitDone;

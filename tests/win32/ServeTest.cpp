@@ -991,6 +991,10 @@ class ServeWithStoredPassword : public ServeToHylafax {
 TEST_F(ServeWithStoredPassword, TheStoredPasswordLogsServeInAndTheJobIsDelivered) {
   const auto server = testing_support::FindHylafaxServer(true);
   ASSERT_TRUE(server);
+  const testing_support::ProgramRun none = SetPassword("");
+  EXPECT_EQ(none.status, 2) << none.err;
+  EXPECT_TRUE(Holds(none.err, "no password given")) << none.err;
+  EXPECT_FALSE(fs::exists(stored_));
   const testing_support::ProgramRun set = SetPassword(server->Password + "\r\n");
   ASSERT_EQ(set.status, 0) << set.err;
   EXPECT_TRUE(Holds(set.out, "stored, protected for this user, in " + stored_.string())) << set.out;
