@@ -11,6 +11,7 @@
 #include "HylafaxSend.h"
 #include "ServerSettings.h"
 #include "Settings.h"
+#include "StoredPassword.h"
 #include "UsageError.h"
 
 #ifdef _WIN32
@@ -49,6 +50,7 @@ struct ServeCommand::Options {
   bool installAutostart = false;
   bool removeAutostart = false;
   bool showSettings = false;
+  bool setPassword = false;
   // What serve.ini may set: its name there, the value, the option that wins over it.
   struct Settable {
     std::string name;
@@ -93,6 +95,10 @@ ServeCommand::ServeCommand(CLI::App& app) : options_(std::make_unique<Options>()
       .add_flag("--remove-autostart", o.removeAutostart,
                 "Do not serve now: no longer start serve at logon")
       ->excludes(install);
+  serve.add_flag("--set-password", o.setPassword,
+                 "Do not serve now: ask for the HylaFAX password (without echo; from a pipe, its "
+                 "first line) and store it protected for this user (Windows), for serve to use "
+                 "when neither --password-file nor the environment gives one");
   serve.add_flag("--settings", o.showSettings,
                  "Do not serve now: print where the settings file is and what it sets");
   for (const auto& [name, value] : std::vector<std::pair<std::string, std::string*>>{
@@ -112,6 +118,8 @@ ServeCommand::ServeCommand(CLI::App& app) : options_(std::make_unique<Options>()
       "Settings: the settings file (--settings shows where) may set outbox, hylafax, user, "
       "password-file, log, answer-modem and admin-password-file, one \"name = value\" a line, "
       "# starts a comment; an option given on the command line wins over its setting.\n"
+      "Password: --password-file, else the environment variable FAXBRIDGE_HYLAFAX_PASSWORD, "
+      "else the password stored with --set-password (Windows).\n"
       "Exit status: 0 stopped, 1 it could not serve (the outbox is served already, the DDE "
       "service could not be registered) or lines are missing from the --log file, 2 a usage "
       "error or a system without DDE.");
@@ -120,6 +128,18 @@ ServeCommand::ServeCommand(CLI::App& app) : options_(std::make_unique<Options>()
 ServeCommand::~ServeCommand() = default;
 
 namespace {
+
+#ifdef _WIN32
+// Whether a protected password is stored; never what it is.
+void ShowStoredPassword() {
+  const std::filesystem::path file = StoredPasswordFile();
+  std::error_code error;
+  if (!file.empty() && std::filesystem::exists(file, error))
+    std::printf("faxbridge serve: a protected password is stored in %s\n", file.string().c_str());
+  else
+    std::printf("faxbridge serve: no protected password stored\n");
+}
+#endif
 
 // The settings file's values for the options not given; with --settings, what it holds.
 std::optional<int> ApplySettings(ServeCommand::Options& o) {
@@ -151,6 +171,9 @@ std::optional<int> ApplySettings(ServeCommand::Options& o) {
                   settable.option->count() ? ("; --" + settable.name + " given wins").c_str() : "");
     }
   }
+#ifdef _WIN32
+  ShowStoredPassword();  // only Windows protects one
+#endif
   return kExitDone;
 }
 
@@ -169,6 +192,14 @@ void CheckNeeds(const ServeCommand::Options& o) {
 // --remove-autostart, the settings file, --settings, the outbox every other serve needs and
 // --install-autostart: the exit status when serve is not to serve.
 std::optional<int> RunWithoutServing(ServeCommand::Options& o) {
+  if (o.setPassword) {
+    const std::string password = ReadPasswordWithoutEcho("HylaFAX password: ");
+    if (password.empty()) throw UsageError("--set-password: no password given; nothing stored");
+    StorePassword(password);
+    std::printf("faxbridge serve: the password is stored, protected for this user, in %s\n",
+                StoredPasswordFile().string().c_str());
+    return kExitDone;
+  }
   if (o.removeAutostart) {
     std::printf(RemoveAutostart() ? "faxbridge serve: no longer started at logon\n"
                                   : "faxbridge serve: was not started at logon; nothing removed\n");
@@ -302,6 +333,7 @@ std::optional<int> ServeCommand::Run() {
   if (forwarding) {
     address = HylafaxAddress(hylafax);
     login = HylafaxLogin(hylafax);
+    if (!login.Password) login.Password = StoredPassword();
   }
   if (!o.answerModem.empty()) {
     if (!forwarding)

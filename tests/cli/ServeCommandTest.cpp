@@ -93,11 +93,14 @@ TEST_F(ServeCommand, AnUnknownSettingIsAUsageErrorNamingTheFileAndLine) {
   }
 }
 
-// The Run key is Windows': off Windows, either option is a usage error that says so.
-TEST_F(ServeCommand, StartAtLogonIsOnlyOnWindows) {
+// The Run key and the user's data protection are Windows': off Windows, each option is a usage
+// error that says so.
+TEST_F(ServeCommand, StartAtLogonAndAStoredPasswordAreOnlyOnWindows) {
   TestFolder folder;
   const std::vector<std::vector<std::string>> calls = {
-      {"serve", "--outbox", "outbox", "--install-autostart"}, {"serve", "--remove-autostart"}};
+      {"serve", "--outbox", "outbox", "--install-autostart"},
+      {"serve", "--remove-autostart"},
+      {"serve", "--set-password"}};
   for (const auto& args : calls) {
     const auto run = Faxbridge(args, folder.Path());
     EXPECT_EQ(run.status, 2) << testing::PrintToString(args);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,15 +47,27 @@ inline std::string QuotedArgument(const std::string& argument) {
   return quoted + "\"";
 }
 
+// With `input`, standard input is a pipe that holds it and is then closed.
 inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                             const std::filesystem::path& folder) {
+                             const std::filesystem::path& folder,
+                             const std::optional<std::string>& input = std::nullopt) {
   ProgramRun run;
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   const auto open = [&inherit](const std::filesystem::path& path, DWORD access, DWORD mode) {
     return CreateFileA(path.string().c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                        mode, FILE_ATTRIBUTE_NORMAL, nullptr);
   };
-  HANDLE in = open("NUL", GENERIC_READ, OPEN_EXISTING);
+  HANDLE in = INVALID_HANDLE_VALUE;
+  if (input) {
+    HANDLE writeEnd = nullptr;
+    if (!CreatePipe(&in, &writeEnd, &inherit, 0)) return run;
+    SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
+    DWORD written = 0;
+    WriteFile(writeEnd, input->data(), static_cast<DWORD>(input->size()), &written, nullptr);
+    CloseHandle(writeEnd);
+  } else {
+    in = open("NUL", GENERIC_READ, OPEN_EXISTING);
+  }
   HANDLE out = open(folder / "stdout.txt", GENERIC_WRITE, CREATE_ALWAYS);
   HANDLE err = open(folder / "stderr.txt", GENERIC_WRITE, CREATE_ALWAYS);
   std::string command = QuotedArgument(program);

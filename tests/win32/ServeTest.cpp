@@ -35,6 +35,7 @@
 #include "BoxTexts.h"
 #include "Files.h"
 #include "HylafaxServer.h"
+#include "RunProgram.h"
 #include "SampleJobs.h"
 #include "ScratchFolder.h"
 #include "ScreenCapture.h"
@@ -944,6 +945,94 @@ TEST_F(ServeToHylafax, ReceiveFaxNowIsAcceptedWhenTheServerAnswers) {
                                       " asked to answer a call"))
       << serve->Log();
   EXPECT_FALSE(Holds(serve->Log(), server->AdminPassword));
+}
+
+// The password stored with serve --set-password, protected for the user, in an APPDATA of the
+// test's own; neither a password file nor the environment gives one.
+class ServeWithStoredPassword : public ServeToHylafax {
+ protected:
+  void SetUp() override {
+    ServeToHylafax::SetUp();
+    if (IsSkipped()) return;
+    for (const char* name : {"APPDATA", "FAXBRIDGE_HYLAFAX_PASSWORD"}) {
+      const DWORD n = GetEnvironmentVariableA(name, nullptr, 0);
+      std::string value(n, '\0');
+      if (n > 0) value.resize(GetEnvironmentVariableA(name, value.data(), n));
+      saved_.push_back({name, n > 0 ? std::optional(value) : std::nullopt});
+    }
+    fs::create_directories(appdata_);
+    SetEnvironmentVariableA("APPDATA", appdata_.string().c_str());
+    SetEnvironmentVariableA("FAXBRIDGE_HYLAFAX_PASSWORD", nullptr);
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_)
+      SetEnvironmentVariableA(name.c_str(), value ? value->c_str() : nullptr);
+  }
+  testing_support::ProgramRun SetPassword(const std::string& line) {
+    return testing_support::RunProgram(FAXBRIDGE_EXE, {"serve", "--set-password"}, folder_.Path(),
+                                       line);
+  }
+  // A host's job to the password server; the job file's name.
+  std::string SendAJob() {
+    faxbridge::TovWinFax fax(nullptr);
+    testing_support::QueueWorkedExample(fax);
+    fax.SetAttachment(Letter().string());
+    EXPECT_FALSE(fax.SendFax());
+    const auto jobs = JobFiles();
+    return jobs.empty() ? "" : jobs[0];
+  }
+  fs::path appdata_ = folder_.Path() / "appdata";
+  fs::path stored_ = appdata_ / "faxbridge" / "serve.password";
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// Set through a pipe, the password is stored protected (its bytes are nowhere in the file),
+// --settings says only that it is there, and serve logs in with it and delivers.
+TEST_F(ServeWithStoredPassword, TheStoredPasswordLogsServeInAndTheJobIsDelivered) {
+  const auto server = testing_support::FindHylafaxServer(true);
+  ASSERT_TRUE(server);
+  const testing_support::ProgramRun none = SetPassword("");
+  EXPECT_EQ(none.status, 2) << none.err;
+  EXPECT_TRUE(Holds(none.err, "no password given")) << none.err;
+  EXPECT_FALSE(fs::exists(stored_));
+  const testing_support::ProgramRun set = SetPassword(server->Password + "\r\n");
+  ASSERT_EQ(set.status, 0) << set.err;
+  EXPECT_TRUE(Holds(set.out, "stored, protected for this user, in " + stored_.string())) << set.out;
+  const std::string blob = testing_support::ReadFileBytes(stored_);
+  ASSERT_FALSE(blob.empty());
+  EXPECT_FALSE(Holds(blob, server->Password));
+  const testing_support::ProgramRun shown =
+      testing_support::RunProgram(FAXBRIDGE_EXE, {"serve", "--settings"}, folder_.Path());
+  EXPECT_TRUE(Holds(shown.out, "a protected password is stored in " + stored_.string()))
+      << shown.out;
+  EXPECT_FALSE(Holds(shown.out + set.out + set.err, server->Password));
+
+  auto serve = Serve({"--hylafax", server->Address.ToString(), "--user", server->User});
+  ASSERT_TRUE(serve->Serving()) << serve->Err();
+  const std::string job = SendAJob();
+  ASSERT_FALSE(job.empty());
+  const auto stored = Awaited(job, "delivered", std::chrono::seconds(60));
+  ASSERT_TRUE(stored) << serve->Log();
+  ASSERT_FALSE(stored->Delivery.JobIds.empty());
+  EXPECT_FALSE(server->JobFile(stored->Delivery.JobIds[0]).empty());
+  EXPECT_EQ(serve->Stop(), 0) << serve->Err();
+  EXPECT_FALSE(Holds(serve->Log() + serve->Err(), server->Password));
+}
+
+// A wrong stored password: serve logs the server's refusal and never shows the password.
+TEST_F(ServeWithStoredPassword, AWrongStoredPasswordIsRefusedByTheServerUnshown) {
+  const auto server = testing_support::FindHylafaxServer(true);
+  ASSERT_TRUE(server);
+  const std::string wrong = "not-" + server->Password + "-at-all";
+  ASSERT_EQ(SetPassword(wrong + "\n").status, 0);
+  auto serve = Serve({"--hylafax", server->Address.ToString(), "--user", server->User});
+  ASSERT_TRUE(serve->Serving()) << serve->Err();
+  const std::string job = SendAJob();
+  ASSERT_FALSE(job.empty());
+  EXPECT_TRUE(LogComesTo(*serve, "530", std::chrono::seconds(60))) << serve->Log();
+  serve->Stop();
+  EXPECT_FALSE(Holds(serve->Log() + serve->Err(), wrong));
+  EXPECT_FALSE(Holds(serve->Log() + serve->Err(), server->Password));
 }
 
 }  // namespace
