@@ -4,10 +4,8 @@
 #include <ctime>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
-#include "CodePage1252.h"
 #include "Commands.h"
+#include "EachJob.h"
 #include "UsageError.h"
 
 namespace faxbridge_cli {
@@ -135,26 +133,8 @@ std::vector<hylafax::Parameter> AlterParameters(const AlterRequest& request) {
 
 int AlterJobs(hylafax::Client& client, const AlterRequest& request) {
   const auto parameters = AlterParameters(request);
-  int status = kExitDone;
-  for (const auto& id : request.ids) {
-    std::string error;
-    try {
-      client.Alter(id, parameters);
-    } catch (const hylafax::HylafaxError& e) {
-      if (e.ErrorKind() != hylafax::HylafaxError::Kind::Refused) throw;
-      error = e.what();
-      std::fprintf(stderr, "faxbridge: %s\n", error.c_str());
-      status = kExitStepFailed;
-    }
-    if (request.json) {
-      nlohmann::ordered_json object = {{"id", Cp1252ToUtf8(id)}, {"altered", error.empty()}};
-      if (!error.empty()) object["error"] = Cp1252ToUtf8(error);
-      std::printf("%s\n", object.dump().c_str());
-    } else if (error.empty()) {
-      std::printf("job %s: altered\n", id.c_str());
-    }
-  }
-  return status;
+  return EachJob(request.ids, request.json, "altered",
+                 [&](const std::string& id) { client.Alter(id, parameters); });
 }
 
 }  // namespace faxbridge_cli

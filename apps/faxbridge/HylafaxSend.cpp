@@ -123,7 +123,7 @@ void AddHylafaxOptions(CLI::App& command, HylafaxOptions& options, const std::st
       ->needs(server);
 }
 
-void AddVerboseOption(CLI::App& command, HylafaxOptions& options) {
+void AddVerboseAndJsonOptions(CLI::App& command, HylafaxOptions& options) {
   command
       .add_flag("-v,--verbose", options.verbose,
                 "With --hylafax: show the exchange with the server on standard error (passwords "

@@ -33,7 +33,7 @@ struct HylafaxOptions {
 void AddHylafaxOptions(CLI::App& command, HylafaxOptions& options,
                        const std::string& serverHelp = "");
 // -v/--verbose: options.verbose; --json: options.json.
-void AddVerboseOption(CLI::App& command, HylafaxOptions& options);
+void AddVerboseAndJsonOptions(CLI::App& command, HylafaxOptions& options);
 // --replace-unprintable: options.replaceUnprintable.
 void AddReplaceUnprintableOption(CLI::App& command, HylafaxOptions& options);
 

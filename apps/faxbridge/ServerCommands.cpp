@@ -15,6 +15,7 @@
 #include "AlterCommand.h"
 #include "CodePage1252.h"
 #include "Commands.h"
+#include "EachJob.h"
 #include "FaxPages.h"
 #include "HylafaxSend.h"
 #include "IsoTime.h"
@@ -171,25 +172,8 @@ int Status(const Options& o) {
 
 int Cancel(const Options& o) {
   hylafax::Client client = Connect(o);
-  int status = kExitDone;
-  for (const auto& id : o.cancelIds) {
-    std::string refused;
-    try {
-      client.Cancel(id);
-    } catch (const hylafax::HylafaxError& error) {
-      if (error.ErrorKind() != hylafax::HylafaxError::Kind::Refused) throw;
-      refused = error.what();
-      std::fprintf(stderr, "faxbridge: %s\n", refused.c_str());
-      status = kExitStepFailed;
-    }
-    if (o.json) {
-      nlohmann::ordered_json object = {{"id", Text(id)}, {"cancelled", refused.empty()}};
-      if (!refused.empty()) object["error"] = Text(refused);
-      std::printf("%s\n", object.dump().c_str());
-    } else if (refused.empty()) {
-      std::printf("job %s: cancelled\n", id.c_str());
-    }
-  }
+  const int status =
+      EachJob(o.cancelIds, o.json, "cancelled", [&](const std::string& id) { client.Cancel(id); });
   client.Quit();
   return status;
 }

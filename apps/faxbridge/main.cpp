@@ -260,7 +260,7 @@ int RunCommand(int argc, char** argv) {
   AddPeerOptions(*send, sendPeer);
   HylafaxOptions sendHylafax;
   AddHylafaxOptions(*send, sendHylafax);
-  AddVerboseOption(*send, sendHylafax);
+  AddVerboseAndJsonOptions(*send, sendHylafax);
   AddReplaceUnprintableOption(*send, sendHylafax);
   const CLI::Option* sendServer = send->get_option("--hylafax");
   ServerJobValues sendServerJob;
