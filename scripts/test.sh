@@ -74,7 +74,13 @@ shifted_clocks() {  # the native suites again under shifted clocks, in random or
     "|2027-12-31 23:59:40"              # New Year's Eve
     "Europe/Berlin|2027-03-28 01:59:00" # the clocks go forward at 02:00
   )
-  local moment zone start failed=0
+  # libfaketime leaves a semaphore and a memory object in /dev/shm, named after the process id,
+  # for each process ended by a signal (the servers); the faketime of a later run whose process
+  # id is one of those refuses to start ("sem_open: File exists"). What a run left is removed
+  # after it: only names that were not there before this step.
+  local before
+  before=$(ls /dev/shm 2>/dev/null | sort)
+  local moment zone start failed=0 name
   for moment in "${moments[@]}"; do
     zone=${moment%%|*} start=${moment#*|}
     (
@@ -85,6 +91,10 @@ shifted_clocks() {  # the native suites again under shifted clocks, in random or
         FAKETIME_DISABLE_SHM=1 faketime --exclude-monotonic -f "$(printf '%+d' "$offset")" \
           ctest --schedule-random -j4 --timeout 300 --output-on-failure --label-exclude fax_line
     ) || failed=1
+    for name in $(comm -13 <(echo "$before") <(ls /dev/shm 2>/dev/null | sort) |
+      grep -E '^(sem\.)?faketime_(sem|shm)_[0-9]+$'); do
+      rm -f "/dev/shm/$name"
+    done
   done
   return $failed
 }
