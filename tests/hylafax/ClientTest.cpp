@@ -260,27 +260,38 @@ TEST_F(HylafaxClient, ASubmitTheServerRefusesLeavesNoJobBehindOnceTheSessionEnds
       // Accepted parameter by parameter; the scheduler refuses a job without documents.
       {{Basic("555", UniqueTag("refused")), std::nullopt, {}}, true},
   };
-  std::vector<std::string> ids, queued;
+  std::vector<std::string> ids, queued, lapsed;
   {
     Client client(server_.Address, User(), Options());
     for (const auto& c : refused) {
-      try {
-        const std::string id = client.Submit(c.job);
-        ADD_FAILURE() << "job " << id << " accepted";
-      } catch (const hylafax::JobError& error) {
-        EXPECT_EQ(error.ErrorKind(), Kind::Refused) << error.what();
-        EXPECT_FALSE(error.ServerReply().empty());
-        EXPECT_EQ(error.MayBeQueued(), c.mayBeQueued) << error.what();
-        const std::string end =
-            " (job " + error.JobId() + (c.mayBeQueued ? " may be queued)" : " not submitted)");
-        EXPECT_TRUE(std::string(error.what()).ends_with(end)) << error.what();
-        ids.push_back(error.JobId());
-        if (error.MayBeQueued()) queued.push_back(error.JobId());
+      for (int attempt = 1;; ++attempt) {
+        try {
+          const std::string id = client.Submit(c.job);
+          ADD_FAILURE() << "job " << id << " accepted";
+        } catch (const hylafax::JobError& error) {
+          // The server's own lapse refuses a job of its own accord: that one too must leave
+          // nothing, and the case is asked again, as the product does.
+          if (ServerLapse(error) && !error.MayBeQueued() && attempt < 10) {
+            lapsed.push_back(error.JobId());
+            std::this_thread::sleep_for(100ms);
+            continue;
+          }
+          EXPECT_EQ(error.ErrorKind(), Kind::Refused) << error.what();
+          EXPECT_FALSE(error.ServerReply().empty());
+          EXPECT_EQ(error.MayBeQueued(), c.mayBeQueued) << error.what();
+          const std::string end =
+              " (job " + error.JobId() + (c.mayBeQueued ? " may be queued)" : " not submitted)");
+          EXPECT_TRUE(std::string(error.what()).ends_with(end)) << error.what();
+          ids.push_back(error.JobId());
+          if (error.MayBeQueued()) queued.push_back(error.JobId());
+        }
+        break;
       }
     }
     client.Quit();
   }
   ASSERT_EQ(ids.size(), 3u);
+  ids.insert(ids.end(), lapsed.begin(), lapsed.end());
   Client cleaner(server_.Address, User(), Options());
   for (const auto& id : queued) cleaner.Remove(id);
   cleaner.Quit();
