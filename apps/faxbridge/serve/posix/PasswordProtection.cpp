@@ -1,7 +1,7 @@
 // There is no user data protection off Windows: the password stays in a file of the user's own
 // (--password-file) or the environment.
 #include "../StoredPassword.h"
-#include "../UsageError.h"
+#include "UsageError.h"
 
 namespace faxbridge_cli {
 

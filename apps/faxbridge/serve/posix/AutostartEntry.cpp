@@ -1,6 +1,6 @@
 // There is no Run key off Windows.
 #include "../Autostart.h"
-#include "../UsageError.h"
+#include "UsageError.h"
 
 namespace faxbridge_cli {
 
