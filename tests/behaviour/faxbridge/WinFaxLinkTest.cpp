@@ -64,7 +64,7 @@ struct State {
 struct Case {
   const char* name;
   bool serverRunning;
-  winfax::Faults faults;
+  winfaxsim::Faults faults;
   std::function<void(TovWinFax&)> setup;  // before the boxes are recorded
   std::function<bool(TovWinFax&)> act;    // the operation; its result
   bool result;
@@ -83,18 +83,18 @@ bool Receive(TovWinFax& f) {
 
 const std::string kJob1 = "job-0001.json";
 
-winfax::Faults RefusePoke(unsigned n) {
-  winfax::Faults f;
+winfaxsim::Faults RefusePoke(unsigned n) {
+  winfaxsim::Faults f;
   f.refusePoke = n;
   return f;
 }
-winfax::Faults RefuseConnect(const char* topic) {
-  winfax::Faults f;
+winfaxsim::Faults RefuseConnect(const char* topic) {
+  winfaxsim::Faults f;
   f.refuseConnectTopic = topic;
   return f;
 }
-winfax::Faults RefuseMacro() {
-  winfax::Faults f;
+winfaxsim::Faults RefuseMacro() {
+  winfaxsim::Faults f;
   f.refuseMacro = true;
   return f;
 }
