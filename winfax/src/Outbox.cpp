@@ -55,6 +55,26 @@ HeldJob Outbox::Hold(const FaxJob& job) {
   }
 }
 
+void Outbox::Rehold(const HeldJob& held, const FaxJob& job) {
+  const std::filesystem::path next = held.File.string() + ".next";
+  std::error_code error;
+  for (int tries = 0; tries < 2; ++tries) {
+    NewFile file(next);
+    if (!file.Error()) job.WriteJson([&](std::string_view piece) { file.Write(piece); });
+    error = file.Finish();
+    if (!Taken(error)) break;
+    // Left by a server that died while writing it: only the held job's owner writes here.
+    std::filesystem::remove(next, error);
+  }
+  if (error) Fail("write " + next.string(), error);
+  error = RenameReplacing(next, held.File);
+  if (error) {
+    std::error_code ignored;
+    std::filesystem::remove(next, ignored);
+    Fail("replace " + held.File.string(), error);
+  }
+}
+
 std::string Outbox::Place(const HeldJob& held) {
   // Renamed into place under the first number from there whose name nobody took meanwhile: the
   // rename never replaces, so a reader never sees half a job and no job replaces another.

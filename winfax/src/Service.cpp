@@ -119,9 +119,10 @@ void Service::DropChecked(const Conversation& ended) {
 std::string Service::StoreBeforeAnswering(Conversation& c) {
   if (!store_before_answering_ || handler_) return {};
   try {
-    const HeldJob held = outbox_.Hold(c.job);
-    if (c.held) Outbox::Abandon(*c.held);
-    c.held = held;
+    if (c.held)
+      Outbox::Rehold(*c.held, c.job);
+    else
+      c.held = outbox_.Hold(c.job);
   } catch (const std::exception& e) {
     return std::string("the outbox cannot keep the job: ") + e.what();
   }

@@ -516,37 +516,36 @@ TEST(WinFaxLinkJob, TheHandedOverJobHoldsEverySetting) {
   fax.SetHighResolution(true);
   ASSERT_FALSE(fax.SendFax());
   ASSERT_EQ(winfax.OutboxFiles(), (Lines{kJob1}));
-  EXPECT_EQ(
-      winfax.ReadOutbox(kJob1),
-      "{\n  \"commands\": [\n"
-      "    " +
-          Quote(kRecord1) +
-          ",\n"
-          "    " +
-          Quote(kRecord2) +
-          ",\n"
-          "    \"attach(\\\"a.doc\\\")\",\n"
-          "    \"resolution(\\\"HIGH\\\")\",\n"
-          "    \"setcoverpage(\\\"c.cvp\\\")\",\n"
-          "    \"fillcoverpage(\\\"Hello\\r\\nM\xC3\xBCller\\r\\n\\\")\",\n"
-          "    \"showsendscreen(\\\"0\\\")\"\n"
-          "  ],\n"
-          "  \"recipients\": [\n"
-          "    {\"faxNo\": \"555-01-23\", \"timeToSend\": \"18:30\", \"dateToSend\": "
-          "\"03/14/24\", \"attention\": \"Sales Desk\", \"company\": \"Example Trading\", "
-          "\"subject\": \"Quarterly figures\", \"keywords\": \"\", \"billingCode\": \"DEPT-7\", "
-          "\"mode\": \"Fax\"},\n"
-          "    {\"faxNo\": \"555-04-56\", \"timeToSend\": \"18:30\", \"dateToSend\": "
-          "\"03/14/24\", \"attention\": \"\", \"company\": \"\", \"subject\": \"Quarterly "
-          "figures\", \"keywords\": \"\", \"billingCode\": \"DEPT-7\", \"mode\": \"BFT\"}\n"
-          "  ],\n"
-          "  \"attachment\": \"a.doc\",\n"
-          "  \"resolution\": \"HIGH\",\n"
-          "  \"coverPage\": \"c.cvp\",\n"
-          "  \"coverText\": [\"Hello\", \"M\xC3\xBCller\"],\n"
-          "  \"showSendScreen\": false,\n"
-          "  \"coverPageOnly\": false\n"
-          "}\n");
+  EXPECT_EQ(winfax.ReadOutbox(kJob1),
+            "{\n  \"commands\": [\n"
+            "    " +
+                Quote(kRecord1) +
+                ",\n"
+                "    " +
+                Quote(kRecord2) +
+                ",\n"
+                "    \"attach(\\\"a.doc\\\")\",\n"
+                "    \"resolution(\\\"HIGH\\\")\",\n"
+                "    \"setcoverpage(\\\"c.cvp\\\")\",\n"
+                "    \"fillcoverpage(\\\"Hello\\r\\nM\xC3\xBCller\\r\\n\\\")\",\n"
+                "    \"showsendscreen(\\\"0\\\")\"\n"
+                "  ],\n"
+                "  \"recipients\": [\n"
+                "    {\"fax_no\": \"555-01-23\", \"time_to_send\": \"18:30\", \"date_to_send\": "
+                "\"03/14/24\", \"attention\": \"Sales Desk\", \"company\": \"Example Trading\", "
+                "\"subject\": \"Quarterly figures\", \"keywords\": \"\", \"billing_code\": "
+                "\"DEPT-7\", \"mode\": \"Fax\"},\n"
+                "    {\"fax_no\": \"555-04-56\", \"time_to_send\": \"18:30\", \"date_to_send\": "
+                "\"03/14/24\", \"attention\": \"\", \"company\": \"\", \"subject\": \"Quarterly "
+                "figures\", \"keywords\": \"\", \"billing_code\": \"DEPT-7\", \"mode\": \"BFT\"}\n"
+                "  ],\n"
+                "  \"attachment\": \"a.doc\",\n"
+                "  \"resolution\": \"HIGH\",\n"
+                "  \"cover_page\": \"c.cvp\",\n"
+                "  \"cover_page_text\": [\"Hello\", \"M\xC3\xBCller\"],\n"
+                "  \"show_send_screen\": false,\n"
+                "  \"cover_page_only\": false\n"
+                "}\n");
 }
 
 TEST(WinFaxLinkJob, DestroyingAPreparedComponentDiscardsItsJob) {

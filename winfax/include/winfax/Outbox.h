@@ -40,8 +40,11 @@ class Outbox {
   // writes the job's partial file and flushes it to the disk (OutboxError when it cannot, and
   // nothing is left); Place renames it to its job name, as Write does, and returns the name
   // (OutboxError when it cannot, and the partial file is gone); Abandon removes a held job that
-  // is not to be placed.
+  // is not to be placed. Rehold writes a held job anew, as it is now, in one step (a new file
+  // beside it, flushed, renamed over it); OutboxError when it cannot, and the held job is then
+  // left as it was.
   HeldJob Hold(const FaxJob& job);
+  static void Rehold(const HeldJob& held, const FaxJob& job);
   std::string Place(const HeldJob& held);
   static void Abandon(const HeldJob& held) noexcept;
   // The folder given.
