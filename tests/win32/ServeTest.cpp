@@ -358,10 +358,10 @@ class ServeUnderServerFaults : public ServeToHylafax {
 };
 
 // A job of many recipients through serve, with a fault at a JSUBM a fixed seed picks: the
-// connection cut after the server had it or before, faxq or hfaxd killed (and started again
-// once serve has met the fault). Once serve has ended, and every session with it, what it
-// stored as delivered is what the server holds, in the spool's job files and in faxstat's
-// listing: no recipient's job lost, none left beside those named, none made twice.
+// connection cut after the server had it or before, faxq killed, or hfaxd killed with the session
+// in progress (each started again once serve has met the fault). Once serve has ended, and every
+// session with it, what it stored as delivered is what the server holds, in the spool's job files
+// and in faxstat's listing: no recipient's job lost, none left beside those named, none made twice.
 TEST_F(ServeUnderServerFaults, ManyRecipientsUnderCutsAndKillsAreEachQueuedOnce) {
   constexpr int kRecipients = 60;
   enum class Fault { CutAfter, CutBefore, SchedulerKilled, ServerKilled };
@@ -386,7 +386,19 @@ TEST_F(ServeUnderServerFaults, ManyRecipientsUnderCutsAndKillsAreEachQueuedOnce)
     const bool kill = c.fault == Fault::SchedulerKilled || c.fault == Fault::ServerKilled;
     if (kill) {
       proxy.AtJsubm(at, [&, daemon = c.fault == Fault::ServerKilled ? "hfaxd" : "faxq"] {
-        const auto run = Script("kill " + Quoted(Spool()) + " " + daemon);
+        // hfaxd serves each session in a process of its own: the session in progress goes with
+        // the server, found by its parent's id.
+        const std::string sessions =
+            c.fault == Fault::ServerKilled
+                ? "parent=$(cat " + Quoted(Spool() + "/hfaxd.pid") +
+                      "); sessions=$(for s in /proc/[0-9]*/stat; do read -r pid comm state ppid "
+                      "rest <\"$s\" 2>/dev/null && [ \"$ppid\" = \"$parent\" ] && echo $pid; "
+                      "done)\n"
+                : "sessions=\n";
+        const auto run = RunLinuxCommand(sessions + "bash " + Quoted(FAXBRIDGE_HYLAFAX_SCRIPT) +
+                                             " kill " + Quoted(Spool()) + " " + daemon +
+                                             " && { [ -z \"$sessions\" ] || kill -9 $sessions; }",
+                                         folder_.Path() / "daemons");
         EXPECT_EQ(run.status, 0) << run.out;
         killed = true;
       });
