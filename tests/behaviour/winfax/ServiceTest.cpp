@@ -625,12 +625,14 @@ TEST(WinFaxServiceOutbox, AJobStoredBeforeItsLastPokeIsAnsweredIsPlacedWhenHande
     bool control;        // a CONTROL conversation open when the job ends
     bool coverPageOnly;  // SendFaxUI poked after showsendscreen
     bool destroyedOpen;  // the service ends with the conversation still open
+    bool blockRestore;   // the job cannot be stored again at SendFaxUI
   } cases[] = {
-      {"handed over", false, true, false, false},
-      {"cover page only", false, true, true, false},
-      {"no CONTROL", false, false, true, false},
-      {"the service gone first", false, true, false, true},
-      {"the outbox cannot keep it", true, true, false, false},
+      {"handed over", false, true, false, false, false},
+      {"cover page only", false, true, true, false, false},
+      {"no CONTROL", false, false, true, false, false},
+      {"the service gone first", false, true, false, true, false},
+      {"the outbox cannot keep it", true, true, false, false, false},
+      {"the outbox cannot keep it again at SendFaxUI", false, true, true, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -675,20 +677,26 @@ TEST(WinFaxServiceOutbox, AJobStoredBeforeItsLastPokeIsAnsweredIsPlacedWhenHande
         ASSERT_EQ(files(), (std::set<std::string>{"job-0001.json.partial"}));
       }
       if (c.control) sim.Connect(2, 1, "FAXMNG32", "CONTROL");
+      if (c.blockRestore) fs::create_directories(outbox / "job-0001.json.partial.next" / "x");
       if (c.coverPageOnly) {
-        EXPECT_TRUE(sim.Poke(1, "sendfax", "SendFaxUI"));
+        EXPECT_EQ(sim.Poke(1, "sendfax", "SendFaxUI"), !c.blockRestore);
+        if (c.blockRestore) fs::remove_all(outbox / "job-0001.json.partial.next");
         ASSERT_EQ(files().size(), 1u);
         const std::string held = testing_support::ReadFileBytes(outbox / *files().begin());
-        EXPECT_NE(held.find("\"cover_page_only\": true"), std::string::npos) << held;
+        EXPECT_EQ(held.find("\"cover_page_only\": true") != std::string::npos, !c.blockRestore)
+            << held;
       }
       if (!c.destroyedOpen) sim.Disconnect(1);
     }
-    if (c.outboxBlocked) {
+    if (c.outboxBlocked || c.blockRestore) {
       ASSERT_EQ(discarded.size(), 1u);
       EXPECT_EQ(discarded[0].rfind("1 the outbox cannot keep the job: cannot ", 0), 0u)
           << discarded[0];
       EXPECT_TRUE(taken.empty());
-      EXPECT_EQ(testing_support::ReadFileBytes(outbox), "in the way");
+      // What was in the way is left as it was; what was held for the job is gone.
+      EXPECT_EQ(c.outboxBlocked ? testing_support::ReadFileBytes(outbox) : "in the way",
+                "in the way");
+      EXPECT_TRUE(files().empty());
     } else if (c.control && !c.destroyedOpen) {
       EXPECT_EQ(taken,
                 Texts{std::string("1 job-0001.json ") + (c.coverPageOnly ? "cover only" : "with")});
