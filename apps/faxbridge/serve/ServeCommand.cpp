@@ -20,8 +20,6 @@
 #include <exception>
 #include <ostream>
 #include <stdexcept>
-#include <streambuf>
-#include <string_view>
 
 #include <delivery/DeliveryLoop.h>
 #include <delivery/HylafaxForwarder.h>
@@ -271,38 +269,6 @@ class ReportingQueue : public delivery::JobQueue {
   EventLog& log_;
 };
 
-// The protocol core's transcript, read for the jobs it did not take (a conversation that ended
-// before its job was whole, a job without its CONTROL conversation): each is logged.
-class DiscardedJobs : public std::streambuf {
- public:
-  explicit DiscardedJobs(EventLog& log) : log_(log) {}
-
- protected:
-  int_type overflow(int_type c) override {
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    if (c != '\n') {
-      line_ += traits_type::to_char_type(c);
-      return c;
-    }
-    constexpr std::string_view kDiscarded = "\"outcome\":\"discarded\"";
-    constexpr std::string_view kReason = "\"reason\":\"";
-    if (line_.find(kDiscarded) != std::string::npos) {
-      std::string reason;
-      if (const auto at = line_.find(kReason); at != std::string::npos) {
-        reason = line_.substr(at + kReason.size());
-        if (reason.ends_with("\"}")) reason.resize(reason.size() - 2);
-      }
-      log_.Write("a job was not taken: " + reason);
-    }
-    line_.clear();
-    return c;
-  }
-
- private:
-  EventLog& log_;
-  std::string line_;
-};
-
 std::string Recipients(const winfax::FaxJob& job) {
   const std::size_t n = job.recipients.size();
   return std::to_string(n) + (n == 1 ? " recipient" : " recipients");
@@ -372,33 +338,34 @@ std::optional<int> ServeCommand::Run() {
         reporting, *forwarder, [&log](const std::string& line) { log.Write(line); });
   }
 
-  DiscardedJobs discarded(log);
-  std::ostream transcript(&discarded);
-  winfax::Service sim(transcript, o.outbox);
-  winfax::Outbox outbox(o.outbox);
-  sim.SetJobHandler([&](const winfax::FaxJob& job) {
-    std::string file;
-    try {
-      file = outbox.Write(job);
-    } catch (const std::exception& e) {
-      log.Write(std::string("a job could not be kept in the outbox: ") + e.what());
-      throw;
-    }
-    log.Write(file + ": taken, " + Recipients(job) +
-              (loop ? "" : "; kept in the outbox (no --hylafax)"));
-    if (loop) loop->Wake();
-    return file;
-  });
+  // The transcript is the stand-in's: serve logs what becomes of each job instead.
+  std::ostream noTranscript(nullptr);
+  winfax::Service service(noTranscript, o.outbox);
+  // What the host is told was accepted is on the disk: the job is stored before its last poke is
+  // answered, and a job the outbox cannot keep fails the host's SendFax.
+  service.SetStoreBeforeAnswering(true);
+  service.SetJobObservers(
+      [&](winfax::ConvId, const winfax::FaxJob& job, const std::string& file) {
+        log.Write(file + ": taken, " + Recipients(job) +
+                  (loop ? "" : "; kept in the outbox (no --hylafax)"));
+        if (loop) loop->Wake();
+      },
+      [&](winfax::ConvId, const std::string& reason) {
+        log.Write("a job was not taken: " + reason);
+      },
+      [&](winfax::ConvId, const std::string& reason) {
+        log.Write("a job could not be kept in the outbox: " + reason);
+      });
   // A job is taken only when it could be delivered, its attachment copied into the outbox; the
   // host's poke is refused otherwise, and it shows its box.
-  sim.SetJobCheck(
+  service.SetJobCheck(
       [&](winfax::FaxJob& job) {
         const std::string reason = KeepJobDocuments(job, o.outbox, std::time(nullptr));
         if (!reason.empty()) log.Write("a job was refused: " + reason);
         return reason;
       },
       [&](const winfax::FaxJob& job) { DropJobDocuments(job, o.outbox); });
-  winfax::DdemlServer server(sim, kPrefix);
+  winfax::DdemlServer server(service, kPrefix);
   // ReceiveFaxNow: the server is asked on a thread of its own, the host held meanwhile.
   const std::string answering = "ReceiveFaxNow: modem " + o.answerModem + " of " +
                                 address.ToString() + " asked to answer a call";
@@ -426,7 +393,7 @@ std::optional<int> ServeCommand::Run() {
       [&](winfax::ConvId) {
         log.Write(answering + ", after the host had been told the macro was refused");
       });
-  sim.SetMacroHandler([&](winfax::ConvId conv, const std::string& macro) {
+  service.SetMacroHandler([&](winfax::ConvId conv, const std::string& macro) {
     if (o.answerModem.empty()) {
       log.Write(macro + " refused: " +
                 (forwarding ? "no --answer-modem and --admin-password-file given"
