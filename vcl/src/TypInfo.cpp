@@ -1,11 +1,21 @@
 #include <vcl/TypInfo.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace vcl {
 
 namespace {
-bool SameIdentifier(const char* a, const AnsiString& b) { return LowerCase(a) == LowerCase(b); }
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// a and b the same but for the case of A to Z, compared in place: every property a form or a job
+// sets is looked up by name.
+bool SameIdentifier(const char* a, std::string_view b) {
+  if (std::strlen(a) != b.size()) return false;
+  for (char c : b)
+    if (LowerAscii(*a++) != LowerAscii(c)) return false;
+  return true;
+}
 
 constexpr const char* kBooleanNames[] = {"False", "True"};
 }  // namespace
@@ -30,7 +40,7 @@ std::vector<const TPropInfo*> GetPropList(const TClassInfo& info) {
   return props;
 }
 
-const TPropInfo* GetPropInfo(const TClassInfo& info, const AnsiString& name) {
+const TPropInfo* GetPropInfo(const TClassInfo& info, std::string_view name) {
   for (const TClassInfo* c = &info; c != nullptr; c = c->Parent) {
     auto found = std::find_if(c->Properties.begin(), c->Properties.end(),
                               [&](const TPropInfo& p) { return SameIdentifier(p.Name, name); });
@@ -39,7 +49,7 @@ const TPropInfo* GetPropInfo(const TClassInfo& info, const AnsiString& name) {
   return nullptr;
 }
 
-const TMethodInfo* FindMethod(const TClassInfo& info, const AnsiString& name) {
+const TMethodInfo* FindMethod(const TClassInfo& info, std::string_view name) {
   for (const TClassInfo* c = &info; c != nullptr; c = c->Parent) {
     auto found = std::find_if(c->Methods.begin(), c->Methods.end(),
                               [&](const TMethodInfo& m) { return SameIdentifier(m.Name, name); });
