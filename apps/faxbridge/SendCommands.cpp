@@ -110,8 +110,7 @@ int RunSend(const std::vector<SendStep>& given, const PeerOptions& peerOptions) 
   return Finished(Send(fax, boxes), peer);
 }
 
-int RunSendJob(const std::string& jobFile, const PeerOptions& peerOptions) {
-  const Job job = ReadJobFile(jobFile, true);
+int RunSendJob(const std::string& jobFile, const Job& job, const PeerOptions& peerOptions) {
   if (peerOptions.attachmentText)
     for (const SendStep& step : job)
       if (step.field->readable && !step.value.empty())
