@@ -106,6 +106,10 @@ class JobEvents {
     }
     settings_.resize(settingFields_.size());
     serverKeys_ = ServerJobKeys();
+    // The settings' steps first, filled in at the end: the recipients' steps follow them in the
+    // one vector, never copied into another.
+    for (const JobField* field : settingFields_)
+      if (field->type != FieldType::Lines) job_.push_back({field, {}});
   }
 
   // The fault kept, if any.
@@ -127,18 +131,20 @@ class JobEvents {
   // The steps: the settings in the table's order, then each recipient's fields in the order of
   // its record (a missing one empty, false or Fax).
   Job TakeJob() {
-    Job job;
-    job.reserve(settings_.size() + recipients_.size());
+    std::size_t at = 0;
     for (std::size_t i = 0; i < settingFields_.size(); ++i) {
       const JobField* field = settingFields_[i];
       if (field->type == FieldType::Lines) {
-        for (std::string& line : lines_) job.push_back({field, std::move(line)});
+        std::vector<SendStep> lines;
+        for (std::string& line : lines_) lines.push_back({field, std::move(line)});
+        job_.insert(job_.begin() + static_cast<std::ptrdiff_t>(at),
+                    std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+        at += lines.size();
       } else {
-        job.push_back({field, std::move(settings_[i])});
+        job_[at++].value = std::move(settings_[i]);
       }
     }
-    std::move(recipients_.begin(), recipients_.end(), std::back_inserter(job));
-    return job;
+    return std::move(job_);
   }
 
   // nlohmann's SAX interface.
@@ -329,9 +335,8 @@ class JobEvents {
       for (std::size_t place = 0; place < recipientFields_.size(); ++place) {
         const JobField* field = recipientFields_[place];
         std::optional<std::string>& value = frame.values[place];
-        recipients_.push_back(
-            {field,
-             value ? std::move(*value) : std::string(field->type == FieldType::Mode ? "Fax" : "")});
+        job_.push_back({field, value ? std::move(*value)
+                                     : std::string(field->type == FieldType::Mode ? "Fax" : "")});
       }
     }
     --depth_;
@@ -505,7 +510,7 @@ class JobEvents {
   std::vector<const char*> serverKeys_;
   std::vector<std::string> settings_;
   std::vector<std::string> lines_;
-  Job recipients_;
+  Job job_;  // the settings' steps, then the recipients'
   bool boolean_ = false;
   std::string number_;
   std::string* string_ = nullptr;

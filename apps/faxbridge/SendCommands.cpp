@@ -110,7 +110,7 @@ int RunSend(const std::vector<SendStep>& given, const PeerOptions& peerOptions) 
   return Finished(Send(fax, boxes), peer);
 }
 
-int RunSendJob(const std::string& jobFile, const Job& job, const PeerOptions& peerOptions) {
+int RunSendJob(const std::string& jobFile, Job&& job, const PeerOptions& peerOptions) {
   if (peerOptions.attachmentText)
     for (const SendStep& step : job)
       if (step.field->readable && !step.value.empty())
@@ -121,6 +121,8 @@ int RunSendJob(const std::string& jobFile, const Job& job, const PeerOptions& pe
   Peer peer(peerOptions);
   TovWinFax fax(nullptr);
   if (!QueueJob(fax, job, true)) return kExitStepFailed;
+  // Queued: its steps are not needed while the job is sent.
+  Job().swap(job);
   return Finished(Send(fax, boxes), peer);
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -381,10 +382,10 @@ int RunCommand(int argc, char** argv) {
         if (*sendServer) {
           if (fromFile.replaceUnprintable) sendHylafax.replaceUnprintable = true;
           return SendToHylafax(sendHylafax, sendPeer, [&](const PeerOptions& peer) {
-            return RunSendJob(sendJob, jobSteps, peer);
+            return RunSendJob(sendJob, std::move(jobSteps), peer);
           });
         }
-        return RunSendJob(sendJob, jobSteps, sendPeer);
+        return RunSendJob(sendJob, std::move(jobSteps), sendPeer);
       }
       std::vector<SendStep> steps;
       std::map<std::string, std::size_t> used;

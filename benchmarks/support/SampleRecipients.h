@@ -2,6 +2,7 @@
 // built as plain text.
 #pragma once
 
+#include <ostream>
 #include <string>
 
 #include <faxbridge/OvWinFax.h>
@@ -43,6 +44,17 @@ inline std::string PlainRecord(const RecordFields& f) {
   record.append("\",\"").append(f.Company).append("\",\"").append(f.Subject);
   record.append("\",,\"").append(f.BillingCode).append("\",\"Fax\")");
   return record;
+}
+
+// The job QueueRecipients queues, as a job file of n recipients for `faxbridge send --job`:
+// each recipient's fields as the host sets them, the date left for the component to fill in.
+inline void WriteJobFile(std::ostream& out, int n) {
+  out << "{\"recipients\": [\n";
+  for (int i = 0; i < n; ++i)
+    out << (i ? ",\n" : "")
+        << R"({"fax_no": "555-01-23", "attention": "Sales Desk", "company": "Example Trading", )"
+        << R"("time_to_send": "18:30", "subject": "Quarterly figures", "billing_code": "DEPT-7"})";
+  out << "\n]}\n";
 }
 
 }  // namespace bench
