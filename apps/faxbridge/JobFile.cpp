@@ -100,6 +100,7 @@ class JobEvents {
     for (const JobField& field : JobFields()) {
       if (field.record >= 0) {
         recipientFields_[static_cast<std::size_t>(field.record)] = &field;
+        recipientKeys_[static_cast<std::size_t>(field.record)] = field.key;
       } else {
         settingFields_.push_back(&field);
       }
@@ -225,6 +226,7 @@ class JobEvents {
   struct Frame {
     Role role;
     bool object;
+    std::size_t start = 0;   // the offset just past its bracket
     std::size_t count = 0;   // an array's elements so far
     std::string key;         // an object's member being read
     std::size_t keyEnd = 0;  // the offset just past its key
@@ -258,9 +260,10 @@ class JobEvents {
       if (name == field->key) return field;
     return nullptr;
   }
+  // Every recipient's keys are looked up: their lengths are compared first.
   const JobField* RecipientFieldNamed(const std::string& name) const {
-    for (const JobField* field : recipientFields_)
-      if (name == field->key) return field;
+    for (std::size_t i = 0; i < recipientKeys_.size(); ++i)
+      if (name == recipientKeys_[i]) return recipientFields_[i];
     return nullptr;
   }
   bool IsServerKey(const std::string& name) const {
@@ -320,6 +323,7 @@ class JobEvents {
     Frame& frame = frames_[depth_++];
     frame.role = as;
     frame.object = object;
+    frame.start = static_cast<std::size_t>(*reached_ - text_.data());
     frame.count = 0;
     frame.member = Role::Ignored;
     frame.field = nullptr;
@@ -332,6 +336,7 @@ class JobEvents {
   bool Close() {
     Frame& frame = frames_[depth_ - 1];
     if (frame.role == Role::Recipient && !fault) {
+      if (job_.size() == job_.capacity()) ReserveLike(frame);
       for (std::size_t place = 0; place < recipientFields_.size(); ++place) {
         const JobField* field = recipientFields_[place];
         std::optional<std::string>& value = frame.values[place];
@@ -438,6 +443,17 @@ class JobEvents {
     }
   }
 
+  // Room for the steps of as many recipients as the rest of the text would hold if each took as
+  // many bytes as this one, up to the most the component queues: the steps are not moved again
+  // and again as they grow.
+  void ReserveLike(const Frame& recipient) {
+    const std::size_t end = static_cast<std::size_t>(*reached_ - text_.data());
+    const std::size_t bytes = std::max<std::size_t>(end - recipient.start + 1, 16);
+    const std::size_t more = std::min<std::size_t>((text_.size() - end) / bytes + 1,
+                                                   faxbridge::TovWinFax::kMaxRecipients);
+    job_.reserve(std::max(job_.size() + (more + 1) * recipientFields_.size(), 2 * job_.size()));
+  }
+
   const JobField* LinesField() const {
     for (const JobField* field : settingFields_)
       if (field->type == FieldType::Lines) return field;
@@ -469,8 +485,9 @@ class JobEvents {
       }
       text = std::move(converted.text);
     }
-    const std::size_t cut = text.find_first_of(std::string_view("\"\0", 2));
-    if (cut != std::string::npos) {
+    std::size_t cut = 0;
+    while (cut < text.size() && text[cut] != '"' && text[cut] != '\0') ++cut;
+    if (cut < text.size()) {
       Refuse(Path(),
              std::string("contains ") +
                  (text[cut] == '"' ? "a double quote (\") character" : "a NUL character") +
@@ -507,6 +524,7 @@ class JobEvents {
   std::size_t depth_ = 0;  // the frames in use
   std::vector<const JobField*> settingFields_;
   std::array<const JobField*, winfax::kRecipientFieldCount> recipientFields_{};
+  std::array<std::string_view, winfax::kRecipientFieldCount> recipientKeys_{};
   std::vector<const char*> serverKeys_;
   std::vector<std::string> settings_;
   std::vector<std::string> lines_;
