@@ -1,21 +1,13 @@
 #include <vcl/TypInfo.h>
 
 #include <algorithm>
-#include <cstring>
+
+#include "Identifiers.h"
 
 namespace vcl {
 
 namespace {
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// a and b the same but for the case of A to Z, compared in place: every property a form or a job
-// sets is looked up by name.
-bool SameIdentifier(const char* a, std::string_view b) {
-  if (std::strlen(a) != b.size()) return false;
-  for (char c : b)
-    if (LowerAscii(*a++) != LowerAscii(c)) return false;
-  return true;
-}
+using detail::SameText;
 
 constexpr const char* kBooleanNames[] = {"False", "True"};
 }  // namespace
@@ -43,7 +35,7 @@ std::vector<const TPropInfo*> GetPropList(const TClassInfo& info) {
 const TPropInfo* GetPropInfo(const TClassInfo& info, std::string_view name) {
   for (const TClassInfo* c = &info; c != nullptr; c = c->Parent) {
     auto found = std::find_if(c->Properties.begin(), c->Properties.end(),
-                              [&](const TPropInfo& p) { return SameIdentifier(p.Name, name); });
+                              [&](const TPropInfo& p) { return SameText(p.Name, name); });
     if (found != c->Properties.end()) return &*found;
   }
   return nullptr;
@@ -52,7 +44,7 @@ const TPropInfo* GetPropInfo(const TClassInfo& info, std::string_view name) {
 const TMethodInfo* FindMethod(const TClassInfo& info, std::string_view name) {
   for (const TClassInfo* c = &info; c != nullptr; c = c->Parent) {
     auto found = std::find_if(c->Methods.begin(), c->Methods.end(),
-                              [&](const TMethodInfo& m) { return SameIdentifier(m.Name, name); });
+                              [&](const TMethodInfo& m) { return SameText(m.Name, name); });
     if (found != c->Methods.end()) return &*found;
   }
   return nullptr;
