@@ -39,24 +39,27 @@ void BM_AddRecipient(benchmark::State& state) {
   CountAllocationsPerRecord(state, bench::AllocationCount() - before, n);
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_AddRecipient)->Arg(10000)->UseRealTime();
+BENCHMARK(BM_AddRecipient)->Arg(1000)->Arg(10000)->UseRealTime();
 
-// The floor of AddRecipient: the same record text, built and kept as a string.
+// The floor of AddRecipient: the same records built in plain code from their seven field
+// strings, each sized once and appended to, into a std::vector<std::string>.
 void BM_RecordIntoVector(benchmark::State& state) {
   const auto n = static_cast<int>(state.range(0));
   faxbridge::TovWinFax fax(nullptr);
   bench::QueueRecipients(fax, 1);
-  const std::string date = fax.DateToSend();
+  const bench::RecordFields fields = bench::SampleFields(fax.DateToSend());
+  if (bench::PlainRecord(fields) != fax.Recipients().Strings(0))
+    state.SkipWithError("the plain record is not the one AddRecipient queues");
   const std::size_t before = bench::AllocationCount();
   for (auto _ : state) {
     std::vector<std::string> records;
-    for (int i = 0; i < n; ++i) records.push_back(bench::RecordText(date));
+    for (int i = 0; i < n; ++i) records.push_back(bench::PlainRecord(fields));
     benchmark::DoNotOptimize(records.data());
   }
   CountAllocationsPerRecord(state, bench::AllocationCount() - before, n);
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_RecordIntoVector)->Arg(10000)->UseRealTime();
+BENCHMARK(BM_RecordIntoVector)->Arg(1000)->Arg(10000)->UseRealTime();
 
 // The heap the queue holds (as the allocator counts it, its own headers included) per byte
 // of record text.

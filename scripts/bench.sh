@@ -61,7 +61,7 @@ else
   failed=1
 fi
 
-echo "=== HylaFAX submission, 100 recipients ($repetitions repetitions)"
+echo "=== HylaFAX submission, 1,000 recipients ($repetitions repetitions)"
 # faxbridge send --hylafax against sendfax and a bare replay of its protocol lines; each
 # measurement on a private server of its own (scripts/hylafax-server.sh, ended by pid).
 if build build/bench faxbridge-cli; then

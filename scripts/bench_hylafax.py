@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""Times submitting 100 recipients with one PostScript attachment to a HylaFAX server three ways,
+"""Times submitting 1,000 recipients with one PostScript attachment to a HylaFAX server three ways,
 their repetitions interleaved (the order turned round each time): `faxbridge send --hylafax`,
 HylaFAX's own sendfax with the same destinations and document, and a bare replay of the protocol
 lines faxbridge sends (recorded once through a relay), over one connection. Each measurement gets
 a private server of its own with an empty queue (scripts/hylafax-server.sh, started before and
 stopped by pid after, outside the time): hfaxd 6.0.7 refuses jobs now and then once hundreds
-wait in its queue, its own sendfax's too. Writes the times as Google Benchmark's JSON
-(BM_HylafaxSendCommand, BM_Sendfax, BM_HylafaxBareReplay).
+wait in its queue, its own sendfax's too. What counts is the server's queue: after each run, outside
+the time, its send queue must hold one job for each number, none twice. Writes the times as Google
+Benchmark's JSON (BM_HylafaxSendCommand, BM_Sendfax, BM_HylafaxBareReplay).
 
 usage: bench_hylafax.py FAXBRIDGE SCRATCH OUT.json [--repetitions N]
 """
@@ -19,7 +20,7 @@ import sys
 import threading
 import time
 
-RECIPIENTS = 100
+RECIPIENTS = 1000
 
 
 def document():
@@ -138,6 +139,33 @@ class Server:
     def stop(self):
         subprocess.run(["bash", self.script, "stop", self.spool], check=True)
 
+    def queued_numbers(self):
+        """The dial string of every job in the send queue, as its job files hold it."""
+        found = []
+        sendq = os.path.join(self.spool, "sendq")
+        for name in os.listdir(sendq):
+            if not name.startswith("q"):
+                continue
+            with open(os.path.join(sendq, name), encoding="latin-1") as f:
+                found += [l.split(":", 1)[1].strip() for l in f if l.startswith("number:")]
+        return found
+
+    def check_queue(self, expected):
+        """Waits (at most 10 s) for the send queue to hold one job for each expected number,
+        none twice; fails naming what it holds otherwise."""
+        want = sorted(expected)
+        deadline = time.monotonic() + 10
+        while True:
+            got = sorted(self.queued_numbers())
+            if got == want:
+                return
+            if time.monotonic() > deadline:
+                doubled = len(got) - len(set(got))
+                raise RuntimeError(f"the server's queue holds {len(got)} jobs for "
+                                   f"{len(set(got) & set(want))} of the {len(want)} numbers "
+                                   f"({doubled} doubled)")
+            time.sleep(0.05)
+
 
 def measure(faxbridge, scratch, out, repetitions, server):
     """Records faxbridge's lines, then times the three ways, each run on a fresh server."""
@@ -208,6 +236,7 @@ def measure(faxbridge, scratch, out, repetitions, server):
                     start = time.perf_counter()
                     run(port)
                     times[name].append(time.perf_counter() - start)
+                    server.check_queue(numbers())
                     errors.pop(name, None)
                     break
                 except Exception as e:  # noqa: BLE001 - reported in the table
@@ -225,12 +254,17 @@ def measure(faxbridge, scratch, out, repetitions, server):
             benchmarks.append({"name": name, "run_name": name, "run_type": "iteration",
                                "error_occurred": True, "error_message": errors[name]})
     with open(out, "w", encoding="utf-8") as f:
-        json.dump({"context": {"recipients": RECIPIENTS, "runs_refused_and_repeated": refused},
+        json.dump({"context": {"recipients": RECIPIENTS, "runs_refused_and_repeated": refused,
+                               "replay_jobs_refused_and_made_again": REPLAY_REFUSALS[0]},
                    "benchmarks": benchmarks}, f, indent=1)
-    print(f"runs refused part way and measured again: {refused}")
+    print(f"runs refused part way and measured again: {refused}; jobs the replay made again: "
+          f"{REPLAY_REFUSALS[0]}")
     for name, message in errors.items():
         print(f"{name}: {message}", file=sys.stderr)
     return 1 if errors else 0
+
+
+REPLAY_REFUSALS = [0]
 
 
 def replay(port, lines, doc, recorded):
@@ -276,6 +310,7 @@ def replay(port, lines, doc, recorded):
         for _ in range(10):
             if not (verb == "JSUBM" and code == 504 and job):
                 break
+            REPLAY_REFUSALS[0] += 1
             for again in ["JOB DEFAULT"] + job:
                 code, text = control.send(again)
         if code >= 400 and verb != "QUIT":

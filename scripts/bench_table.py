@@ -30,9 +30,12 @@ ROWS = [
      "BM_JobInProcessTranscriptDiscarded/8192", 8.5),
     ("2", "component alone, 65,535 records (8 times the work)", "the same, 8,192 records",
      "BM_JobAcknowledged/65535", "BM_JobAcknowledged/8192", None),
+    ("3", "AddRecipient with its three setters, 1,000 records",
+     "the same records built plainly from their seven field strings into a vector of strings",
+     "BM_AddRecipient/1000", "BM_RecordIntoVector/1000", 2.0),
     ("3", "AddRecipient with its three setters, 10,000 records",
-     "the same records built into a vector of strings", "BM_AddRecipient/10000",
-     "BM_RecordIntoVector/10000", 2.0),
+     "the same records built plainly from their seven field strings into a vector of strings",
+     "BM_AddRecipient/10000", "BM_RecordIntoVector/10000", 2.0),
     ("4", "heap the queue holds, 65,535 records of 108 bytes", "the record bytes",
      "BM_QueueMemory/65535:heap_per_record_byte", None, 1.5),
     ("5", "LoadGrid, 65,535 records", "parsing the same records into a vector",
@@ -49,12 +52,18 @@ ROWS = [
      "BM_ReadNamedChildren/40000", "BM_ReadNamedChildren/5000", 8.5),
     ("7", "faxbridge send --job (worked example), end to end",
      "the same program with --version", "BM_SendJobCommand", "BM_VersionCommand", None),
-    ("8", "faxbridge send --hylafax, 100 recipients, one PostScript attachment",
+    ("7", "faxbridge send --job, 65,535 recipients, end to end (transcript and outbox files)",
+     "a host sending the same job through the API, the same files", "BM_SendJobFileCommand/65535",
+     "BM_SendJobThroughApi/65535", 2.0),
+    ("7", "the most memory send --job of 65,535 recipients held",
+     "the same for the host sending through the API", "BM_SendJobFileCommand/65535:max_rss_bytes",
+     "BM_SendJobThroughApi/65535:max_rss_bytes", 2.0),
+    ("8", "faxbridge send --hylafax, 1,000 recipients, one PostScript attachment",
      "HylaFAX's sendfax, same destinations and document", "BM_HylafaxSendCommand", "BM_Sendfax",
      1.0),
-    ("8", "faxbridge send --hylafax, 100 recipients, one PostScript attachment",
-     "bare replay of the same protocol lines, one connection", "BM_HylafaxSendCommand",
-     "BM_HylafaxBareReplay", 1.2),
+    ("8", "faxbridge send --hylafax, 1,000 recipients, one PostScript attachment",
+     "bare replay of the same protocol lines, one connection, refusals made again too",
+     "BM_HylafaxSendCommand", "BM_HylafaxBareReplay", 1.05),
 ]
 
 UNITS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
@@ -87,7 +96,7 @@ def load(paths):
             if "bytes_per_second" in b:
                 r["rate"].append(b["bytes_per_second"])
             for key in ("heap_per_record_byte", "heap_bytes", "record_bytes",
-                        "allocations_per_record"):
+                        "allocations_per_record", "max_rss_bytes"):
                 if key in b:
                     r["counters"].setdefault(key, []).append(b[key])
     return runs
@@ -134,11 +143,16 @@ def main(paths):
                           f"{statistics.median(c['record_bytes']) / 1e6:.2f} MB")
         else:
             lo, med = min(a) / min(b), statistics.median(a) / statistics.median(b)
-            detail = f"{human_time(statistics.median(a))} / {human_time(statistics.median(b))}"
-            rate = runs[num]["rate"]
+            if ":" in num:
+                detail = (f"{statistics.median(a) / 1e6:.1f} MB / "
+                          f"{statistics.median(b) / 1e6:.1f} MB")
+            else:
+                detail = f"{human_time(statistics.median(a))} / {human_time(statistics.median(b))}"
+            rate = runs[num.partition(":")[0]]["rate"]
             if rate:
                 detail += f" ({statistics.median(rate) / 1e6:.0f} MB/s)"
-            allocs = [runs[n]["counters"].get("allocations_per_record") for n in (num, den)]
+            allocs = [runs[n.partition(":")[0]]["counters"].get("allocations_per_record")
+                      for n in (num, den)]
             if all(allocs):
                 detail += (f"; allocations per record {statistics.median(allocs[0]):.2f} / "
                            f"{statistics.median(allocs[1]):.2f}")

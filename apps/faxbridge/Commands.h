@@ -17,7 +17,8 @@ inline constexpr int kExitUsage = 2;
 
 // The steps of send's options, as given: values as typed (a flag's "true" or "").
 int RunSend(const std::vector<SendStep>& steps, const PeerOptions& peer);
-int RunSendJob(const std::string& jobFile, const PeerOptions& peer);
+// The steps of a job file already read (jobFile names it in messages), let go once queued.
+int RunSendJob(const std::string& jobFile, std::vector<SendStep>&& job, const PeerOptions& peer);
 int RunReceive(const PeerOptions& peer);
 int RunReview(const std::string& jobFile);
 int RunInspect();

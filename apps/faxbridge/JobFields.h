@@ -23,7 +23,8 @@ struct JobField {
   const char* key;       // "fax_no"
   const char* property;  // "FaxNo", set and read through the published property table
   FieldType type;
-  int record;             // the field's place in a recipient record; -1 for a job-wide setting
+  int record;  // its place in a recipient record (winfax::RecipientField); -1 for a job-wide
+               // setting
   const char* valueName;  // of the option's value
   const char* help;
   bool readable = false;  // names a file the command must be able to read (the attachment)

@@ -23,13 +23,14 @@ inline constexpr std::size_t kMaxJobFileBytes = std::size_t{64} << 20;
 // The deepest nesting read; the job itself uses three levels.
 inline constexpr std::size_t kMaxJobNesting = 64;
 
-// The job of a UTF-8 JSON text; a UsageError naming source, line and column for anything
-// wrong: malformed JSON, nesting too deep, bytes after the job, an unknown key, a value of the
-// wrong type, a character that code page 1252 lacks, one that cannot go between the double
-// quotes of a WinFax command. ReadJobFile also refuses a folder and a file over the limit.
+// The job of a UTF-8 JSON text, read in one pass; a UsageError naming source, line and column
+// for anything wrong: malformed JSON, nesting too deep, bytes after the job, a key given twice
+// (these first), then the first in the text of an unknown key, a value of the wrong type, a
+// character that code page 1252 lacks, one that cannot go between the double quotes of a WinFax
+// command. ReadJobFile also refuses a folder and a file over the limit.
 // forSending: the attachment must be a file the command can read, as WinFax will have to.
-// The server's settings (ServerJobOptions.h: page_size, kill_after...) are checked and, with
-// serverSettings, kept there.
+// The server's settings (ServerJobOptions.h: page_size, kill_after...) and replace_unprintable
+// are checked and, with serverSettings, kept there.
 Job ParseJob(const std::string& text, const std::string& source, bool forSending = false,
              JobFileServerSettings* serverSettings = nullptr);
 Job ReadJobFile(const std::filesystem::path& path, bool forSending = false,
@@ -37,8 +38,6 @@ Job ReadJobFile(const std::filesystem::path& path, bool forSending = false,
 
 // The job file's key that sends a text attachment's characters the page cannot show as '?'.
 inline constexpr const char* kReplaceUnprintableKey = "replace_unprintable";
-// Whether the job file sets it true; false where the file cannot be read (ReadJobFile says why).
-bool JobReplacesUnprintable(const std::filesystem::path& path);
 
 // Why file cannot be read ("No such file or directory", "a folder, not a file"); nothing when
 // it can.

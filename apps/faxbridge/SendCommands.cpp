@@ -110,8 +110,7 @@ int RunSend(const std::vector<SendStep>& given, const PeerOptions& peerOptions) 
   return Finished(Send(fax, boxes), peer);
 }
 
-int RunSendJob(const std::string& jobFile, const PeerOptions& peerOptions) {
-  const Job job = ReadJobFile(jobFile, true);
+int RunSendJob(const std::string& jobFile, Job&& job, const PeerOptions& peerOptions) {
   if (peerOptions.attachmentText)
     for (const SendStep& step : job)
       if (step.field->readable && !step.value.empty())
@@ -122,6 +121,8 @@ int RunSendJob(const std::string& jobFile, const PeerOptions& peerOptions) {
   Peer peer(peerOptions);
   TovWinFax fax(nullptr);
   if (!QueueJob(fax, job, true)) return kExitStepFailed;
+  // Queued: its steps are not needed while the job is sent.
+  Job().swap(job);
   return Finished(Send(fax, boxes), peer);
 }
 

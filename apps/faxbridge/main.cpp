@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -354,10 +355,12 @@ int RunCommand(int argc, char** argv) {
   try {
     if (*send) {
       ServerJobValues serverJob = GivenServerJobValues(*send, sendServerJob);
+      // The job file, read once: its steps, and its server settings under those of the command
+      // line.
+      Job jobSteps;
+      JobFileServerSettings fromFile;
       if (*job) {
-        // The job file's server settings, under those of the command line.
-        JobFileServerSettings fromFile;
-        ReadJobFile(sendJob, false, &fromFile);
+        jobSteps = ReadJobFile(sendJob, true, &fromFile);
         if (!*sendServer && !fromFile.places.empty())
           throw UsageError(fromFile.places.begin()->second +
                            ": a setting of the HylaFAX "
@@ -377,11 +380,12 @@ int RunCommand(int argc, char** argv) {
             throw UsageError("--job: a job file sets the whole job; " + option->get_name() +
                              " cannot be given with it");
         if (*sendServer) {
-          if (JobReplacesUnprintable(sendJob)) sendHylafax.replaceUnprintable = true;
-          return SendToHylafax(sendHylafax, sendPeer,
-                               [&](const PeerOptions& peer) { return RunSendJob(sendJob, peer); });
+          if (fromFile.replaceUnprintable) sendHylafax.replaceUnprintable = true;
+          return SendToHylafax(sendHylafax, sendPeer, [&](const PeerOptions& peer) {
+            return RunSendJob(sendJob, std::move(jobSteps), peer);
+          });
         }
-        return RunSendJob(sendJob, sendPeer);
+        return RunSendJob(sendJob, std::move(jobSteps), sendPeer);
       }
       std::vector<SendStep> steps;
       std::map<std::string, std::size_t> used;

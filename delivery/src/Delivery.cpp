@@ -39,10 +39,13 @@ class ClientServer final : public JobServer {
 
 // hfaxd (6.0.7) refuses now and then a job made in the first milliseconds of a second as having
 // no dial string, often a few in a row. The client leaves the refused job to end with the
-// session; the same job is tried again a moment later. The server may still drop a job it
-// accepted once the session ends: after every session the queue is read on a connection of its
-// own, and the jobs missing from it are made again, a few rounds at most.
+// session (it was never submitted, so nothing of it is queued); the same job is made again at
+// once, and only after a few refusals in a row a moment later, out of that stretch of the
+// second. The server may still drop a job it accepted once the session ends: after every
+// session the queue is read on a connection of its own, and the jobs missing from it are made
+// again, a few rounds at most.
 constexpr int kSubmitAttempts = 10;
+constexpr int kSubmitAttemptsAtOnce = 3;
 constexpr auto kSubmitPause = std::chrono::milliseconds(100);
 constexpr int kSessions = 3;
 
@@ -82,7 +85,7 @@ std::string Submit(JobServer& server, const hylafax::JobSubmission& submission, 
                                   e.ServerReply().find("missing DIALSTRING") != std::string::npos;
       if (!lostDialString || attempt == kSubmitAttempts) throw;
     }
-    std::this_thread::sleep_for(kSubmitPause);
+    if (attempt >= kSubmitAttemptsAtOnce) std::this_thread::sleep_for(kSubmitPause);
   }
 }
 

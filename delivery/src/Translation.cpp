@@ -8,15 +8,10 @@
 namespace delivery {
 namespace {
 
-// The nine fields of a record, as messages name them.
-constexpr const char* kFieldNames[9] = {"fax number", "time to send", "date to send",
-                                        "attention",  "company",      "subject",
-                                        "keywords",   "billing code", "mode"};
+using winfax::RecipientField;
 
-enum Field { kFaxNo, kTime, kDate, kAttention, kCompany, kSubject, kKeywords, kBillingCode, kMode };
-
-std::string Value(const winfax::RecipientCommand& record, Field field) {
-  return record.fields[field].value_or("");
+std::string Value(const winfax::RecipientCommand& record, RecipientField field) {
+  return record[field].value_or("");
 }
 
 bool SameLetters(const std::string& a, const char* b) {
@@ -102,27 +97,30 @@ Translation Translate(const winfax::FaxJob& job, const TranslationOptions& optio
   out.Jobs.reserve(job.recipients.size());
   for (std::size_t i = 0; i < job.recipients.size(); ++i) {
     const winfax::RecipientCommand& record = job.recipients[i];
-    const std::string faxNo = Value(record, kFaxNo);
+    const std::string faxNo = Value(record, RecipientField::FaxNo);
     const std::string who =
         "recipient " + std::to_string(i + 1) + (faxNo.empty() ? std::string() : " (" + faxNo + ")");
     if (faxNo.empty()) throw TranslationError(who + ": no fax number");
     for (std::size_t f = 0; f < record.fields.size(); ++f)
       if (record.fields[f] && record.fields[f]->find_first_of("\r\n") != std::string::npos)
-        throw TranslationError(who + ": the " + kFieldNames[f] + " holds a line end");
+        throw TranslationError(who + ": the " + winfax::kRecipientFieldWords[f] +
+                               " holds a line end");
 
     RecipientJob r;
     r.FaxNumber = faxNo;
     r.Parameters.push_back({"DIALSTRING", faxNo});
-    const std::pair<Field, const char*> texts[] = {{kAttention, "TOUSER"},
-                                                   {kCompany, "TOCOMPANY"},
-                                                   {kSubject, "REGARDING"},
-                                                   {kBillingCode, "JOBINFO"}};
+    const std::pair<RecipientField, const char*> texts[] = {
+        {RecipientField::Attention, "TOUSER"},
+        {RecipientField::Company, "TOCOMPANY"},
+        {RecipientField::Subject, "REGARDING"},
+        {RecipientField::BillingCode, "JOBINFO"}};
     for (const auto& [field, name] : texts)
       if (const std::string value = Value(record, field); !value.empty())
         r.Parameters.push_back({name, value});
     try {
       const SendSchedule schedule = ScheduleSend(
-          Value(record, kTime), Value(record, kDate), options.Now,
+          Value(record, RecipientField::TimeToSend), Value(record, RecipientField::DateToSend),
+          options.Now,
           options.Settings.KillAfterMinutes ? std::time_t{*options.Settings.KillAfterMinutes} * 60
                                             : kKillAfter);
       if (schedule.SendTime) r.Parameters.push_back({"SENDTIME", *schedule.SendTime});
@@ -154,22 +152,23 @@ Translation Translate(const winfax::FaxJob& job, const TranslationOptions& optio
 
     if (cover) {
       hylafax::CoverPage page;
-      page.ToName = Value(record, kAttention);
-      page.ToCompany = Value(record, kCompany);
+      page.ToName = Value(record, RecipientField::Attention);
+      page.ToCompany = Value(record, RecipientField::Company);
       page.ToFaxNumber = faxNo;
       page.From = options.Sender;
-      page.Subject = Value(record, kSubject);
-      const std::string date = Value(record, kDate), time = Value(record, kTime);
+      page.Subject = Value(record, RecipientField::Subject);
+      const std::string date = Value(record, RecipientField::DateToSend),
+                        time = Value(record, RecipientField::TimeToSend);
       page.Date = date.empty() ? Today(options.Now) : date;
       if (!time.empty()) page.Date += " " + time;
-      page.Keywords = Value(record, kKeywords);
+      page.Keywords = Value(record, RecipientField::Keywords);
       page.Lines = CoverLines(job.coverText);
       page.Template = job.coverPage.value_or("");
       page.Page = paper;
       r.Cover = std::move(page);
     }
     r.WithAttachment = attachment;
-    if (SameLetters(Value(record, kMode), "BFT"))
+    if (SameLetters(Value(record, RecipientField::Mode), "BFT"))
       r.Note = faxNo +
                ": binary file transfer (BFT) is not sent by a HylaFAX server; the recipient gets "
                "an ordinary fax of the same documents";

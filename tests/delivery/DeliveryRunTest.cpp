@@ -286,6 +286,33 @@ TEST(DeliveryRuns, TryAJobAgainWhoseDialStringTheServerLost) {
             0);
 }
 
+// Made again at once after a refusal, then after a pause: ten times in all, whatever the waits.
+TEST(DeliveryRuns, TryAJobWhoseDialStringTheServerKeepsLosingTenTimesInAll) {
+  for (const int refusals : {9, 10}) {
+    SCOPED_TRACE(refusals);
+    Script script;
+    script.failSubmit = 2;
+    script.failures = refusals;
+    script.reply = "504 Cannot submit job 7; null or missing DIALSTRING parameter.";
+    std::string error;
+    try {
+      const auto jobs = delivery::Deliver(ThreeRecipients(false), Factory(script), "fax:4559");
+      ASSERT_EQ(jobs.size(), 3u);
+      EXPECT_EQ(jobs[1].JobId, "111");
+    } catch (const DeliveryError& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(
+        std::count(script.calls.begin(), script.calls.end(), "submit 555-02 document /tmp/doc1"),
+        10);
+    if (refusals == 10)
+      EXPECT_TRUE(error.starts_with("HylaFAX server fax:4559: the job for 555-02 failed: "))
+          << error;
+    else
+      EXPECT_EQ(error, "");
+  }
+}
+
 TEST(DeliveryRuns, SubmitAgainInANewSessionAJobTheServerDroppedAtTheEndOfOne) {
   Script script;
   script.failSubmit = 2;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "Identifiers.h"
+
 namespace vcl {
 
 namespace {
@@ -29,9 +31,8 @@ void RegisterClasses(std::initializer_list<const TClassInfo*> classes) {
 void UnRegisterClass(const TClassInfo& info) { std::erase(Registry(), &info); }
 
 const TClassInfo* GetClass(const AnsiString& className) {
-  const AnsiString key = LowerCase(className);
   for (const TClassInfo* info : Registry())
-    if (LowerCase(info->Name) == key) return info;
+    if (detail::SameText(info->Name, className)) return info;
   return nullptr;
 }
 

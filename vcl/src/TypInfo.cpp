@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "Identifiers.h"
+
 namespace vcl {
 
 namespace {
-bool SameIdentifier(const char* a, const AnsiString& b) { return LowerCase(a) == LowerCase(b); }
+using detail::SameText;
 
 constexpr const char* kBooleanNames[] = {"False", "True"};
 }  // namespace
@@ -30,19 +32,19 @@ std::vector<const TPropInfo*> GetPropList(const TClassInfo& info) {
   return props;
 }
 
-const TPropInfo* GetPropInfo(const TClassInfo& info, const AnsiString& name) {
+const TPropInfo* GetPropInfo(const TClassInfo& info, std::string_view name) {
   for (const TClassInfo* c = &info; c != nullptr; c = c->Parent) {
     auto found = std::find_if(c->Properties.begin(), c->Properties.end(),
-                              [&](const TPropInfo& p) { return SameIdentifier(p.Name, name); });
+                              [&](const TPropInfo& p) { return SameText(p.Name, name); });
     if (found != c->Properties.end()) return &*found;
   }
   return nullptr;
 }
 
-const TMethodInfo* FindMethod(const TClassInfo& info, const AnsiString& name) {
+const TMethodInfo* FindMethod(const TClassInfo& info, std::string_view name) {
   for (const TClassInfo* c = &info; c != nullptr; c = c->Parent) {
     auto found = std::find_if(c->Methods.begin(), c->Methods.end(),
-                              [&](const TMethodInfo& m) { return SameIdentifier(m.Name, name); });
+                              [&](const TMethodInfo& m) { return SameText(m.Name, name); });
     if (found != c->Methods.end()) return &*found;
   }
   return nullptr;

@@ -21,19 +21,19 @@ std::optional<RecipientCommand> ParseRecipient(const std::string& text) {
   if (text.compare(0, head.size(), head) != 0) return {};
   RecipientCommand command;
   size_t pos = head.size();
-  for (size_t field = 0; field < 9; ++field) {
+  for (size_t field = 0; field < kRecipientFieldCount; ++field) {
     if (pos < text.size() && text[pos] == '"') {
       const size_t close = text.find('"', pos + 1);
       if (close == std::string::npos) return {};
       command.fields[field] = text.substr(pos + 1, close - pos - 1);
       pos = close + 1;
     }
-    const char separator = field < 8 ? ',' : ')';
+    const char separator = field + 1 < kRecipientFieldCount ? ',' : ')';
     if (pos >= text.size() || text[pos] != separator) return {};
     ++pos;
   }
   if (pos != text.size()) return {};
-  const std::optional<std::string>& mode = command.fields[8];
+  const std::optional<std::string>& mode = command[RecipientField::Mode];
   if (mode != "Fax" && mode != "BFT") return {};
   return command;
 }

@@ -83,11 +83,6 @@ void FaxJob::AppendJson(std::string& out, const std::function<void(std::string_v
       out.clear();
     }
   };
-  // The recipient fields' names as each record writes them, the separators included.
-  static constexpr std::string_view kFieldKeys[9] = {
-      "{\"fax_no\": ",     ", \"time_to_send\": ", ", \"date_to_send\": ",
-      ", \"attention\": ", ", \"company\": ",      ", \"subject\": ",
-      ", \"keywords\": ",  ", \"billing_code\": ", ", \"mode\": "};
 
   out += "{\n  \"commands\": [";
   for (size_t i = 0; i < commands.size(); ++i) {
@@ -99,8 +94,10 @@ void FaxJob::AppendJson(std::string& out, const std::function<void(std::string_v
   out += "  \"recipients\": [";
   for (size_t r = 0; r < recipients.size(); ++r) {
     out += r == 0 ? "\n    " : ",\n    ";
-    for (size_t f = 0; f < 9; ++f) {
-      out += kFieldKeys[f];
+    for (size_t f = 0; f < kRecipientFieldCount; ++f) {
+      out += f == 0 ? "{\"" : ", \"";
+      out += kRecipientFieldNames[f];
+      out += "\": ";
       const std::optional<std::string>& value = recipients[r].fields[f];
       json::AppendQuoted(out, value ? std::string_view(*value) : std::string_view());
     }

@@ -30,12 +30,13 @@ int RankOf(const Command& command) {
 // A record as AddRecipient writes it: field 1 always holds the fax number, no field is a quoted
 // empty value (an empty value is written as nothing), and a time always comes with a date.
 std::string RecordFault(const RecipientCommand& record) {
-  const auto& f = record.fields;
-  if (!f[0] || f[0]->empty()) return "recipient: no fax number";
-  for (size_t i = 1; i < f.size(); ++i)
-    if (f[i] && f[i]->empty())
+  const auto& faxNo = record[RecipientField::FaxNo];
+  if (!faxNo || faxNo->empty()) return "recipient: no fax number";
+  for (size_t i = PlaceOf(RecipientField::FaxNo) + 1; i < kRecipientFieldCount; ++i)
+    if (record.fields[i] && record.fields[i]->empty())
       return std::string("recipient: an empty quoted ") + kRecipientFieldNames[i];
-  if (f[1] && !f[2]) return "recipient: a time without a date";
+  if (record[RecipientField::TimeToSend] && !record[RecipientField::DateToSend])
+    return "recipient: a time without a date";
   return {};
 }
 

@@ -31,6 +31,7 @@ std::vector<const char*> ServerJobKeys();
 struct JobFileServerSettings {
   ServerJobValues values;
   std::map<std::string, std::string> places;
+  bool replaceUnprintable = false;  // replace_unprintable: true
 };
 
 // The settings of the values; a UsageError that starts with the value's place (the option, or

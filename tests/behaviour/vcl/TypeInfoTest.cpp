@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string_view>
 
 #include <faxbridge/OvWinFax.h>
 #include <vcl/Classes.h>
@@ -45,6 +46,26 @@ TEST(TypeInfo, EachPropertyNamesTheTypeItHolds) {
     EXPECT_EQ(p->PropType->Kind, p->Kind);
   }
   EXPECT_EQ(streaming_test::kFontStylesType.ElementType, &streaming_test::kFontStyleType);
+}
+
+TEST(TypeInfo, APropertyOrMethodIsFoundByItsNameInAnyCaseOfAToZOnly) {
+  const vcl::TClassInfo& fax = faxbridge::TovWinFax::StaticClassInfo;
+  const vcl::TPropInfo* faxNo = vcl::GetPropInfo(fax, "FaxNo");
+  ASSERT_NE(faxNo, nullptr);
+  for (const char* name : {"faxno", "FAXNO", "fAxNo"})
+    EXPECT_EQ(vcl::GetPropInfo(fax, name), faxNo);
+  // Inherited from TComponent.
+  EXPECT_STREQ(vcl::GetPropInfo(fax, "NAME")->Name, "Name");
+  for (const char* name : {"", "Fax", "FaxNoX", "FaxN0", "Fax No", "F\xC1xNo"})
+    EXPECT_EQ(vcl::GetPropInfo(fax, name), nullptr) << name;
+  // A name with a NUL inside is not the name before it.
+  EXPECT_EQ(vcl::GetPropInfo(fax, std::string_view("FaxNo\0X", 7)), nullptr);
+
+  const vcl::TMethodInfo* show =
+      vcl::FindMethod(streaming_test::TTestForm::StaticClassInfo, "FormShow");
+  ASSERT_NE(show, nullptr);
+  EXPECT_EQ(vcl::FindMethod(streaming_test::TTestForm::StaticClassInfo, "formSHOW"), show);
+  EXPECT_EQ(vcl::FindMethod(streaming_test::TTestForm::StaticClassInfo, "FormSho"), nullptr);
 }
 
 TEST(TypeInfo, AnIntegerPropertyIsTypedByItsWidthAndSign) {

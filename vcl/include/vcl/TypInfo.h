@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -258,11 +259,11 @@ TComponent* NewInstanceOf(TComponent* owner) {
 // Every published property of a class, the inherited ones first.
 std::vector<const TPropInfo*> GetPropList(const TClassInfo& info);
 // The published property of that name (compared case-insensitively, A to Z), or null.
-const TPropInfo* GetPropInfo(const TClassInfo& info, const AnsiString& name);
+const TPropInfo* GetPropInfo(const TClassInfo& info, std::string_view name);
 // True when info is base or derives from it.
 bool InheritsFrom(const TClassInfo& info, const TClassInfo& base);
 // The published method of that name in info or its parents (compared case-insensitively), or null.
-const TMethodInfo* FindMethod(const TClassInfo& info, const AnsiString& name);
+const TMethodInfo* FindMethod(const TClassInfo& info, std::string_view name);
 
 namespace detail {
 template <class>

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "../ComponentAccess.h"
+#include "../Identifiers.h"
 #include "ComponentForm.h"
 
 namespace vcl {
@@ -93,7 +94,7 @@ struct TReader::TState {
 
 void TReader::DefineProperty(const AnsiString& name, const TReaderProc& read, const TWriterProc&,
                              bool) {
-  if (state_.Found || !read || LowerCase(name) != LowerCase(state_.Wanted)) return;
+  if (state_.Found || !read || !detail::SameText(name, state_.Wanted)) return;
   state_.Found = true;
   read(*this);
 }
@@ -220,7 +221,7 @@ class TComponentReader {
       child = root.FindComponent(form.Name);
       if (child == nullptr)
         Fail(subject, form.Place, "there is no inherited component of that name");
-      if (LowerCase(child->ClassName()) != LowerCase(form.ClassName))
+      if (!detail::SameText(child->ClassName(), form.ClassName))
         Fail(subject, form.Place,
              AnsiString("the inherited component is a ") + child->ClassName() + ", not a " +
                  form.ClassName);
@@ -318,7 +319,7 @@ class TComponentReader {
     if (v.Type != TValueType::vaIdent || info.Idents.empty())
       throw TValueError{v.Place, Expected("an integer", v)};
     for (const TIdentMapEntry& ident : info.Idents)
-      if (LowerCase(ident.Name) == LowerCase(v.Bytes)) return ident.Value;
+      if (detail::SameText(ident.Name, v.Bytes)) return ident.Value;
     throw TValueError{v.Place, v.Bytes + " is not an identifier of " + info.Name};
   }
 
@@ -327,7 +328,7 @@ class TComponentReader {
                         const TFormPlace& place) {
     AnsiString names;
     for (size_t i = 0; i < type.Names.size(); ++i) {
-      if (LowerCase(type.Names[i]) == LowerCase(name)) return i;
+      if (detail::SameText(type.Names[i], name)) return i;
       names += (i == 0 ? "" : ", ") + AnsiString(type.Names[i]);
     }
     throw TValueError{place, name + " is not a value of " + type.Name + " (" + names + ")"};
@@ -391,7 +392,7 @@ std::vector<TNameTaken> NamesTaken(const TFormObject& object) {
   std::vector<TNameTaken> names;
   if (!object.Name.empty()) names.push_back({object.Name, object.Name, object.Place});
   for (const TFormProperty& p : object.Properties) {
-    if (LowerCase(p.Name) != "name" || !IsStringType(p.Value.Type)) continue;
+    if (!detail::SameText(p.Name, "name") || !IsStringType(p.Value.Type)) continue;
     try {
       names.push_back({NarrowString(p.Value), Subject(object) + "." + p.Name, p.Value.Place});
     } catch (const TValueError&) {
@@ -439,7 +440,7 @@ TComponent* ReadComponentFromForm(const TFormObject& form, TComponent* instance)
     LoadComponentFromForm(form, *fresh);
     return fresh.release();
   }
-  if (LowerCase(instance->ClassName()) != LowerCase(form.ClassName))
+  if (!detail::SameText(instance->ClassName(), form.ClassName))
     Fail(subject, form.Place,
          "the form holds a " + form.ClassName + ", not a " + instance->ClassName());
   const TClassInfo& info = instance->ClassInfo();

@@ -1,6 +1,7 @@
 #include "TextFormLexer.h"
 
 #include <algorithm>
+#include <array>
 
 #include <vcl/FormConversion.h>
 
@@ -10,12 +11,19 @@ namespace vcl::form {
 
 namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
+// The value of each byte as a hexadecimal digit, -1 where it is none: looked up, since a form's
+// binary data is hundreds of thousands of digits.
+constexpr std::array<signed char, 256> kHexDigits = [] {
+  std::array<signed char, 256> digits{};
+  digits.fill(-1);
+  for (int i = 0; i < 10; ++i) digits['0' + i] = static_cast<signed char>(i);
+  for (int i = 0; i < 6; ++i) {
+    digits['A' + i] = static_cast<signed char>(10 + i);
+    digits['a' + i] = static_cast<signed char>(10 + i);
+  }
+  return digits;
+}();
+int HexDigit(char c) { return kHexDigits[static_cast<unsigned char>(c)]; }
 bool IsBlank(char c) { return c != '\0' && static_cast<unsigned char>(c) <= ' '; }
 
 // The longest number we read: far more digits than any format holds.
@@ -23,7 +31,7 @@ constexpr size_t kMaxNumberLength = 1000;
 }  // namespace
 
 bool TToken::IsKeyword(const char* keyword) const {
-  return Kind == TTokenKind::Identifier && !Escaped && LowerCase(Text) == keyword;
+  return Kind == TTokenKind::Identifier && !Escaped && detail::SameText(Text, keyword);
 }
 
 TTextFormLexer::TTextFormLexer(std::string_view text, std::uint64_t firstLine)
@@ -208,14 +216,18 @@ AnsiString TTextFormLexer::ReadBinary() {
     SkipBlanks();
     if (pos_ >= text_.size()) Fail(start, "the binary data does not end with }");
     if (text_[pos_] == '}') break;
-    const TFormPlace run = Here();
-    size_t end = pos_;
-    while (HexDigit(At(end)) >= 0) ++end;
-    const size_t digits = end - pos_;
-    if (digits == 0) Fail(run, "expected hexadecimal digits or }");
-    if (digits % 2 == 1) Fail(run, "an odd number of hexadecimal digits");
-    for (; pos_ < end; pos_ += 2)
-      bytes[size++] = static_cast<char>((HexDigit(text_[pos_]) << 4) | HexDigit(text_[pos_ + 1]));
+    // A run of digits, taken two at a time as they are read.
+    const size_t runStart = pos_;
+    for (; pos_ + 1 < text_.size(); pos_ += 2) {
+      const int high = HexDigit(text_[pos_]), low = HexDigit(text_[pos_ + 1]);
+      if ((high | low) < 0) break;
+      bytes[size++] = static_cast<char>((high << 4) | low);
+    }
+    if (HexDigit(At(pos_)) >= 0) {
+      pos_ = runStart;
+      Fail(Here(), "an odd number of hexadecimal digits");
+    }
+    if (pos_ == runStart) Fail(Here(), "expected hexadecimal digits or }");
   }
   bytes.resize(size);
   ++pos_;

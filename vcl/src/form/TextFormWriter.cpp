@@ -29,9 +29,33 @@ AnsiString IdentifierValue(const AnsiString& ident) {
   return IsOneOf(ident, {"false", "true", "nil", "null"}) ? "&" + ident : ident;
 }
 
+// About the size of the text of a value or an object (a little more for most): each byte of
+// binary data two digits, its lines indented; each character of a string up to its #NNNNN code.
+size_t SizeAbout(const TFormValue& v, size_t indent) {
+  size_t size = 24 + v.Bytes.size() * 2 + (v.Bytes.size() / kBinaryBytesPerLine + 1) * (indent + 4);
+  size += v.Wide.size() * 8;
+  for (const AnsiString& element : v.Set) size += element.size() + 2;
+  for (const TFormValue& element : v.List) size += indent + 4 + SizeAbout(element, indent + 2);
+  for (const TFormItem& item : v.Items) {
+    size += indent + 16 + (item.Order ? SizeAbout(*item.Order, indent) : 0);
+    for (const TFormProperty& p : item.Properties)
+      size += indent + 8 + p.Name.size() + SizeAbout(p.Value, indent + 4);
+  }
+  return size;
+}
+size_t SizeAbout(const TFormObject& object, size_t indent) {
+  size_t size = indent * 2 + 32 + object.ClassName.size() + object.Name.size();
+  for (const TFormProperty& p : object.Properties)
+    size += indent + 8 + p.Name.size() + SizeAbout(p.Value, indent + 2);
+  for (const TFormObject& child : object.Children) size += SizeAbout(child, indent + 2);
+  return size;
+}
+
 class TTextFormWriter {
  public:
   AnsiString Write(const TFormObject& object) {
+    // Room made once: a form's text is hundreds of kilobytes where it holds a picture.
+    out_.reserve(SizeAbout(object, 0));
     WriteObject(object, 0);
     return std::move(out_);
   }
