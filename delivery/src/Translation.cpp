@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include <delivery/SendTime.h>
+#include <vcl/CalendarTime.h>
 
 namespace delivery {
 namespace {
@@ -29,15 +30,11 @@ bool SameLetters(const std::string& a, const char* b) {
 }
 
 std::string Today(std::time_t now) {
-  std::tm local{};
-#ifdef _WIN32
-  if (localtime_s(&local, &now) != 0) return {};
-#else
-  if (!localtime_r(&now, &local)) return {};
-#endif
+  const std::optional<std::tm> local = vcl::LocalCalendarTime(now);
+  if (!local) return {};
   char text[48];
-  std::snprintf(text, sizeof text, "%02d/%02d/%04d", local.tm_mon + 1, local.tm_mday,
-                local.tm_year + 1900);
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d", local->tm_mon + 1, local->tm_mday,
+                local->tm_year + 1900);
   return text;
 }
 

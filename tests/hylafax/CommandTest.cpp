@@ -13,6 +13,7 @@
 #include <thread>
 
 #include <hylafax/Client.h>
+#include <vcl/CalendarTime.h>
 
 #include "EnvironmentScope.h"
 #include "HylafaxServer.h"
@@ -119,12 +120,7 @@ void SetEnvironment(const char* name, const std::string& value) {
 
 // A time as the UTC calendar shows it, in strftime's format.
 std::string UtcText(std::time_t time, const char* format) {
-  std::tm utc{};
-#ifdef _WIN32
-  gmtime_s(&utc, &time);
-#else
-  gmtime_r(&time, &utc);
-#endif
+  const std::tm utc = vcl::UtcCalendarTime(time).value_or(std::tm{});
   char text[32];
   std::strftime(text, sizeof text, format, &utc);
   return text;
