@@ -7,6 +7,8 @@
 #include <variant>
 
 #include <vcl/SysUtils.h>
+#include <winfax/JobStructure.h>
+#include <winfax/Transcript.h>
 #include <winfax/WireText.h>
 
 namespace winfax {
@@ -20,7 +22,11 @@ constexpr const char* kRefusedPokeReason = "a poke was refused";
 }  // namespace
 
 Service::Service(std::ostream& transcript, std::filesystem::path outbox, Faults faults)
-    : transcript_(transcript), outbox_(std::move(outbox)), faults_(std::move(faults)) {}
+    : transcript_(std::make_unique<Transcript>(transcript)),
+      outbox_(std::move(outbox)),
+      faults_(std::move(faults)) {}
+
+Service::~Service() = default;
 
 bool Service::Connect(ConvId conv, ClientId client, const std::string& service,
                       const std::string& topic) {
@@ -35,8 +41,10 @@ bool Service::Connect(ConvId conv, ClientId client, const std::string& service,
   }
   if (!faults_.refuseConnectTopic.empty() && SameName(topic, faults_.refuseConnectTopic.c_str()))
     accepted = false;
-  if (accepted) conversations_.emplace(conv, Conversation{client, kind, {}, {}, {}});
-  transcript_.Connect(conv, service, topic, accepted);
+  if (accepted)
+    conversations_.emplace(conv,
+                           Conversation{client, kind, {}, std::make_unique<JobStructure>(), {}});
+  transcript_->Connect(conv, service, topic, accepted);
   return accepted;
 }
 
@@ -56,7 +64,7 @@ bool Service::Poke(ConvId conv, const std::string& item, const std::string& text
   if (accepted) {
     // Answered as its syntax says; a fault in the job's structure shows when the job ends.
     Conversation& c = it->second;
-    const std::string fault = c.structure.Admit(*command);
+    const std::string fault = c.structure->Admit(*command);
     if (c.fault.empty()) c.fault = fault;
     const bool settingsWhole = std::holds_alternative<ShowSendScreenCommand>(*command);
     c.job.Apply(text, std::move(*command));
@@ -67,7 +75,7 @@ bool Service::Poke(ConvId conv, const std::string& item, const std::string& text
   } else {
     MarkPokeRefused(conv);
   }
-  transcript_.Poke(conv, item, text, accepted);
+  transcript_->Poke(conv, item, text, accepted);
   return accepted;
 }
 
@@ -76,7 +84,7 @@ bool Service::PokeWireText(ConvId conv, const std::string& item, const std::stri
   if (wire.WellFormed()) return Poke(conv, item, wire.text);
   ++pokes_;
   MarkPokeRefused(conv);
-  transcript_.Poke(conv, item, bytes, false, wire.fault);
+  transcript_->Poke(conv, item, bytes, false, wire.fault);
   return false;
 }
 
@@ -130,31 +138,31 @@ std::optional<bool> Service::ExecuteOrLater(ConvId conv, const std::string& comm
   } else if (accepted) {
     accepted = !faults_.refuseMacro;
   }
-  transcript_.Execute(conv, command, accepted);
+  transcript_->Execute(conv, command, accepted);
   return accepted;
 }
 
 void Service::MacroDecided(ConvId conv, const std::string& macro, bool accepted) {
-  transcript_.Execute(conv, macro, accepted);
+  transcript_->Execute(conv, macro, accepted);
 }
 
 bool Service::ExecuteWireText(ConvId conv, const std::string& bytes) {
   const WireText wire = ReadWireText(bytes);
   if (wire.WellFormed()) return Execute(conv, wire.text);
-  transcript_.Execute(conv, bytes, false, wire.fault);
+  transcript_->Execute(conv, bytes, false, wire.fault);
   return false;
 }
 
 std::optional<bool> Service::ExecuteWireTextOrLater(ConvId conv, const std::string& bytes) {
   const WireText wire = ReadWireText(bytes);
   if (wire.WellFormed()) return ExecuteOrLater(conv, wire.text);
-  transcript_.Execute(conv, bytes, false, wire.fault);
+  transcript_->Execute(conv, bytes, false, wire.fault);
   return false;
 }
 
 void Service::Disconnect(ConvId conv) {
   const auto it = conversations_.find(conv);
-  transcript_.Disconnect(conv);
+  transcript_->Disconnect(conv);
   if (it == conversations_.end()) return;
   const Conversation ended = std::move(it->second);
   conversations_.erase(it);
@@ -163,7 +171,7 @@ void Service::Disconnect(ConvId conv) {
   const std::string reason = DiscardReason(ended);
   if (!reason.empty()) {
     DropChecked(ended);
-    transcript_.JobDiscarded(conv, reason);
+    transcript_->JobDiscarded(conv, reason);
     return;
   }
   // Called from a destructor or a DDEML callback: a job that cannot be handed over is recorded
@@ -174,11 +182,11 @@ void Service::Disconnect(ConvId conv) {
       to = handler_(ended.job);
     } catch (const std::exception& e) {
       DropChecked(ended);
-      transcript_.JobFailed(conv, e.what());
+      transcript_->JobFailed(conv, e.what());
       return;
     }
     ++handed_over_;
-    transcript_.JobDelivered(conv, to);
+    transcript_->JobDelivered(conv, to);
     return;
   }
   std::string file;
@@ -187,20 +195,20 @@ void Service::Disconnect(ConvId conv) {
   } catch (const std::exception& e) {
     ++failed_;
     DropChecked(ended);
-    transcript_.JobFailed(conv, e.what());
+    transcript_->JobFailed(conv, e.what());
     std::cerr << "winfaxsim: the job of conversation " << conv << " was not written: " << e.what()
               << std::endl;
     return;
   }
   ++handed_over_;
-  transcript_.JobHandedOver(conv, file);
+  transcript_->JobHandedOver(conv, file);
 }
 
 // Why an ended TRANSMIT conversation's job is not handed over, in this order: the first fault
 // met while it was poked, what it lacks, no CONTROL conversation; empty when it is handed over.
 std::string Service::DiscardReason(const Conversation& ended) const {
   if (!ended.fault.empty()) return ended.fault;
-  std::string missing = ended.structure.Missing();
+  std::string missing = ended.structure->Missing();
   if (!missing.empty()) return missing;
   if (!ControlOpenFor(ended.client)) return "no CONTROL conversation open";
   return {};

@@ -5,16 +5,19 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 
+#include <winfax/Conversation.h>
 #include <winfax/Job.h>
-#include <winfax/JobStructure.h>
 #include <winfax/Outbox.h>
-#include <winfax/Transcript.h>
 
 namespace winfax {
+
+class JobStructure;
+class Transcript;
 
 // Which client a conversation belongs to: the jobs of one client need its CONTROL conversation.
 using ClientId = std::uint64_t;
@@ -64,6 +67,9 @@ class Service {
  public:
   // Writes the transcript (JSON Lines) to transcript and the jobs handed over into outbox.
   Service(std::ostream& transcript, std::filesystem::path outbox, Faults faults = {});
+  ~Service();
+  Service(const Service&) = delete;
+  Service& operator=(const Service&) = delete;
 
   // A client asks for a conversation on service and topic; true when it is accepted.
   bool Connect(ConvId conv, ClientId client, const std::string& service, const std::string& topic);
@@ -117,7 +123,7 @@ class Service {
     ClientId client;
     Topic topic;
     FaxJob job;
-    JobStructure structure;
+    std::unique_ptr<JobStructure> structure;
     std::string fault;     // the first fault met in the job; empty while none
     bool checked = false;  // the job check passed it
   };
@@ -133,7 +139,7 @@ class Service {
   std::string DiscardReason(const Conversation& ended) const;
   bool ControlOpenFor(ClientId client) const;
 
-  Transcript transcript_;
+  std::unique_ptr<Transcript> transcript_;
   Outbox outbox_;
   Faults faults_;
   JobHandler handler_;
