@@ -247,6 +247,7 @@ windows_consumer() {  # windows_consumer PRESET TRIPLE: against the preset's zip
     -Dfaxbridge_DIR="${unpacked[0]}/lib/cmake/faxbridge" >"$b/build.log" 2>&1 &&
     cmake --build "$b/build" >>"$b/build.log" 2>&1 || { cat "$b/build.log"; return 1; }
   (cd "$b/build" && wine ./consumer.exe && wine ./consumer_send_test.exe) || return 1
+  pc_matches_targets "${unpacked[0]}" || return 1
   # The one-file host again, through the zip's faxbridge.pc (its Windows system libraries).
   local flags
   flags=$(PKG_CONFIG_PATH="${unpacked[0]}/lib/pkgconfig" pkg-config --cflags --libs faxbridge) &&
