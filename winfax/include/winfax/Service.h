@@ -67,7 +67,9 @@ class Service {
  public:
   // Writes the transcript (JSON Lines) to transcript and the jobs handed over into outbox.
   Service(std::ostream& transcript, std::filesystem::path outbox, Faults faults = {});
+  // Flushes the transcript; a conversation still open is left as it is.
   ~Service();
+  // A core writes to one transcript and one outbox: it is never copied.
   Service(const Service&) = delete;
   Service& operator=(const Service&) = delete;
 
