@@ -8,11 +8,10 @@
 #include <sstream>
 
 #include <vcl/CalendarTime.h>
-
 #include <winfax/Json.h>
+#include <winfax/NewFile.h>
 
 #include "JsonValue.h"
-#include "NewFile.h"
 
 namespace winfax {
 
