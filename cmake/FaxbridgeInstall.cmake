@@ -42,17 +42,19 @@ install(FILES "${PROJECT_BINARY_DIR}/faxbridgeConfig.cmake"
 # faxbridge-winfax.pc (WinFax's protocol served), faxbridge-winfaxsim.pc (the stand-in for a
 # host's tests), faxbridge-hylafax.pc (the fax server's client) and faxbridge-delivery.pc (jobs
 # delivered to it), relocatable.
+# Threads::Threads is the compiler's -pthread in a .pc file, on every platform (mingw-w64's g++
+# takes it too).
 if(WIN32)
-  set(FAXBRIDGE_PC_VCL_LIBS "-luser32 -lgdi32 -lcomdlg32 -ladvapi32 -lole32 -loleaut32 -luuid -loleacc")
+  set(FAXBRIDGE_PC_VCL_LIBS
+    "-luser32 -lgdi32 -lcomdlg32 -ladvapi32 -lole32 -loleaut32 -luuid -loleacc")
   set(FAXBRIDGE_PC_USER_LIBS "-luser32")
   set(FAXBRIDGE_PC_SOCKET_LIBS "-lws2_32")
-  set(FAXBRIDGE_PC_THREAD_LIBS "")
 else()
   set(FAXBRIDGE_PC_VCL_LIBS "")
   set(FAXBRIDGE_PC_USER_LIBS "")
   set(FAXBRIDGE_PC_SOCKET_LIBS "")
-  set(FAXBRIDGE_PC_THREAD_LIBS "-pthread")
 endif()
+set(FAXBRIDGE_PC_THREAD_LIBS "-pthread")
 foreach(pc IN ITEMS faxbridge-vcl faxbridge-vclx faxbridge faxbridge-winfax faxbridge-winfaxsim
                     faxbridge-hylafax faxbridge-delivery)
   configure_file("${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in" "${PROJECT_BINARY_DIR}/pkgconfig/${pc}.pc"
