@@ -117,11 +117,11 @@ Translation Translate(const winfax::FaxJob& job, const TranslationOptions& optio
     for (const auto& [field, name] : texts)
       if (const std::string value = Value(record, field); !value.empty())
         r.Parameters.push_back({name, value});
+    const int killMinutes =
+        options.Settings.KillAfterMinutes.value_or(static_cast<int>(kKillAfter / 60));
     try {
-      const SendSchedule schedule = ScheduleSend(
-          Value(record, kTime), Value(record, kDate), options.Now,
-          options.Settings.KillAfterMinutes ? std::time_t{*options.Settings.KillAfterMinutes} * 60
-                                            : kKillAfter);
+      const SendSchedule schedule = ScheduleSend(Value(record, kTime), Value(record, kDate),
+                                                 options.Now, std::time_t{killMinutes} * 60);
       if (schedule.SendTime) r.Parameters.push_back({"SENDTIME", *schedule.SendTime});
       if (!schedule.Passed.empty()) r.PassedTimeNote = faxNo + ": " + schedule.Passed;
     } catch (const SendTimeError& e) {
@@ -132,9 +132,7 @@ Translation Translate(const winfax::FaxJob& job, const TranslationOptions& optio
     // as sendfax gives. It counts from SENDTIME, so it comes after it; a job without one (a
     // time that has passed too) has it from the moment it is handed over.
     const ServerJobSettings& settings = options.Settings;
-    r.Parameters.push_back({"LASTTIME", settings.KillAfterMinutes
-                                            ? KillTimeParameter(*settings.KillAfterMinutes)
-                                            : std::string(kKillTimeParameter)});
+    r.Parameters.push_back({"LASTTIME", KillTimeParameter(killMinutes)});
     if (settings.Page) {
       const auto [width, length] = PageMillimetres(*settings.Page);
       r.Parameters.push_back({"PAGEWIDTH", std::to_string(width)});
