@@ -29,8 +29,6 @@ list(JOIN pages " " FAXBRIDGE_DOCS_PAGES)
 set(FAXBRIDGE_DOCS_INPUT "${FAXBRIDGE_DOCS_PAGES} ${FAXBRIDGE_DOCS_STRIP}")
 # The repository's files the README links to that are no page: copied beside the HTML.
 set(FAXBRIDGE_DOCS_LINKED examples LICENSE)
-# Left out until its interface settles.
-set(FAXBRIDGE_DOCS_EXCLUDE "${PROJECT_SOURCE_DIR}/delivery/include/delivery/HylafaxForwarder.h")
 configure_file("${PROJECT_SOURCE_DIR}/docs/Doxyfile.in" "${FAXBRIDGE_DOCS_DIR}/Doxyfile" @ONLY)
 
 set(all)

@@ -36,19 +36,27 @@ install(FILES "${PROJECT_BINARY_DIR}/faxbridgeConfig.cmake"
               "${PROJECT_BINARY_DIR}/faxbridgeConfigVersion.cmake"
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/faxbridge)
 
-# pkg-config: faxbridge.pc (the component: its static libraries in link order and their system
-# libraries), faxbridge-winfaxsim.pc (the stand-in for a host's tests), faxbridge-hylafax.pc
-# (the fax server's client) and faxbridge-delivery.pc (jobs delivered to it), relocatable.
+# pkg-config: a file for each library, named after its target, saying what the target's own
+# link libraries say (its static libraries by their .pc files, the system's libraries itself):
+# faxbridge.pc (the component), faxbridge-vclx.pc and faxbridge-vcl.pc (the layers under it),
+# faxbridge-winfax.pc (WinFax's protocol served), faxbridge-winfaxsim.pc (the stand-in for a
+# host's tests), faxbridge-hylafax.pc (the fax server's client) and faxbridge-delivery.pc (jobs
+# delivered to it), relocatable.
+# Threads::Threads is the compiler's -pthread in a .pc file, on every platform (mingw-w64's g++
+# takes it too).
 if(WIN32)
-  set(FAXBRIDGE_PC_SYSTEM_LIBS "-luser32 -lgdi32 -lcomdlg32 -ladvapi32")
+  set(FAXBRIDGE_PC_VCL_LIBS
+    "-luser32 -lgdi32 -lcomdlg32 -ladvapi32 -lole32 -loleaut32 -luuid -loleacc")
+  set(FAXBRIDGE_PC_USER_LIBS "-luser32")
   set(FAXBRIDGE_PC_SOCKET_LIBS "-lws2_32")
-  set(FAXBRIDGE_PC_THREAD_LIBS "")
 else()
-  set(FAXBRIDGE_PC_SYSTEM_LIBS "")
+  set(FAXBRIDGE_PC_VCL_LIBS "")
+  set(FAXBRIDGE_PC_USER_LIBS "")
   set(FAXBRIDGE_PC_SOCKET_LIBS "")
-  set(FAXBRIDGE_PC_THREAD_LIBS "-pthread")
 endif()
-foreach(pc IN ITEMS faxbridge faxbridge-winfaxsim faxbridge-hylafax faxbridge-delivery)
+set(FAXBRIDGE_PC_THREAD_LIBS "-pthread")
+foreach(pc IN ITEMS faxbridge-vcl faxbridge-vclx faxbridge faxbridge-winfax faxbridge-winfaxsim
+                    faxbridge-hylafax faxbridge-delivery)
   configure_file("${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in" "${PROJECT_BINARY_DIR}/pkgconfig/${pc}.pc"
     @ONLY)
   install(FILES "${PROJECT_BINARY_DIR}/pkgconfig/${pc}.pc"

@@ -5,8 +5,9 @@
 #   bin/                    the faxbridge command; on Windows also winfaxsim.exe
 #   package/                32-bit Windows: the package modules faxbridge.dll, vclx40.dll,
 #                           vcl40.dll and their C++ runtime; imports/: their import libraries
-#   lib/pkgconfig/          faxbridge.pc, faxbridge-winfaxsim.pc, faxbridge-hylafax.pc,
-#                           faxbridge-delivery.pc (FaxbridgeInstall.cmake)
+#   lib/pkgconfig/          a .pc file for each library: faxbridge.pc, faxbridge-vclx.pc,
+#                           faxbridge-vcl.pc, faxbridge-winfax.pc, faxbridge-winfaxsim.pc,
+#                           faxbridge-hylafax.pc, faxbridge-delivery.pc (FaxbridgeInstall.cmake)
 #   share/man/man1/         the command's manual pages (apps/CMakeLists.txt)
 #   share/bash-completion/completions/faxbridge
 #                           the command's bash completion (Linux)

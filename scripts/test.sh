@@ -147,6 +147,10 @@ package_contents() {  # package_contents UNPACKED SCRATCH: what the Linux tarbal
     'printf "#include <%s>\n" "$1" | g++ -std=c++20 -fsyntax-only -I"$2/include" -x c++ - ||
        { echo "package: <$1> does not compile on its own"; exit 1; }' _ {} "$p" || failed=1
 
+  # pkg-config says what CMake says: each library's .pc file requires the .pc files of the
+  # package's libraries its exported target links, and names the same system libraries.
+  pc_matches_targets "$p" || failed=1
+
   # pkg-config: a one-file host built and run with nothing but the package's faxbridge.pc.
   local flags
   flags=$(PKG_CONFIG_PATH="$p/lib/pkgconfig" pkg-config --cflags --libs faxbridge) &&
@@ -155,17 +159,19 @@ package_contents() {  # package_contents UNPACKED SCRATCH: what the Linux tarbal
       pkg-config --modversion faxbridge)" ]] ||
     { echo "package: the pkg-config host failed (flags: ${flags:-none})"; failed=1; }
 
-  # The delivery's and the fax server client's .pc files: the example that delivers to a
-  # server links from them alone, and its jobs reach a private server's queue.
+  # The delivery's .pc file with the component's and the stand-in's: the example that delivers
+  # what the component hands the stand-in links from them alone, and its jobs reach a private
+  # server's queue.
   local spool="$scratch/pc-hylafax" output
-  flags=$(PKG_CONFIG_PATH="$p/lib/pkgconfig" pkg-config --cflags --libs faxbridge-delivery) &&
+  flags=$(PKG_CONFIG_PATH="$p/lib/pkgconfig" pkg-config --cflags --libs faxbridge-delivery \
+    faxbridge-winfaxsim faxbridge) &&
     g++ -std=c++20 examples/send_to_hylafax.cpp $flags -o "$scratch/send_to_hylafax" &&
     rm -rf "$spool" && chmod 755 "$scratch" &&
     bash scripts/hylafax-server.sh start "$spool" "$scratch/pc-hylafax.port" >/dev/null &&
     output=$("$scratch/send_to_hylafax" "127.0.0.1:$(cat "$scratch/pc-hylafax.port")") &&
     [[ $(grep -c ': job [0-9]' <<<"$output") == 2 &&
        $(find "$spool/sendq" -name 'q[0-9]*' | wc -l) == 2 ]] ||
-    { echo "package: send_to_hylafax from faxbridge-delivery.pc failed (${output:-no output})"
+    { echo "package: send_to_hylafax from the .pc files failed (${output:-no output})"
       failed=1; }
   bash scripts/hylafax-server.sh stop "$spool" 2>/dev/null || true
 
@@ -195,6 +201,33 @@ package_contents() {  # package_contents UNPACKED SCRATCH: what the Linux tarbal
   return $failed
 }
 
+pc_matches_targets() {  # pc_matches_targets PREFIX: the .pc files against faxbridgeTargets.cmake
+  local p=$1 targets=$1/lib/cmake/faxbridge/faxbridgeTargets.cmake failed=0 target pc own
+  local cmake_says pc_says
+  for target in $(sed -n 's/^add_library(faxbridge::\([a-z]*\) STATIC IMPORTED)$/\1/p' \
+      "$targets"); do
+    if [[ $target == faxbridge ]]; then pc=faxbridge own=-lfaxbridge; else
+      pc=faxbridge-$target own=-lfaxbridge_$target; fi
+    cmake_says=$(sed -n "/^set_target_properties(faxbridge::$target PROPERTIES/,/^)/{
+        s/^ *INTERFACE_LINK_LIBRARIES \"\(.*\)\"\$/\1/p}" "$targets" | tr ';' '\n' |
+      sed -e 's/^\\\$<LINK_ONLY:\(.*\)>$/\1/' -e 's/^faxbridge::faxbridge$/faxbridge/' \
+        -e 's/^faxbridge::/faxbridge-/' -e 's/^Threads::Threads$/-pthread/' \
+        -e '/^[-f]/!s/^/-l/' | sort)
+    [[ -f "$p/lib/pkgconfig/$pc.pc" ]] ||
+      { echo "package: no $pc.pc for faxbridge::$target"; failed=1; continue; }
+    pc_says=$( (sed -n 's/^Requires: //p' "$p/lib/pkgconfig/$pc.pc" | tr ',' '\n' |
+        awk 'NF {print $1}'
+      sed -n 's/^Libs: //p' "$p/lib/pkgconfig/$pc.pc" | tr ' ' '\n' |
+        grep -v -e '^-L' -e "^$own\$" -e '^$') | sort)
+    if [[ "$cmake_says" != "$pc_says" ]]; then
+      echo "package: $pc.pc is not what faxbridge::$target links:"
+      diff <(echo "$cmake_says") <(echo "$pc_says")
+      failed=1
+    fi
+  done
+  return $failed
+}
+
 unpack_package() {  # unpack_package BUILD DIR: the build's release package (CPack), unpacked in DIR
   rm -rf "$1/packages" "$2" && mkdir -p "$2" &&
     (cd "$1" && cpack) &&
@@ -214,6 +247,7 @@ windows_consumer() {  # windows_consumer PRESET TRIPLE: against the preset's zip
     -Dfaxbridge_DIR="${unpacked[0]}/lib/cmake/faxbridge" >"$b/build.log" 2>&1 &&
     cmake --build "$b/build" >>"$b/build.log" 2>&1 || { cat "$b/build.log"; return 1; }
   (cd "$b/build" && wine ./consumer.exe && wine ./consumer_send_test.exe) || return 1
+  pc_matches_targets "${unpacked[0]}" || return 1
   # The one-file host again, through the zip's faxbridge.pc (its Windows system libraries).
   local flags
   flags=$(PKG_CONFIG_PATH="${unpacked[0]}/lib/pkgconfig" pkg-config --cflags --libs faxbridge) &&

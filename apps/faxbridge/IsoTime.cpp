@@ -4,18 +4,14 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <vcl/CalendarTime.h>
+
 namespace faxbridge_cli {
 
 std::string IsoLocalTime(std::int64_t seconds) {
   const std::time_t time = static_cast<std::time_t>(seconds);
-  std::tm local{}, utc{};
-#ifdef _WIN32
-  localtime_s(&local, &time);
-  gmtime_s(&utc, &time);
-#else
-  localtime_r(&time, &local);
-  gmtime_r(&time, &utc);
-#endif
+  const std::tm local = vcl::LocalCalendarTime(time).value_or(std::tm{});
+  const std::tm utc = vcl::UtcCalendarTime(time).value_or(std::tm{});
   // The offset from the two calendars (strftime's %z gives a zone's name on Windows).
   int days = local.tm_yday - utc.tm_yday;
   if (local.tm_year != utc.tm_year) days = local.tm_year > utc.tm_year ? 1 : -1;

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "NewFile.h"
+#include <winfax/NewFile.h>
 
 namespace faxbridge_cli {
 namespace {

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include <vcl/CalendarTime.h>
+
 namespace delivery {
 namespace {
 
@@ -54,22 +56,6 @@ bool ParseTime(std::string_view text, int& hour, int& minute) {
          Digits(text.substr(colon + 1), 2, 2, minute) && hour < 24 && minute < 60;
 }
 
-bool UtcOf(std::time_t t, std::tm& out) {
-#ifdef _WIN32
-  return gmtime_s(&out, &t) == 0;
-#else
-  return gmtime_r(&t, &out) != nullptr;
-#endif
-}
-
-bool LocalOf(std::time_t t, std::tm& out) {
-#ifdef _WIN32
-  return localtime_s(&out, &t) == 0;
-#else
-  return localtime_r(&t, &out) != nullptr;
-#endif
-}
-
 // The moment of that time and date in local time; nothing for an empty time.
 std::optional<std::time_t> SendMoment(const std::string& time, const std::string& date,
                                       std::time_t now) {
@@ -84,12 +70,12 @@ std::optional<std::time_t> SendMoment(const std::string& time, const std::string
   int hour = 0, minute = 0;
   if (!ParseTime(time, hour, minute))
     throw SendTimeError("the time to send \"" + time + "\" is not a time (HH:MM, 24-hour)");
-  std::tm local{};
   if (!day) {
-    if (!LocalOf(now, local)) throw SendTimeError("today's local date is unknown");
-    day = LocalDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-    local = std::tm{};
+    const std::optional<std::tm> today = vcl::LocalCalendarTime(now);
+    if (!today) throw SendTimeError("today's local date is unknown");
+    day = LocalDate{today->tm_year + 1900, today->tm_mon + 1, today->tm_mday};
   }
+  std::tm local{};
   local.tm_year = day->year - 1900;
   local.tm_mon = day->month - 1;
   local.tm_mday = day->day;
@@ -97,17 +83,16 @@ std::optional<std::time_t> SendMoment(const std::string& time, const std::string
   local.tm_min = minute;
   local.tm_isdst = -1;  // as the zone's rules have it on that day
   const std::time_t moment = std::mktime(&local);
-  std::tm utc{};
-  if (moment == static_cast<std::time_t>(-1) || !UtcOf(moment, utc) || utc.tm_year + 1900 > 9999 ||
-      utc.tm_year + 1900 < 1970)
+  const std::optional<std::tm> utc =
+      moment == static_cast<std::time_t>(-1) ? std::nullopt : vcl::UtcCalendarTime(moment);
+  if (!utc || utc->tm_year + 1900 > 9999 || utc->tm_year + 1900 < 1970)
     throw SendTimeError("the date and time to send \"" + date + " " + time +
                         "\" lie outside the times a server takes");
   return moment;
 }
 
 std::string ServerTime(std::time_t moment) {
-  std::tm utc{};
-  UtcOf(moment, utc);
+  const std::tm utc = vcl::UtcCalendarTime(moment).value_or(std::tm{});
   char text[32];
   std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d", utc.tm_year + 1900, utc.tm_mon + 1,
                 utc.tm_mday, utc.tm_hour, utc.tm_min);
@@ -130,9 +115,10 @@ SendSchedule ScheduleSend(const std::string& time, const std::string& date, std:
   const std::optional<std::time_t> moment = SendMoment(time, date, now);
   if (!moment) return {};
   // Today's date goes without saying (the component fills it in for a time alone).
-  std::tm today{}, day{};
-  const bool sameDay = LocalOf(now, today) && LocalOf(*moment, day) &&
-                       today.tm_year == day.tm_year && today.tm_yday == day.tm_yday;
+  const std::optional<std::tm> today = vcl::LocalCalendarTime(now);
+  const std::optional<std::tm> day = vcl::LocalCalendarTime(*moment);
+  const bool sameDay =
+      today && day && today->tm_year == day->tm_year && today->tm_yday == day->tm_yday;
   const std::string given = date.empty() || sameDay ? time : date + " " + time;
   if (*moment <= now) return {std::nullopt, "the time to send " + given + " has passed; sent now"};
   const std::time_t latest = 365 * 24 * 3600 - killAfter;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include <delivery/SendTime.h>
+#include <vcl/CalendarTime.h>
 
 namespace delivery {
 namespace {
@@ -24,15 +25,11 @@ bool SameLetters(const std::string& a, const char* b) {
 }
 
 std::string Today(std::time_t now) {
-  std::tm local{};
-#ifdef _WIN32
-  if (localtime_s(&local, &now) != 0) return {};
-#else
-  if (!localtime_r(&now, &local)) return {};
-#endif
+  const std::optional<std::tm> local = vcl::LocalCalendarTime(now);
+  if (!local) return {};
   char text[48];
-  std::snprintf(text, sizeof text, "%02d/%02d/%04d", local.tm_mon + 1, local.tm_mday,
-                local.tm_year + 1900);
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d", local->tm_mon + 1, local->tm_mday,
+                local->tm_year + 1900);
   return text;
 }
 
@@ -117,12 +114,12 @@ Translation Translate(const winfax::FaxJob& job, const TranslationOptions& optio
     for (const auto& [field, name] : texts)
       if (const std::string value = Value(record, field); !value.empty())
         r.Parameters.push_back({name, value});
+    const int killMinutes =
+        options.Settings.KillAfterMinutes.value_or(static_cast<int>(kKillAfter / 60));
     try {
-      const SendSchedule schedule = ScheduleSend(
-          Value(record, RecipientField::TimeToSend), Value(record, RecipientField::DateToSend),
-          options.Now,
-          options.Settings.KillAfterMinutes ? std::time_t{*options.Settings.KillAfterMinutes} * 60
-                                            : kKillAfter);
+      const SendSchedule schedule = ScheduleSend(Value(record, RecipientField::TimeToSend),
+                                                 Value(record, RecipientField::DateToSend),
+                                                 options.Now, std::time_t{killMinutes} * 60);
       if (schedule.SendTime) r.Parameters.push_back({"SENDTIME", *schedule.SendTime});
       if (!schedule.Passed.empty()) r.PassedTimeNote = faxNo + ": " + schedule.Passed;
     } catch (const SendTimeError& e) {
@@ -133,9 +130,7 @@ Translation Translate(const winfax::FaxJob& job, const TranslationOptions& optio
     // as sendfax gives. It counts from SENDTIME, so it comes after it; a job without one (a
     // time that has passed too) has it from the moment it is handed over.
     const ServerJobSettings& settings = options.Settings;
-    r.Parameters.push_back({"LASTTIME", settings.KillAfterMinutes
-                                            ? KillTimeParameter(*settings.KillAfterMinutes)
-                                            : std::string(kKillTimeParameter)});
+    r.Parameters.push_back({"LASTTIME", KillTimeParameter(killMinutes)});
     if (settings.Page) {
       const auto [width, length] = PageMillimetres(*settings.Page);
       r.Parameters.push_back({"PAGEWIDTH", std::to_string(width)});

@@ -25,7 +25,21 @@ namespace fs = std::filesystem;
 struct CommandRun {
   int status;
   std::string out, err;
+  std::chrono::steady_clock::duration took{};  // from start to exit
 };
+
+// The job's kill time counted from its time to send, in seconds. The server sets the kill time
+// of a job that goes now as LASTTIME arrives and its time to send at JSUBM, each from its clock's
+// second of the moment: the two lie up to the run's length apart, never more.
+void ExpectKillAfter(const std::map<std::string, std::string>& file, long long seconds,
+                     const CommandRun& run, const std::string& label) {
+  ASSERT_TRUE(file.count("tts") && file.count("killtime")) << label;
+  const long long span = std::stoll(file.at("killtime")) - std::stoll(file.at("tts"));
+  const long long slack =
+      std::chrono::ceil<std::chrono::seconds>(run.took).count() + 1;  // a second begun
+  EXPECT_LE(std::abs(span - seconds), slack)
+      << label << ": killtime - tts = " << span << ", wanted " << seconds;
+}
 
 class SendToHylafax : public ::testing::Test {
  protected:
@@ -42,8 +56,9 @@ class SendToHylafax : public ::testing::Test {
   CommandRun Faxbridge(std::vector<std::string> args) {
     args.insert(args.begin(), "send");
     args.insert(args.end(), {"--transcript", (dir_ / "transcript.jsonl").string()});
+    const auto start = std::chrono::steady_clock::now();
     ProgramRun run = RunProgram(FAXBRIDGE_EXE, args, dir_);
-    return {run.status, run.out, run.err};
+    return {run.status, run.out, run.err, std::chrono::steady_clock::now() - start};
   }
   std::string Open() const { return open_.Address.ToString(); }
 
@@ -396,11 +411,11 @@ TEST_F(SendToHylafax, SetsThePageSizeKillTimeTriesDialsPriorityAndNotification) 
         {"mailaddr", "ops@example.org"}},
        90 * 60,
        "595 842"},
-      {"legal, two days, mail when done",
+      {"legal, a day and a half, mail when done",
        nullptr,
-       {"--page-size", "legal", "--kill-after", "2d", "--notify", "done"},
+       {"--page-size", "legal", "--kill-after", "1d12h", "--notify", "done"},
        {{"pagewidth", "215"}, {"pagelength", "355"}, {"notify", "when done"}},
-       2 * 24 * 3600,
+       36 * 3600,
        "612 1008"},
       {"a4 from a German locale",
        "de_DE.UTF-8",
@@ -434,8 +449,7 @@ TEST_F(SendToHylafax, SetsThePageSizeKillTimeTriesDialsPriorityAndNotification) 
     const auto file = open_.ScheduledJobFile(JobsPrinted(run.out).at(number));
     for (const auto& [key, value] : c.file)
       EXPECT_EQ(file.count(key) ? file.at(key) : "(none)", value) << c.name << ": " << key;
-    ASSERT_TRUE(file.count("tts") && file.count("killtime")) << c.name;
-    EXPECT_EQ(std::stoll(file.at("killtime")) - std::stoll(file.at("tts")), c.killAfter) << c.name;
+    ExpectKillAfter(file, c.killAfter, run, c.name);
     // The cover page and the text attachment, laid out on that paper.
     std::vector<std::string> docs;
     for (const char* key : {"!postscript", "postscript"})
@@ -479,8 +493,7 @@ TEST_F(SendToHylafax, TakesTheServerSettingsFromTheJobFileUnderTheOptions) {
                                                      {"mailaddr", "ops@example.org"}};
   for (const auto& [key, value] : wanted)
     EXPECT_EQ(file.count(key) ? file.at(key) : "(none)", value) << key;
-  ASSERT_TRUE(file.count("tts") && file.count("killtime"));
-  EXPECT_EQ(std::stoll(file.at("killtime")) - std::stoll(file.at("tts")), 2 * 3600);
+  ExpectKillAfter(file, 2 * 3600, run, "kill_after 2h");
 
   // A bad value names its place in the file; a setting needs --hylafax.
   const struct {

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include <hylafax/Client.h>
+#include <vcl/CalendarTime.h>
 
 #include "EnvironmentScope.h"
 #include "HylafaxServer.h"
@@ -28,6 +29,22 @@ testing_support::ProgramRun Plain(testing_support::ProgramRun run) {
 using namespace std::chrono_literals;
 using testing_support::HylafaxServer;
 using testing_support::ProgramRun;
+
+// A time as the UTC calendar shows it, in strftime's format.
+std::string UtcText(std::time_t time, const char* format) {
+  const std::tm utc = vcl::UtcCalendarTime(time).value_or(std::tm{});
+  char text[32];
+  std::strftime(text, sizeof text, format, &utc);
+  return text;
+}
+
+// A value of the server's job file ("tts" for the time to send, in seconds since 1970).
+std::int64_t JobFileValue(const std::filesystem::path& file, const std::string& name) {
+  const std::string text = "\n" + testing_support::ReadFileBytes(file);
+  const auto at = text.find("\n" + name + ":");
+  if (at == std::string::npos) return -1;
+  return std::stoll(text.substr(at + name.size() + 2));
+}
 
 class ServerCommand : public ::testing::Test {
  protected:
@@ -59,6 +76,27 @@ class ServerCommand : public ::testing::Test {
     job.Parameters.insert(job.Parameters.end(), more.begin(), more.end());
     job.Documents = {client.Upload({"page", hylafax::DocumentFormat::PostScript, document})};
     return client.Submit(job);
+  }
+
+  // A job an hour on by the server's clock, so that the server leaves it alone meanwhile; the
+  // clock is read from the time to send of a job made now (to cancel with it).
+  struct HourOn {
+    std::string now;         // the job made now
+    std::int64_t serverNow;  // its time to send: the server's clock
+    std::string id;          // the job an hour on
+  };
+  HourOn SubmitAnHourOn(const std::string& nowNumber, const std::string& number,
+                        const std::string& recipient,
+                        const std::string& document = "%!PS\n72 700 moveto showpage\n") {
+    HourOn job;
+    job.now = SubmitOne(nowNumber, "Now");
+    job.serverNow = JobFileValue(server_.Spool / "sendq" / ("q" + job.now), "tts");
+    EXPECT_GT(job.serverNow, 0);
+    job.id = SubmitOne(
+        number, recipient,
+        {{"SENDTIME", UtcText(static_cast<std::time_t>(job.serverNow + 3600), "%Y%m%d%H%M")}},
+        document);
+    return job;
   }
 
   // The job file once its key holds value: the scheduler writes an altered job's file a moment
@@ -117,37 +155,12 @@ void SetEnvironment(const char* name, const std::string& value) {
 #endif
 }
 
-// A time as the UTC calendar shows it, in strftime's format.
-std::string UtcText(std::time_t time, const char* format) {
-  std::tm utc{};
-#ifdef _WIN32
-  gmtime_s(&utc, &time);
-#else
-  gmtime_r(&time, &utc);
-#endif
-  char text[32];
-  std::strftime(text, sizeof text, format, &utc);
-  return text;
-}
-
-// A value of the server's job file ("tts" for the time to send, in seconds since 1970).
-std::int64_t JobFileValue(const std::filesystem::path& file, const std::string& name) {
-  const std::string text = "\n" + testing_support::ReadFileBytes(file);
-  const auto at = text.find("\n" + name + ":");
-  if (at == std::string::npos) return -1;
-  return std::stoll(text.substr(at + name.size() + 2));
-}
-
 TEST_F(ServerCommand, StatusShowsTheSendTimeInLocalTimeAndThePagesSentOfTheTotal) {
-  // An hour on by the server's clock (a job made now holds it), so that the server leaves the
-  // job alone meanwhile.
-  const std::string now = SubmitOne("555-27-17", "Now");
-  const std::int64_t serverNow = JobFileValue(server_.Spool / "sendq" / ("q" + now), "tts");
+  const auto [now, serverNow, id] =
+      SubmitAnHourOn("555-27-17", "555-27-18", "Later Reader",
+                     "%!PS\n72 700 moveto showpage\n72 700 moveto showpage\n72 700 moveto "
+                     "showpage\n");
   ASSERT_GT(serverNow, 0);
-  const std::string id =
-      SubmitOne("555-27-18", "Later Reader",
-                {{"SENDTIME", UtcText(static_cast<std::time_t>(serverNow + 3600), "%Y%m%d%H%M")}},
-                "%!PS\n72 700 moveto showpage\n72 700 moveto showpage\n72 700 moveto showpage\n");
   const auto jobFile = server_.Spool / "sendq" / ("q" + id);
   const std::int64_t sendTime = JobFileValue(jobFile, "tts");
   ASSERT_GT(sendTime, serverNow);
@@ -234,14 +247,8 @@ TEST_F(ServerCommand, CancelRemovesAJobAndRefusesAnUnknownOneWithTheServersWords
 }
 
 TEST_F(ServerCommand, AlterMovesAQueuedJobsTimeToSendKillTimeTriesAndPriority) {
-  // An hour on by the server's clock (a job made now holds it), so that the server leaves the
-  // job alone meanwhile.
-  const std::string now = SubmitOne("555-35-00", "Now");
-  const std::int64_t serverNow = JobFileValue(server_.Spool / "sendq" / ("q" + now), "tts");
+  const auto [now, serverNow, id] = SubmitAnHourOn("555-35-00", "555-35-03", "Later");
   ASSERT_GT(serverNow, 0);
-  const std::string id =
-      SubmitOne("555-35-03", "Later",
-                {{"SENDTIME", UtcText(static_cast<std::time_t>(serverNow + 3600), "%Y%m%d%H%M")}});
   // Two hours on, given in the local time of a zone 5 h 30 min ahead of UTC.
   const std::int64_t sendTime = (serverNow + 2 * 3600) / 60 * 60;
   const std::string local =

@@ -1,6 +1,6 @@
 #include <vcl/Grids.h>
 #include <vcl/StdCtrls.h>
-#include <vcl/headless/FormDisplay.h>
+#include <vcl/headless/FormText.h>
 
 #include <algorithm>
 

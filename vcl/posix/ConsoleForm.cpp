@@ -10,7 +10,8 @@
 
 #include <vcl/Grids.h>
 #include <vcl/StdCtrls.h>
-#include <vcl/headless/FormDisplay.h>
+#include <vcl/headless/FormText.h>
+#include <vcl/posix/ConsoleForm.h>
 
 namespace vcl {
 

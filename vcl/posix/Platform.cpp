@@ -9,9 +9,11 @@
 #include <mutex>
 #include <utility>
 
+#include <vcl/CalendarTime.h>
 #include <vcl/backend/Platform.h>
 #include <vcl/headless/Dialogs.h>
-#include <vcl/headless/FormDisplay.h>
+#include <vcl/headless/FormText.h>
+#include <vcl/posix/ConsoleForm.h>
 
 namespace vcl::platform {
 
@@ -21,8 +23,7 @@ class PosixClock final : public TClock {
   TLocalTime Now() const override {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
-    tm local{};
-    localtime_r(&ts.tv_sec, &local);
+    const tm local = LocalCalendarTime(ts.tv_sec).value_or(tm{});
     return {local.tm_year + 1900,
             local.tm_mon + 1,
             local.tm_mday,

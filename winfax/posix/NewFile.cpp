@@ -1,4 +1,4 @@
-#include "../src/NewFile.h"
+#include <winfax/NewFile.h>
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "NewFile.h"
+#include <winfax/NewFile.h>
+
 #include "OutboxFolder.h"
 
 namespace winfax {

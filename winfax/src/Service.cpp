@@ -6,6 +6,8 @@
 #include <variant>
 
 #include <vcl/SysUtils.h>
+#include <winfax/JobStructure.h>
+#include <winfax/Transcript.h>
 #include <winfax/WireText.h>
 
 namespace winfax {
@@ -29,7 +31,7 @@ void Tell(const Observer& observer, const Args&... args) {
 }  // namespace
 
 Service::Service(std::ostream& transcript, std::filesystem::path outbox)
-    : transcript_(transcript), outbox_(std::move(outbox)) {}
+    : transcript_(std::make_unique<Transcript>(transcript)), outbox_(std::move(outbox)) {}
 
 Service::~Service() {
   for (const auto& [conv, c] : conversations_)
@@ -48,8 +50,10 @@ bool Service::Connect(ConvId conv, ClientId client, const std::string& service,
     accepted = false;
   }
   if (accepted && hook_ != nullptr && hook_->RefuseConnect(topic)) accepted = false;
-  if (accepted) conversations_.emplace(conv, Conversation{client, kind, {}, {}, {}, false, {}});
-  transcript_.Connect(conv, service, topic, accepted);
+  if (accepted)
+    conversations_.emplace(
+        conv, Conversation{client, kind, {}, std::make_unique<JobStructure>(), {}, false, {}});
+  transcript_->Connect(conv, service, topic, accepted);
   return accepted;
 }
 
@@ -69,7 +73,7 @@ bool Service::Poke(ConvId conv, const std::string& item, const std::string& text
   if (accepted) {
     // Answered as its syntax says; a fault in the job's structure shows when the job ends.
     Conversation& c = it->second;
-    const std::string fault = c.structure.Admit(*command);
+    const std::string fault = c.structure->Admit(*command);
     if (c.fault.empty()) c.fault = fault;
     const bool settingsWhole = std::holds_alternative<ShowSendScreenCommand>(*command);
     c.job.Apply(text, std::move(*command));
@@ -82,7 +86,7 @@ bool Service::Poke(ConvId conv, const std::string& item, const std::string& text
   } else {
     MarkPokeRefused(conv);
   }
-  transcript_.Poke(conv, item, text, accepted);
+  transcript_->Poke(conv, item, text, accepted);
   return accepted;
 }
 
@@ -91,7 +95,7 @@ bool Service::PokeWireText(ConvId conv, const std::string& item, const std::stri
   if (wire.WellFormed()) return Poke(conv, item, wire.text);
   ++pokes_;
   MarkPokeRefused(conv);
-  transcript_.Poke(conv, item, bytes, false, wire.fault);
+  transcript_->Poke(conv, item, bytes, false, wire.fault);
   return false;
 }
 
@@ -134,10 +138,10 @@ void Service::NotTaken(ConvId conv, const Conversation& ended, const std::string
   if (ended.held) Outbox::Abandon(*ended.held);
   DropChecked(ended);
   if (as != NotTakenAs::Discarded) {
-    transcript_.JobFailed(conv, reason);
+    transcript_->JobFailed(conv, reason);
     if (as == NotTakenAs::OutboxFailed) Tell(failed_observer_, conv, reason);
   } else {
-    transcript_.JobDiscarded(conv, reason);
+    transcript_->JobDiscarded(conv, reason);
     Tell(discarded_, conv, reason);
   }
 }
@@ -171,31 +175,31 @@ std::optional<bool> Service::ExecuteOrLater(ConvId conv, const std::string& comm
   } else if (accepted) {
     accepted = !(hook_ != nullptr && hook_->RefuseMacro());
   }
-  transcript_.Execute(conv, command, accepted);
+  transcript_->Execute(conv, command, accepted);
   return accepted;
 }
 
 void Service::MacroDecided(ConvId conv, const std::string& macro, bool accepted) {
-  transcript_.Execute(conv, macro, accepted);
+  transcript_->Execute(conv, macro, accepted);
 }
 
 bool Service::ExecuteWireText(ConvId conv, const std::string& bytes) {
   const WireText wire = ReadWireText(bytes);
   if (wire.WellFormed()) return Execute(conv, wire.text);
-  transcript_.Execute(conv, bytes, false, wire.fault);
+  transcript_->Execute(conv, bytes, false, wire.fault);
   return false;
 }
 
 std::optional<bool> Service::ExecuteWireTextOrLater(ConvId conv, const std::string& bytes) {
   const WireText wire = ReadWireText(bytes);
   if (wire.WellFormed()) return ExecuteOrLater(conv, wire.text);
-  transcript_.Execute(conv, bytes, false, wire.fault);
+  transcript_->Execute(conv, bytes, false, wire.fault);
   return false;
 }
 
 void Service::Disconnect(ConvId conv) {
   const auto it = conversations_.find(conv);
-  transcript_.Disconnect(conv);
+  transcript_->Disconnect(conv);
   if (it == conversations_.end()) return;
   const Conversation ended = std::move(it->second);
   conversations_.erase(it);
@@ -217,7 +221,7 @@ void Service::Disconnect(ConvId conv) {
       return;
     }
     ++handed_over_;
-    transcript_.JobDelivered(conv, to);
+    transcript_->JobDelivered(conv, to);
     Tell(taken_, conv, ended.job, to);
     return;
   }
@@ -230,7 +234,7 @@ void Service::Disconnect(ConvId conv) {
     return;
   }
   ++handed_over_;
-  transcript_.JobHandedOver(conv, file);
+  transcript_->JobHandedOver(conv, file);
   Tell(taken_, conv, ended.job, file);
 }
 
@@ -238,7 +242,7 @@ void Service::Disconnect(ConvId conv) {
 // met while it was poked, what it lacks, no CONTROL conversation; empty when it is handed over.
 std::string Service::DiscardReason(const Conversation& ended) const {
   if (!ended.fault.empty()) return ended.fault;
-  std::string missing = ended.structure.Missing();
+  std::string missing = ended.structure->Missing();
   if (!missing.empty()) return missing;
   if (!ControlOpenFor(ended.client)) return "no CONTROL conversation open";
   return {};

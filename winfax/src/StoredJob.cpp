@@ -7,10 +7,11 @@
 #include <iterator>
 #include <sstream>
 
+#include <vcl/CalendarTime.h>
 #include <winfax/Json.h>
+#include <winfax/NewFile.h>
 
 #include "JsonValue.h"
-#include "NewFile.h"
 
 namespace winfax {
 
@@ -162,12 +163,7 @@ void RewriteStoredJob(const std::filesystem::path& file, const StoredJob& stored
 
 std::string UtcTimestamp(std::chrono::system_clock::time_point when) {
   const std::time_t now = std::chrono::system_clock::to_time_t(when);
-  std::tm utc{};
-#ifdef _WIN32
-  gmtime_s(&utc, &now);
-#else
-  gmtime_r(&now, &utc);
-#endif
+  const std::tm utc = vcl::UtcCalendarTime(now).value_or(std::tm{});
   char buffer[32];
   std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &utc);
   return buffer;

@@ -4,8 +4,12 @@
 #include <ctime>
 #include <string_view>
 
+#include <delivery/Translation.h>
+#include <vcl/CalendarTime.h>
+
 #include "Commands.h"
 #include "EachJob.h"
+#include "KillAfter.h"
 #include "ServerSettings.h"
 #include "UsageError.h"
 
@@ -36,47 +40,10 @@ std::optional<std::string> UtcSendTime(const std::string& text) {
   const std::time_t time = std::mktime(&local);
   // A day the month has not (April 31) comes back as another.
   if (time == static_cast<std::time_t>(-1) || local.tm_mday != asked.tm_mday) return std::nullopt;
-  std::tm utc{};
-#ifdef _WIN32
-  gmtime_s(&utc, &time);
-#else
-  gmtime_r(&time, &utc);
-#endif
+  const std::optional<std::tm> utc = vcl::UtcCalendarTime(time);
+  if (!utc) return std::nullopt;
   char out[16];
-  std::strftime(out, sizeof out, "%Y%m%d%H%M", &utc);
-  return std::string(out);
-}
-
-// A span of days, hours and minutes ("1d12h", "90m") as the server's ddhhmm; nullopt for none or
-// one of 100 days or more.
-std::optional<std::string> KillSpan(const std::string& text) {
-  long long minutes = 0;
-  std::size_t at = 0;
-  if (text.empty()) return std::nullopt;
-  while (at < text.size()) {
-    std::size_t digits = at;
-    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
-    if (digits == at || digits - at > 6 || digits == text.size()) return std::nullopt;
-    const long long count = std::stoll(text.substr(at, digits - at));
-    switch (text[digits]) {
-      case 'd':
-        minutes += count * 24 * 60;
-        break;
-      case 'h':
-        minutes += count * 60;
-        break;
-      case 'm':
-        minutes += count;
-        break;
-      default:
-        return std::nullopt;
-    }
-    at = digits + 1;
-  }
-  if (minutes <= 0 || minutes >= 100LL * 24 * 60) return std::nullopt;
-  char out[8];
-  std::snprintf(out, sizeof out, "%02lld%02lld%02lld", minutes / (24 * 60), minutes / 60 % 24,
-                minutes % 60);
+  std::strftime(out, sizeof out, "%Y%m%d%H%M", &*utc);
   return std::string(out);
 }
 
@@ -90,8 +57,8 @@ void AddAlterOptions(CLI::App& alter, AlterRequest& request) {
       ->type_name("TIME");
   alter
       .add_option("--kill-after", request.killAfter,
-                  "Give up this long after the time to send: days, hours and minutes, e.g. 90m, "
-                  "3h, 1d12h (less than 100 days)")
+                  "Give up this long after the time to send: minutes, hours, days or a sum, e.g. "
+                  "90m, 3h, 1d12h (less than 100 days)")
       ->type_name("SPAN");
   alter.add_option("--tries", request.tries, "The most times to try sending")
       ->type_name("N")
@@ -118,11 +85,8 @@ std::vector<hylafax::Parameter> AlterParameters(const AlterRequest& request) {
   }
   // After the time to send: the server counts the kill time from it.
   if (!request.killAfter.empty()) {
-    const auto span = KillSpan(request.killAfter);
-    if (!span)
-      throw UsageError("--kill-after: not a span such as 90m, 3h or 1d12h under 100 days: \"" +
-                       request.killAfter + "\"");
-    parameters.push_back({"LASTTIME", *span});
+    parameters.push_back({"LASTTIME", delivery::KillTimeParameter(
+                                          KillAfterMinutes("--kill-after", request.killAfter))});
   }
   if (request.tries) parameters.push_back({"MAXTRIES", std::to_string(*request.tries)});
   if (request.priority) parameters.push_back({"SCHEDPRI", std::to_string(*request.priority)});

@@ -3,6 +3,8 @@
 #include <ctime>
 #include <stdexcept>
 
+#include <vcl/CalendarTime.h>
+
 #include "CodePage1252.h"
 #include "HylafaxSend.h"
 #include "ProtocolTrace.h"
@@ -53,12 +55,7 @@ std::string ServerText(const std::string& bytes) { return Cp1252ToUtf8(bytes); }
 std::string LocalTime(std::int64_t seconds) {
   if (seconds == 0) return "now";
   const std::time_t time = static_cast<std::time_t>(seconds);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &time);
-#else
-  localtime_r(&time, &local);
-#endif
+  const std::tm local = vcl::LocalCalendarTime(time).value_or(std::tm{});
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
   return text;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "KillAfter.h"
 #include "UsageError.h"
 
 namespace faxbridge_cli {
@@ -23,7 +24,8 @@ constexpr std::array<Setting, 7> kSettings = {{
      "locale, on Windows the region's, else LC_ALL, LC_PAPER or LANG: letter in North America or "
      "where no country is named, a4 elsewhere)"},
     {"--kill-after", "kill_after", "N[m|h|d]",
-     "give the job up N minutes (or hours, days) after its time to send (default 3h)"},
+     "give the job up N minutes (or hours, days, or a sum such as 1d12h) after its time to "
+     "send (default 3h)"},
     {"--max-tries", "max_tries", "N", "try to send the job at most N times (1 to 255)"},
     {"--max-dials", "max_dials", "N", "dial at most N times (1 to 255)"},
     {"--priority", "priority", "N",
@@ -59,24 +61,6 @@ int Between(const std::string& place, const std::string& text, int min, int max)
   if (const auto value = Number(text, min, max)) return *value;
   throw UsageError(place + ": " + text + " is not a whole number from " + std::to_string(min) +
                    " to " + std::to_string(max));
-}
-
-// The kill time's minutes; LASTTIME holds at most 99 days, 23 hours and 59 minutes.
-int KillMinutes(const std::string& place, const std::string& text) {
-  constexpr int kMost = (99 * 24 + 23) * 60 + 59;
-  int unit = 1;
-  std::string digits = text;
-  if (!digits.empty()) {
-    const char last = static_cast<char>(std::tolower(static_cast<unsigned char>(digits.back())));
-    if (last == 'm' || last == 'h' || last == 'd') {
-      unit = last == 'm' ? 1 : last == 'h' ? 60 : 24 * 60;
-      digits.pop_back();
-    }
-  }
-  if (const auto value = Number(digits, 1, kMost / unit)) return *value * unit;
-  throw UsageError(place + ": " + text +
-                   " is not a time to give up: N minutes, Nm, Nh or Nd, from 1 minute to 99 days "
-                   "23 hours 59 minutes");
 }
 
 // The option, or the job file's place and key.
@@ -139,7 +123,7 @@ delivery::ServerJobSettings ServerJobSettingsOf(const ServerJobValues& values,
     settings.Page = UserPageSize();
   }
   if (const std::string* kill = given("--kill-after"))
-    settings.KillAfterMinutes = KillMinutes(PlaceOf(place, "--kill-after"), *kill);
+    settings.KillAfterMinutes = KillAfterMinutes(PlaceOf(place, "--kill-after"), *kill);
   if (const std::string* tries = given("--max-tries"))
     settings.MaxTries = Between(PlaceOf(place, "--max-tries"), *tries, 1, 255);
   if (const std::string* dials = given("--max-dials"))

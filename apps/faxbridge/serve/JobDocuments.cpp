@@ -5,7 +5,7 @@
 
 #include <delivery/Translation.h>
 
-#include "NewFile.h"
+#include <winfax/NewFile.h>
 
 namespace faxbridge_cli {
 namespace {

@@ -5,17 +5,20 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 
 #include <winfax/AnswerHook.h>
+#include <winfax/Conversation.h>
 #include <winfax/Job.h>
-#include <winfax/JobStructure.h>
 #include <winfax/Outbox.h>
-#include <winfax/Transcript.h>
 
 namespace winfax {
+
+class JobStructure;
+class Transcript;
 
 // Which client a conversation belongs to: the jobs of one client need its CONTROL conversation.
 using ClientId = std::uint64_t;
@@ -64,6 +67,7 @@ class Service {
   Service(std::ostream& transcript, std::filesystem::path outbox);
   // Removes what is held for the jobs of conversations still open: none of them was taken.
   ~Service();
+  // A core writes to one transcript and one outbox: it is never copied.
   Service(const Service&) = delete;
   Service& operator=(const Service&) = delete;
 
@@ -140,7 +144,7 @@ class Service {
     ClientId client;
     Topic topic;
     FaxJob job;
-    JobStructure structure;
+    std::unique_ptr<JobStructure> structure;
     std::string fault;            // the first fault met in the job; empty while none
     bool checked = false;         // the job check passed it
     std::optional<HeldJob> held;  // the job as the outbox stores it, before it is placed
@@ -163,7 +167,7 @@ class Service {
   std::string DiscardReason(const Conversation& ended) const;
   bool ControlOpenFor(ClientId client) const;
 
-  Transcript transcript_;
+  std::unique_ptr<Transcript> transcript_;
   Outbox outbox_;
   AnswerHook* hook_ = nullptr;
   bool store_before_answering_ = false;

@@ -3,15 +3,13 @@
 // it ends.
 #pragma once
 
-#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
 
-namespace winfax {
+#include <winfax/Conversation.h>
 
-// A conversation, as the transcript numbers it.
-using ConvId = std::uint32_t;
+namespace winfax {
 
 // The transcript: one JSON object a line for each event, written to a stream.
 class Transcript {

@@ -22,9 +22,8 @@ class SendTimeError : public std::invalid_argument {
 std::optional<std::string> SendTimeUtc(const std::string& time, const std::string& date,
                                        std::time_t now);
 
-// How long a job is tried after its time to send (LASTTIME, ddhhmm): three hours, as sendfax
-// gives.
-constexpr const char* kKillTimeParameter = "000259";
+// How long a job is tried after its time to send (LASTTIME): three hours, as sendfax gives
+// ("000259").
 constexpr std::time_t kKillAfter = (2 * 60 + 59) * 60;
 // A server schedules a job whose kill time lies at most 365 days ahead: the latest time to send.
 constexpr std::time_t kLatestSendAhead = 365 * 24 * 3600 - kKillAfter;
