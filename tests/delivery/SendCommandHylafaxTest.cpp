@@ -1,5 +1,6 @@
 // faxbridge send --hylafax through the built program, against private HylaFAX servers; what
 // arrived is read from the servers' job files and by ghostscript.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -16,6 +17,7 @@
 #include "Ghostscript.h"
 #include "HylafaxServer.h"
 #include "RunProgram.h"
+#include "WorkedExample.h"
 
 namespace {
 
@@ -63,29 +65,9 @@ TEST_F(SendToHylafax, SendsTheWorkedExampleByOptionsOneServerJobPerRecipient) {
   EnvironmentScope zone("TZ", "IST-5:30");
   WriteFileBytes(dir_ / "letter.txt", "Dear Sir,\r\nthe figures (Q1) \\ attached.\r\n");
   const std::time_t before = std::time(nullptr);
-  const CommandRun run = Faxbridge({"--hylafax",
-                                    Open(),
-                                    "--user",
-                                    "tester",
-                                    "--to",
-                                    "555-01-23",
-                                    "--time",
-                                    "00:00",
-                                    "--attention",
-                                    "Sales Desk",
-                                    "--company",
-                                    "Example Trading",
-                                    "--subject",
-                                    "Quarterly figures",
-                                    "--billing-code",
-                                    "DEPT-7",
-                                    "--to",
-                                    "555-04-56",
-                                    "--mode",
-                                    "bft",
-                                    "--attachment",
-                                    (dir_ / "letter.txt").string(),
-                                    "--high-resolution"});
+  const CommandRun run = Faxbridge(Joined(
+      Joined({"--hylafax", Open(), "--user", "tester"}, WorkedExampleRecipientOptions("00:00")),
+      {"--attachment", (dir_ / "letter.txt").string(), "--high-resolution"}));
   const std::time_t after = std::time(nullptr);
   ASSERT_EQ(run.status, 0) << run.err;
   const auto jobs = JobsPrinted(run.out);
@@ -113,6 +95,51 @@ TEST_F(SendToHylafax, SendsTheWorkedExampleByOptionsOneServerJobPerRecipient) {
   fs::copy_file(open_.Spool / doc, dir_ / "attachment.ps");
   const std::string text = GhostscriptText(dir_ / "attachment.ps");
   EXPECT_NE(text.find("the figures (Q1) \\ attached."), std::string::npos) << text;
+}
+
+// The documents of a job file's "postscript" lines, in the order the server sends them.
+std::vector<std::string> DocumentsOf(const HylafaxServer& server, const std::string& lines) {
+  std::vector<std::string> documents;
+  std::size_t pos = 0;
+  while (pos <= lines.size()) {
+    const std::size_t end = std::min(lines.find('\n', pos), lines.size());
+    const std::string line = lines.substr(pos, end - pos);
+    documents.push_back(ReadFileBytes(server.Spool / line.substr(line.rfind("::") + 2)));
+    pos = end + 1;
+  }
+  return documents;
+}
+
+// Each recipient's job holds the cover page, its words as text, then the attachment as written.
+TEST_F(SendToHylafax, QueuesEachRecipientWithItsFieldsAndTheCoverBeforeTheAttachment) {
+  const std::string letter =
+      "%!PS-Adobe-3.0\n/Helvetica findfont 24 scalefont setfont\n"
+      "72 700 moveto (The attached letter) show showpage\n";
+  WriteFileBytes(dir_ / "letter.ps", letter);
+  const CommandRun run = Faxbridge(Joined(
+      Joined(Joined({"--hylafax", Open(), "--user", "tester"}, WorkedExampleRecipientOptions()),
+             WorkedExampleCoverOptions()),
+      {"--attachment", (dir_ / "letter.ps").string(), "--high-resolution"}));
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const auto jobs = JobsPrinted(run.out);
+  ASSERT_EQ(jobs.size(), 2u) << run.out;
+  const auto fields = WorkedExampleJobFields();
+  for (const bool first : {true, false}) {
+    const std::string number = first ? "555-01-23" : "555-04-56";
+    SCOPED_TRACE(number);
+    ASSERT_TRUE(jobs.count(number)) << run.out;
+    const auto file = open_.ScheduledJobFile(jobs.at(number));
+    for (const auto& f : fields)
+      EXPECT_EQ(file.count(f.key) ? file.at(f.key) : "(none)", first ? f.first : f.second) << f.key;
+    ASSERT_TRUE(file.count("postscript"));
+    const auto documents = DocumentsOf(open_, file.at("postscript"));
+    ASSERT_EQ(documents.size(), 2u) << file.at("postscript");
+    const std::string onCover = first ? "Sales Desk" : "Quarterly figures";
+    for (const std::string& wanted :
+         {number, onCover, std::string("Quarterly figures attached."), std::string("tester")})
+      EXPECT_NE(documents[0].find(wanted), std::string::npos) << wanted << " in\n" << documents[0];
+    EXPECT_EQ(documents[1], letter);
+  }
 }
 
 // --json: one object a recipient, its number and the id of the job the server holds for it.
