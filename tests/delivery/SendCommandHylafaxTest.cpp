@@ -19,6 +19,14 @@
 #include "RunProgram.h"
 #include "WorkedExample.h"
 
+// The Windows build of this suite runs under Wine against the servers of tests/hylafax; a test of
+// what only the POSIX build does says why it is left out there.
+#ifdef _WIN32
+#define NATIVE_ONLY(why) GTEST_SKIP() << "natively only: " << why
+#else
+#define NATIVE_ONLY(why) static_cast<void>(why)
+#endif
+
 namespace {
 
 using namespace testing_support;
@@ -45,6 +53,7 @@ class SendToHylafax : public ::testing::Test {
     args.insert(args.begin(), "send");
     args.insert(args.end(), {"--transcript", (dir_ / "transcript.jsonl").string()});
     ProgramRun run = RunProgram(FAXBRIDGE_EXE, args, dir_);
+    std::erase(run.err, '\r');  // a Windows program's line ends
     return {run.status, run.out, run.err};
   }
   std::string Open() const { return open_.Address.ToString(); }
@@ -62,6 +71,9 @@ class SendToHylafax : public ::testing::Test {
 };
 
 TEST_F(SendToHylafax, SendsTheWorkedExampleByOptionsOneServerJobPerRecipient) {
+  NATIVE_ONLY(
+      "the time zone set in the environment, which a Windows C runtime reads once for the test "
+      "program");
   EnvironmentScope zone("TZ", "IST-5:30");
   WriteFileBytes(dir_ / "letter.txt", "Dear Sir,\r\nthe figures (Q1) \\ attached.\r\n");
   const std::time_t before = std::time(nullptr);
@@ -90,6 +102,7 @@ TEST_F(SendToHylafax, SendsTheWorkedExampleByOptionsOneServerJobPerRecipient) {
     EXPECT_EQ(first.count(f.key) ? first.at(f.key) : "(none)", f.first) << f.key;
     EXPECT_EQ(second.count(f.key) ? second.at(f.key) : "(none)", f.second) << f.key;
   }
+  if (kGhostscript.empty()) return;  // the page as ghostscript reads it: natively only
   // The text attachment, laid out, its text as written.
   const std::string doc = first.at("postscript").substr(first.at("postscript").rfind("::") + 2);
   fs::copy_file(open_.Spool / doc, dir_ / "attachment.ps");
@@ -178,6 +191,7 @@ TEST_F(SendToHylafax, SendsTheWorkedExampleJobFileWithItsCoverPages) {
   EXPECT_EQ(file.at("receiver"), "Sales Desk");
   const std::string docs = file.at("postscript");
   EXPECT_EQ(docs.find('\n'), std::string::npos) << "the cover page alone: " << docs;
+  if (kGhostscript.empty()) return;  // the page as ghostscript reads it: natively only
   fs::copy_file(open_.Spool / docs.substr(docs.rfind("::") + 2), dir_ / "cover.ps");
   const std::string text = GhostscriptText(dir_ / "cover.ps");
   for (const char* wanted : {"Sales Desk", "Example Trading", "555-01-23", "Quarterly figures",
@@ -229,6 +243,7 @@ TEST_F(SendToHylafax, LogsInWithThePasswordFromAFileOrTheEnvironmentOnly) {
 // then the settings file; an option over the environment over the file. The user is read
 // back as the owner of the server's job.
 TEST_F(SendToHylafax, TheServerAndUserComeFromTheOptionThenTheEnvironmentThenTheSettingsFile) {
+  NATIVE_ONLY("the settings file found through XDG_CONFIG_HOME");
   WriteFileBytes(dir_ / "letter.ps", "%!PS-Adobe-3.0\nshowpage\n");
   const std::string down = "127.0.0.1:1";
   struct Case {
@@ -275,6 +290,7 @@ TEST_F(SendToHylafax, TheServerAndUserComeFromTheOptionThenTheEnvironmentThenThe
 }
 
 TEST_F(SendToHylafax, SendsAUtf8TextAsWrittenRefusingOrReplacingWhatThePageCannotShow) {
+  NATIVE_ONLY("job files that name the attachment by a POSIX path");
   WriteFileBytes(dir_ / "letter.txt",
                  "Caf\xC3\xA9 \xE2\x82\xAC 5 \xE2\x80\x9Cquoted\xE2\x80\x9D\n"
                  "Dear \xC5\x81ukasz,\n");
@@ -313,6 +329,7 @@ TEST_F(SendToHylafax, SendsAUtf8TextAsWrittenRefusingOrReplacingWhatThePageCanno
   ASSERT_EQ(jobs.size(), 1u) << sent.out;
   const auto file = open_.ScheduledJobFile(jobs.at("555-86-02"));
   const std::string doc = file.at("postscript").substr(file.at("postscript").rfind("::") + 2);
+  if (kGhostscript.empty()) return;  // the page as ghostscript reads it: natively only
   fs::copy_file(open_.Spool / doc, dir_ / "letter.ps");
   const std::string text = GhostscriptText(dir_ / "letter.ps");
   EXPECT_NE(text.find("Caf\xC3\xA9 \xE2\x82\xAC 5 \xE2\x80\x9Cquoted\xE2\x80\x9D"),
@@ -399,6 +416,7 @@ TEST_F(SendToHylafax, FailsNamingTheServerAndWhatItRefusedLeavingNoJob) {
 }
 
 TEST_F(SendToHylafax, SetsThePageSizeKillTimeTriesDialsPriorityAndNotification) {
+  NATIVE_ONLY("the paper of the locale named in LANG");
   WriteFileBytes(dir_ / "letter.txt", "Dear Sir,\r\n");
   const std::string letter = (dir_ / "letter.txt").string();
   EnvironmentScope all("LC_ALL", nullptr), paper("LC_PAPER", nullptr), lang("LANG", nullptr);
@@ -482,6 +500,7 @@ TEST_F(SendToHylafax, SetsThePageSizeKillTimeTriesDialsPriorityAndNotification) 
 }
 
 TEST_F(SendToHylafax, TakesTheServerSettingsFromTheJobFileUnderTheOptions) {
+  NATIVE_ONLY("job files that name the attachment by a POSIX path");
   WriteFileBytes(dir_ / "letter.ps", "%!PS-Adobe-3.0\nshowpage\n");
   const auto jobFile = [&](const std::string& settings) {
     WriteFileBytes(dir_ / "job.json", "{\n  \"attachment\": \"" + (dir_ / "letter.ps").string() +
@@ -536,6 +555,7 @@ TEST_F(SendToHylafax, TakesTheServerSettingsFromTheJobFileUnderTheOptions) {
 }
 
 TEST_F(SendToHylafax, ThePageSizeComesFromTheOptionThenTheSettingsFileThenTheLocale) {
+  NATIVE_ONLY("the settings file found through XDG_CONFIG_HOME and the locale named in LANG");
   WriteFileBytes(dir_ / "letter.ps", "%!PS-Adobe-3.0\nshowpage\n");
   EnvironmentScope all("LC_ALL", nullptr), paper("LC_PAPER", nullptr), lang("LANG", "de_DE.UTF-8");
   EnvironmentScope config("XDG_CONFIG_HOME", dir_.string().c_str());
