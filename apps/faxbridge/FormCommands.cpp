@@ -1,4 +1,5 @@
-// form show, form convert and form edit.
+#include "FormCommands.h"
+
 #include <iostream>
 #include <memory>
 #include <regex>
@@ -185,6 +186,33 @@ int RunFormEdit(const std::string& file, const std::string& component, const std
   for (std::size_t i = block.last + 1; i < lines.size(); ++i) result += lines[i];
   WriteWholeFile(file, FromText(result, kind, file));
   return boxes.Shown() > 0 ? kExitStepFailed : kExitDone;
+}
+
+FormCommands::FormCommands(CLI::App& app) {
+  CLI::App* form = app.add_subcommand("form", "The component stored in a form file");
+  form->require_subcommand(1);
+  show_ = form->add_subcommand("show", "Print the components of a form file as text");
+  show_->add_option("FILE", show_file_, "A binary (.dfm) or text form file")->required();
+  convert_ =
+      form->add_subcommand("convert", "Convert a form file between its binary and its text form");
+  convert_->add_option("IN", convert_in_, "The form file to read")->required();
+  convert_->add_option("OUT", convert_out_, "The file to write, in the other form")->required();
+  edit_ = form->add_subcommand(
+      "edit", "Set a property through its property editor and write the file back in its form");
+  edit_->add_option("FILE", edit_file_, "The form file")->required();
+  edit_->add_option("COMPONENT", edit_component_, "The component's name")->required();
+  edit_->add_option("PROPERTY", edit_property_, "The property's name")->required();
+  value_ = edit_->add_option("VALUE", edit_value_,
+                             "The value as typed; without it the editor's dialog (Edit)");
+}
+
+std::optional<int> FormCommands::Run() {
+  if (*show_) return RunFormShow(show_file_);
+  if (*convert_) return RunFormConvert(convert_in_, convert_out_);
+  if (*edit_)
+    return RunFormEdit(edit_file_, edit_component_, edit_property_,
+                       *value_ ? std::optional<std::string>(edit_value_) : std::nullopt);
+  return std::nullopt;
 }
 
 }  // namespace faxbridge_cli

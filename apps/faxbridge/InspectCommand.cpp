@@ -1,4 +1,5 @@
-// inspect: what the package registers, the editor each property gets, and its identity.
+#include "InspectCommand.h"
+
 #include <cstdio>
 #include <string>
 
@@ -61,6 +62,16 @@ int RunInspect() {
   for (const IdentityItem& item : PackageIdentity())
     std::printf("  %-17s %s\n", (item.name + ":").c_str(), item.value.c_str());
   return kExitDone;
+}
+
+InspectCommand::InspectCommand(CLI::App& app) {
+  command_ = app.add_subcommand(
+      "inspect", "The package's registrations, the editor of each property and its identity");
+}
+
+std::optional<int> InspectCommand::Run() {
+  if (!*command_) return std::nullopt;
+  return RunInspect();
 }
 
 }  // namespace faxbridge_cli

@@ -2,21 +2,9 @@
 
 #include <cstdio>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "StandardError.h"
 
 namespace faxbridge_cli {
-
-bool StandardErrorIsTerminal() {
-#ifdef _WIN32
-  return _isatty(_fileno(stderr)) != 0;
-#else
-  return isatty(fileno(stderr)) != 0;
-#endif
-}
 
 PokeProgress::PokeProgress(int recipients, int pokes) : pokes_(pokes) {
   if (recipients < kProgressFromRecipients || !StandardErrorIsTerminal()) return;

@@ -8,8 +8,6 @@ namespace faxbridge_cli {
 // Jobs with at least this many recipients show their progress.
 inline constexpr int kProgressFromRecipients = 50;
 
-bool StandardErrorIsTerminal();
-
 class PokeProgress final : public vcl::TDdeMonitor {
  public:
   // Shows nothing unless standard error is a terminal and the job is large.

@@ -3,8 +3,6 @@
 // it can be written; the file keeps whole lines only.
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ChildProcess.h"
 #include "EventLog.h"
 #include "Files.h"
 #include "ScratchFolder.h"
@@ -46,12 +45,7 @@ TEST_P(EventLogFailure, IsReportedOnceWithItsCauseAndLosesNoLineOnStandardError)
   constexpr int kLines = 8;
   // In a process of its own: the size limit and standard error are the process's. Standard
   // error is a pipe, which no size limit applies to.
-  int err[2];
-  ASSERT_EQ(pipe(err), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(err[0]);
-    if (dup2(err[1], STDERR_FILENO) < 0) _exit(126);
+  testing_support::Child child = testing_support::Child::WithoutTerminal([&] {
     signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
     rlimit limit{};
     getrlimit(RLIMIT_FSIZE, &limit);
@@ -65,18 +59,11 @@ TEST_P(EventLogFailure, IsReportedOnceWithItsCauseAndLosesNoLineOnStandardError)
     for (int i = 1; i < kLines; ++i) log.Write("event number " + std::to_string(i));
     setrlimit(RLIMIT_FSIZE, &original);
     log.Write("event number " + std::to_string(kLines));
-    _exit(log.Failed() ? 0 : 1);
-  }
-  close(err[1]);
-  std::string seen;
-  char buffer[4096];
-  for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;)
-    seen.append(buffer, static_cast<std::size_t>(n));
-  close(err[0]);
-  int status = -1;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "Failed() says the file missed lines";
+    return std::string(log.Failed() ? "missed lines" : "missed none");
+  });
+  ASSERT_TRUE(child.Started());
+  EXPECT_EQ(child.Result(), "missed lines");
+  const std::string& seen = child.Output();
 
   for (int i = 1; i <= kLines; ++i)
     EXPECT_EQ(Count(seen, "event number " + std::to_string(i) + "\n"), 1u) << i << "\n" << seen;

@@ -11,6 +11,7 @@
 
 #include "CommandPeer.h"
 #include "CommandRuns.h"
+#include "WorkedExample.h"
 
 namespace {
 
@@ -28,10 +29,7 @@ bool AnyHolds(const std::vector<std::string>& lines, const std::string& part) {
   return false;
 }
 
-std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
+using testing_support::Joined;
 
 // The transcript of one run of the command with its own WinFax (one at a time: two would both
 // serve FAXMNG32); empty when the run failed.
@@ -46,27 +44,9 @@ std::vector<std::string> TranscriptOf(const std::vector<std::string>& args) {
 }
 
 TEST(SendCommand, TheWorkedExampleByOptionsAndByJobFileGivesTheSameTranscript) {
-  const std::vector<std::string> byOptions = TranscriptOf({"send",
-                                                           "--to",
-                                                           "555-01-23",
-                                                           "--time",
-                                                           "18:30",
-                                                           "--attention",
-                                                           "Sales Desk",
-                                                           "--company",
-                                                           "Example Trading",
-                                                           "--subject",
-                                                           "Quarterly figures",
-                                                           "--billing-code",
-                                                           "DEPT-7",
-                                                           "--to",
-                                                           "555-04-56",
-                                                           "--mode",
-                                                           "bft",
-                                                           "--cover-page",
-                                                           "cover.cvp",
-                                                           "--cover-text",
-                                                           "Quarterly figures attached."});
+  const std::vector<std::string> byOptions =
+      TranscriptOf(Joined(Joined({"send"}, testing_support::WorkedExampleRecipientOptions()),
+                          testing_support::WorkedExampleCoverOptions()));
   const std::vector<std::string> byJobFile = TranscriptOf({"send", "--job", FAXBRIDGE_EXAMPLE_JOB});
   EXPECT_EQ(byOptions, byJobFile);
   EXPECT_TRUE(AnyHolds(byOptions, "\"outcome\":\"handed-over\""));

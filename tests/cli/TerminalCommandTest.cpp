@@ -1,9 +1,7 @@
 // The faxbridge command on a terminal: review, where the user deletes a recipient in the console
 // front end of the recipient list dialog and the queue that remains comes out as a job file; and
 // the progress line of a large job, kept apart from the transcript shown on the same terminal.
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,51 +15,29 @@ namespace {
 
 using testing_support::Child;
 
-// Runs the command with standard output into a pipe (input and error stay on the terminal);
-// its output, then its exit status.
-std::string RunWithOutputPiped(std::vector<std::string> args) {
-  int out[2];
-  if (pipe(out) != 0) return "no pipe";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    close(out[0]);
-    close(out[1]);
-    std::vector<char*> argv{const_cast<char*>(FAXBRIDGE_EXE)};
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execv(FAXBRIDGE_EXE, argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
-    text.append(buffer, static_cast<size_t>(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return text + "status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+// Runs the command with standard output into a file of folder (input and error stay on the
+// terminal); its output, then its exit status.
+std::string RunWithOutputApart(const std::vector<std::string>& args,
+                               const std::filesystem::path& folder) {
+  testing_support::ProgramSetup onTheTerminal;
+  onTheTerminal.inheritInput = onTheTerminal.inheritError = true;
+  const auto run = testing_support::RunProgram(FAXBRIDGE_EXE, args, folder, onTheTerminal);
+  return run.out + "status " + std::to_string(run.status);
 }
 
 // Runs the command with everything on the terminal; its exit status.
-std::string RunOnTheTerminal(std::vector<std::string> args) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<char*> argv{const_cast<char*>(FAXBRIDGE_EXE)};
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execv(FAXBRIDGE_EXE, argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return "status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+std::string RunOnTheTerminal(const std::vector<std::string>& args,
+                             const std::filesystem::path& folder) {
+  testing_support::ProgramSetup onTheTerminal;
+  onTheTerminal.inheritInput = onTheTerminal.inheritOutput = onTheTerminal.inheritError = true;
+  const auto run = testing_support::RunProgram(FAXBRIDGE_EXE, args, folder, onTheTerminal);
+  return "status " + std::to_string(run.status);
 }
 
 TEST(ReviewCommand, TheUserDeletesARecipientAndTheRestComesOutAsAJobFile) {
-  Child child = Child::OnTerminal([] {
-    return RunWithOutputPiped({"review", "--job", FAXBRIDGE_EXAMPLE_JOB});
+  testing_support::TestFolder folder;
+  Child child = Child::OnTerminal([&folder] {
+    return RunWithOutputApart({"review", "--job", FAXBRIDGE_EXAMPLE_JOB}, folder.Path());
   });
   ASSERT_TRUE(child.Started());
   ASSERT_TRUE(child.WaitFor("Esc: close the window", 1)) << child.Output();
@@ -99,7 +75,7 @@ TEST(SendCommand, ALargeJobShowsItsProgressOnATerminalOnly) {
                                          "--outbox",
                                          (folder.Path() / "outbox").string()};
 
-  Child child = Child::OnTerminal([&args] { return RunWithOutputPiped(args); });
+  Child child = Child::OnTerminal([&] { return RunWithOutputApart(args, folder.Path()); });
   ASSERT_TRUE(child.Started());
   EXPECT_EQ(child.Result(), "status 0");
   EXPECT_NE(child.Output().find("\rPoking the job: 62 of 62 commands"), std::string::npos)
@@ -119,7 +95,7 @@ TEST(SendCommand, TheProgressLineKeepsApartFromTheTranscriptOnOneTerminal) {
   const std::vector<std::string> args = {
       "send", "--job", job, "--embedded", "--outbox", (folder.Path() / "outbox").string()};
 
-  Child child = Child::OnTerminal([&args] { return RunOnTheTerminal(args); });
+  Child child = Child::OnTerminal([&] { return RunOnTheTerminal(args, folder.Path()); });
   ASSERT_TRUE(child.Started());
   EXPECT_EQ(child.Result(), "status 0");
   const std::string& seen = child.Output();

@@ -1,11 +1,6 @@
 // What the command was asked to write and could not: standard output on a full device, a
 // transcript on a full device or on a file that cannot grow. Each is a message and exit status 1.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,41 +24,14 @@ std::ostream& operator<<(std::ostream& out, const WriteFailure& c) { return out 
 
 // Runs the command with standard output to the given file, under a limit on the size of the
 // files it writes; its exit status (-1 when it did not end by itself) and standard error.
-std::pair<int, std::string> RunWithOutputTo(std::vector<std::string> args, const char* out,
-                                            long fileSizeLimit,
+std::pair<int, std::string> RunWithOutputTo(const std::vector<std::string>& args,
+                                            const std::string& out, long fileSizeLimit,
                                             const std::filesystem::path& folder) {
-  const std::string err = (folder / "stderr.txt").string();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    const int output = open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int error = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || output < 0 || error < 0) _exit(126);
-    dup2(in, STDIN_FILENO);
-    dup2(output, STDOUT_FILENO);
-    dup2(error, STDERR_FILENO);
-    if (fileSizeLimit > 0) {
-      // A write past the limit fails with EFBIG instead of ending the program.
-      signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    std::vector<char*> argv{const_cast<char*>(FAXBRIDGE_EXE)};
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execv(FAXBRIDGE_EXE, argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  pid_t ended = 0;
-  for (int waited = 0; (ended = waitpid(pid, &status, WNOHANG)) == 0 && waited < 6000; ++waited)
-    usleep(10000);
-  if (ended == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
-  const int code = ended == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return {code, testing_support::ReadFileBytes(err)};
+  testing_support::ProgramSetup setup;
+  setup.output = out;
+  setup.fileSizeLimit = fileSizeLimit;
+  const auto run = testing_support::RunProgram(FAXBRIDGE_EXE, args, folder, setup);
+  return {run.status, run.err};
 }
 
 class WriteFailures : public testing::TestWithParam<WriteFailure> {};
@@ -81,7 +49,7 @@ TEST_P(WriteFailures, AreAMessageAndExitStatus1) {
   const std::string out = std::string(c.standardOutput) == "FILE"
                               ? (folder.Path() / "stdout.txt").string()
                               : c.standardOutput;
-  const auto [status, err] = RunWithOutputTo(args, out.c_str(), c.fileSizeLimit, folder.Path());
+  const auto [status, err] = RunWithOutputTo(args, out, c.fileSizeLimit, folder.Path());
   EXPECT_EQ(status, 1) << err;
   std::string message = c.message;
   if (const size_t at = message.find("FOLDER"); at != std::string::npos)
@@ -130,7 +98,7 @@ TEST(WriteFailure, StatusOfAnOutboxOnAFullStandardOutputIsAMessageAndExitStatus1
   const std::string outbox = (folder.Path() / "outbox").string();
   const auto sent =
       RunWithOutputTo({"send", "--to", "555-01-23", "--cover-page", "c.cvp", "--outbox", outbox},
-                      (folder.Path() / "stdout.txt").string().c_str(), 0, folder.Path());
+                      (folder.Path() / "stdout.txt").string(), 0, folder.Path());
   ASSERT_EQ(sent.first, 0) << sent.second;
   for (const bool json : {false, true}) {
     std::vector<std::string> args = {"status", "--outbox", outbox};

@@ -1,5 +1,6 @@
 // faxbridge send --hylafax through the built program, against private HylaFAX servers; what
 // arrived is read from the servers' job files and by ghostscript.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -16,6 +17,15 @@
 #include "Ghostscript.h"
 #include "HylafaxServer.h"
 #include "RunProgram.h"
+#include "WorkedExample.h"
+
+// The Windows build of this suite runs under Wine against the servers of tests/hylafax; a test of
+// what only the POSIX build does says why it is left out there.
+#ifdef _WIN32
+#define NATIVE_ONLY(why) GTEST_SKIP() << "natively only: " << why
+#else
+#define NATIVE_ONLY(why) static_cast<void>(why)
+#endif
 
 namespace {
 
@@ -58,6 +68,7 @@ class SendToHylafax : public ::testing::Test {
     args.insert(args.end(), {"--transcript", (dir_ / "transcript.jsonl").string()});
     const auto start = std::chrono::steady_clock::now();
     ProgramRun run = RunProgram(FAXBRIDGE_EXE, args, dir_);
+    std::erase(run.err, '\r');  // a Windows program's line ends
     return {run.status, run.out, run.err, std::chrono::steady_clock::now() - start};
   }
   std::string Open() const { return open_.Address.ToString(); }
@@ -75,32 +86,15 @@ class SendToHylafax : public ::testing::Test {
 };
 
 TEST_F(SendToHylafax, SendsTheWorkedExampleByOptionsOneServerJobPerRecipient) {
+  NATIVE_ONLY(
+      "the time zone set in the environment, which a Windows C runtime reads once for the test "
+      "program");
   EnvironmentScope zone("TZ", "IST-5:30");
   WriteFileBytes(dir_ / "letter.txt", "Dear Sir,\r\nthe figures (Q1) \\ attached.\r\n");
   const std::time_t before = std::time(nullptr);
-  const CommandRun run = Faxbridge({"--hylafax",
-                                    Open(),
-                                    "--user",
-                                    "tester",
-                                    "--to",
-                                    "555-01-23",
-                                    "--time",
-                                    "00:00",
-                                    "--attention",
-                                    "Sales Desk",
-                                    "--company",
-                                    "Example Trading",
-                                    "--subject",
-                                    "Quarterly figures",
-                                    "--billing-code",
-                                    "DEPT-7",
-                                    "--to",
-                                    "555-04-56",
-                                    "--mode",
-                                    "bft",
-                                    "--attachment",
-                                    (dir_ / "letter.txt").string(),
-                                    "--high-resolution"});
+  const CommandRun run = Faxbridge(Joined(
+      Joined({"--hylafax", Open(), "--user", "tester"}, WorkedExampleRecipientOptions("00:00")),
+      {"--attachment", (dir_ / "letter.txt").string(), "--high-resolution"}));
   const std::time_t after = std::time(nullptr);
   ASSERT_EQ(run.status, 0) << run.err;
   const auto jobs = JobsPrinted(run.out);
@@ -123,11 +117,57 @@ TEST_F(SendToHylafax, SendsTheWorkedExampleByOptionsOneServerJobPerRecipient) {
     EXPECT_EQ(first.count(f.key) ? first.at(f.key) : "(none)", f.first) << f.key;
     EXPECT_EQ(second.count(f.key) ? second.at(f.key) : "(none)", f.second) << f.key;
   }
+  if (kGhostscript.empty()) return;  // the page as ghostscript reads it: natively only
   // The text attachment, laid out, its text as written.
   const std::string doc = first.at("postscript").substr(first.at("postscript").rfind("::") + 2);
   fs::copy_file(open_.Spool / doc, dir_ / "attachment.ps");
   const std::string text = GhostscriptText(dir_ / "attachment.ps");
   EXPECT_NE(text.find("the figures (Q1) \\ attached."), std::string::npos) << text;
+}
+
+// The documents of a job file's "postscript" lines, in the order the server sends them.
+std::vector<std::string> DocumentsOf(const HylafaxServer& server, const std::string& lines) {
+  std::vector<std::string> documents;
+  std::size_t pos = 0;
+  while (pos <= lines.size()) {
+    const std::size_t end = std::min(lines.find('\n', pos), lines.size());
+    const std::string line = lines.substr(pos, end - pos);
+    documents.push_back(ReadFileBytes(server.Spool / line.substr(line.rfind("::") + 2)));
+    pos = end + 1;
+  }
+  return documents;
+}
+
+// Each recipient's job holds the cover page, its words as text, then the attachment as written.
+TEST_F(SendToHylafax, QueuesEachRecipientWithItsFieldsAndTheCoverBeforeTheAttachment) {
+  const std::string letter =
+      "%!PS-Adobe-3.0\n/Helvetica findfont 24 scalefont setfont\n"
+      "72 700 moveto (The attached letter) show showpage\n";
+  WriteFileBytes(dir_ / "letter.ps", letter);
+  const CommandRun run = Faxbridge(Joined(
+      Joined(Joined({"--hylafax", Open(), "--user", "tester"}, WorkedExampleRecipientOptions()),
+             WorkedExampleCoverOptions()),
+      {"--attachment", (dir_ / "letter.ps").string(), "--high-resolution"}));
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const auto jobs = JobsPrinted(run.out);
+  ASSERT_EQ(jobs.size(), 2u) << run.out;
+  const auto fields = WorkedExampleJobFields();
+  for (const bool first : {true, false}) {
+    const std::string number = first ? "555-01-23" : "555-04-56";
+    SCOPED_TRACE(number);
+    ASSERT_TRUE(jobs.count(number)) << run.out;
+    const auto file = open_.ScheduledJobFile(jobs.at(number));
+    for (const auto& f : fields)
+      EXPECT_EQ(file.count(f.key) ? file.at(f.key) : "(none)", first ? f.first : f.second) << f.key;
+    ASSERT_TRUE(file.count("postscript"));
+    const auto documents = DocumentsOf(open_, file.at("postscript"));
+    ASSERT_EQ(documents.size(), 2u) << file.at("postscript");
+    const std::string onCover = first ? "Sales Desk" : "Quarterly figures";
+    for (const std::string& wanted :
+         {number, onCover, std::string("Quarterly figures attached."), std::string("tester")})
+      EXPECT_NE(documents[0].find(wanted), std::string::npos) << wanted << " in\n" << documents[0];
+    EXPECT_EQ(documents[1], letter);
+  }
 }
 
 // --json: one object a recipient, its number and the id of the job the server holds for it.
@@ -166,6 +206,7 @@ TEST_F(SendToHylafax, SendsTheWorkedExampleJobFileWithItsCoverPages) {
   EXPECT_EQ(file.at("receiver"), "Sales Desk");
   const std::string docs = file.at("postscript");
   EXPECT_EQ(docs.find('\n'), std::string::npos) << "the cover page alone: " << docs;
+  if (kGhostscript.empty()) return;  // the page as ghostscript reads it: natively only
   fs::copy_file(open_.Spool / docs.substr(docs.rfind("::") + 2), dir_ / "cover.ps");
   const std::string text = GhostscriptText(dir_ / "cover.ps");
   for (const char* wanted : {"Sales Desk", "Example Trading", "555-01-23", "Quarterly figures",
@@ -217,6 +258,7 @@ TEST_F(SendToHylafax, LogsInWithThePasswordFromAFileOrTheEnvironmentOnly) {
 // then the settings file; an option over the environment over the file. The user is read
 // back as the owner of the server's job.
 TEST_F(SendToHylafax, TheServerAndUserComeFromTheOptionThenTheEnvironmentThenTheSettingsFile) {
+  NATIVE_ONLY("the settings file found through XDG_CONFIG_HOME");
   WriteFileBytes(dir_ / "letter.ps", "%!PS-Adobe-3.0\nshowpage\n");
   const std::string down = "127.0.0.1:1";
   struct Case {
@@ -263,6 +305,7 @@ TEST_F(SendToHylafax, TheServerAndUserComeFromTheOptionThenTheEnvironmentThenThe
 }
 
 TEST_F(SendToHylafax, SendsAUtf8TextAsWrittenRefusingOrReplacingWhatThePageCannotShow) {
+  NATIVE_ONLY("job files that name the attachment by a POSIX path");
   WriteFileBytes(dir_ / "letter.txt",
                  "Caf\xC3\xA9 \xE2\x82\xAC 5 \xE2\x80\x9Cquoted\xE2\x80\x9D\n"
                  "Dear \xC5\x81ukasz,\n");
@@ -301,6 +344,7 @@ TEST_F(SendToHylafax, SendsAUtf8TextAsWrittenRefusingOrReplacingWhatThePageCanno
   ASSERT_EQ(jobs.size(), 1u) << sent.out;
   const auto file = open_.ScheduledJobFile(jobs.at("555-86-02"));
   const std::string doc = file.at("postscript").substr(file.at("postscript").rfind("::") + 2);
+  if (kGhostscript.empty()) return;  // the page as ghostscript reads it: natively only
   fs::copy_file(open_.Spool / doc, dir_ / "letter.ps");
   const std::string text = GhostscriptText(dir_ / "letter.ps");
   EXPECT_NE(text.find("Caf\xC3\xA9 \xE2\x82\xAC 5 \xE2\x80\x9Cquoted\xE2\x80\x9D"),
@@ -387,6 +431,7 @@ TEST_F(SendToHylafax, FailsNamingTheServerAndWhatItRefusedLeavingNoJob) {
 }
 
 TEST_F(SendToHylafax, SetsThePageSizeKillTimeTriesDialsPriorityAndNotification) {
+  NATIVE_ONLY("the paper of the locale named in LANG");
   WriteFileBytes(dir_ / "letter.txt", "Dear Sir,\r\n");
   const std::string letter = (dir_ / "letter.txt").string();
   EnvironmentScope all("LC_ALL", nullptr), paper("LC_PAPER", nullptr), lang("LANG", nullptr);
@@ -469,6 +514,7 @@ TEST_F(SendToHylafax, SetsThePageSizeKillTimeTriesDialsPriorityAndNotification) 
 }
 
 TEST_F(SendToHylafax, TakesTheServerSettingsFromTheJobFileUnderTheOptions) {
+  NATIVE_ONLY("job files that name the attachment by a POSIX path");
   WriteFileBytes(dir_ / "letter.ps", "%!PS-Adobe-3.0\nshowpage\n");
   const auto jobFile = [&](const std::string& settings) {
     WriteFileBytes(dir_ / "job.json", "{\n  \"attachment\": \"" + (dir_ / "letter.ps").string() +
@@ -522,6 +568,7 @@ TEST_F(SendToHylafax, TakesTheServerSettingsFromTheJobFileUnderTheOptions) {
 }
 
 TEST_F(SendToHylafax, ThePageSizeComesFromTheOptionThenTheSettingsFileThenTheLocale) {
+  NATIVE_ONLY("the settings file found through XDG_CONFIG_HOME and the locale named in LANG");
   WriteFileBytes(dir_ / "letter.ps", "%!PS-Adobe-3.0\nshowpage\n");
   EnvironmentScope all("LC_ALL", nullptr), paper("LC_PAPER", nullptr), lang("LANG", "de_DE.UTF-8");
   EnvironmentScope config("XDG_CONFIG_HOME", dir_.string().c_str());

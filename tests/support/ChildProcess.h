@@ -18,7 +18,8 @@
 namespace testing_support {
 
 // A child process running body(), its result read back through a pipe. Every wait has a
-// deadline, and a child still running at the end is killed: a test never hangs on it.
+// deadline, and a child still running at the end is killed with the processes it started (its
+// process group): a test never hangs on it.
 class Child {
  public:
   // With standard input and error on a new pseudo-terminal of 24 rows.
@@ -41,12 +42,14 @@ class Child {
     if (pipe(result) != 0 || pipe(error) != 0) return child;
     child.pid_ = fork();
     if (child.pid_ == 0) {
+      setpgid(0, 0);
       const int none = open("/dev/null", O_RDONLY);
       dup2(none, STDIN_FILENO);
       dup2(error[1], STDERR_FILENO);
       close(error[0]);
       Run(body, result);
     }
+    if (child.pid_ > 0) setpgid(child.pid_, child.pid_);  // as the child does, whichever is first
     close(result[1]);
     close(error[1]);
     child.result_ = result[0];
@@ -61,7 +64,8 @@ class Child {
   }
   ~Child() {
     if (pid_ > 0) {
-      kill(pid_, SIGKILL);
+      // Its process group: a new session (forkpty) or group (setpgid) of its own.
+      if (kill(-pid_, SIGKILL) != 0) kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
     if (output_ >= 0) close(output_);

@@ -6,34 +6,22 @@
 #include <hylafax/Client.h>
 
 #include "Commands.h"
-#include "HylafaxSend.h"
 #include "ServerSettings.h"
 #include "UsageError.h"
 
 namespace faxbridge_cli {
 
 AnswerCommand::AnswerCommand(CLI::App& receive) : receive_(&receive) {
-  server_ = receive
-                .add_option("--hylafax", connection_.server,
-                            "Have a modem of this HylaFAX server answer instead (port 4559 unless "
-                            "given; given alone: FAXSERVER, else the settings file's hylafax)")
-                ->type_name("[HOST[:PORT]]")
-                ->expected(0, 1);
-  receive.add_option("--user", connection_.user, "With --hylafax: the user to log in as")
-      ->type_name("NAME");
-  receive
-      .add_option("--password-file", connection_.passwordFile,
-                  "With --hylafax: the password (else FAXBRIDGE_HYLAFAX_PASSWORD)")
-      ->type_name("FILE");
+  AddHylafaxOptions(receive, connection_,
+                    "Have a modem of this HylaFAX server answer instead (port 4559 unless given)");
+  server_ = receive.get_option("--hylafax");
   receive.add_option("--modem", modem_, "With --hylafax: the modem")->type_name("NAME");
   receive
       .add_option("--admin-password-file", admin_password_file_,
                   "With --hylafax: the administrator's password (else "
                   "FAXBRIDGE_HYLAFAX_ADMIN_PASSWORD)")
       ->type_name("FILE");
-  receive.add_flag("-v,--verbose", connection_.verbose,
-                   "With --hylafax: show the exchange with the server on standard error "
-                   "(passwords as ****)");
+  AddVerboseOption(receive, connection_);
 }
 
 std::optional<int> AnswerCommand::Run() {

@@ -1,5 +1,6 @@
 // The subcommands that ask a HylaFAX server what became of its jobs and its faxes: status,
-// cancel, alter, inbox (received), and receive --hylafax, each in its own file.
+// cancel, alter and inbox (received), each in its own file. (receive --hylafax, a modem of the
+// server answering, is AnswerCommand.h's, which receive adds.)
 #pragma once
 
 #include <memory>
@@ -11,8 +12,7 @@ namespace faxbridge_cli {
 
 class FaxServerCommands {
  public:
-  // Adds the subcommands; receive --hylafax to the receive subcommand, where app has one.
-  explicit FaxServerCommands(CLI::App& app);
+  explicit FaxServerCommands(CLI::App& app);  // adds the subcommands
   ~FaxServerCommands();
   // The exit status of the one chosen; nullopt when none of them was.
   std::optional<int> Run();

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 
@@ -15,33 +14,8 @@
 #include "ServerSettings.h"
 #include "UsageError.h"
 
-#ifndef _WIN32
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace faxbridge_cli {
 namespace {
-
-constexpr const char* kPasswordVariable = "FAXBRIDGE_HYLAFAX_PASSWORD";
-
-std::string LoginName() {
-#ifdef _WIN32
-  if (const char* name = std::getenv("USERNAME"); name && *name) return name;
-#else
-  if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_name) return entry->pw_name;
-  if (const char* name = std::getenv("LOGNAME"); name && *name) return name;
-#endif
-  throw UsageError("--hylafax: the login name is unknown; give --user NAME");
-}
-
-// The password's first line, without its line end; never shown.
-std::optional<std::string> Password(const HylafaxOptions& options) {
-  if (!options.passwordFile.empty()) return ReadSecretFile("--password-file", options.passwordFile);
-  if (const char* password = std::getenv(kPasswordVariable)) return std::string(password);
-  return std::nullopt;
-}
 
 // A word of a command line as a POSIX shell reads it back.
 std::string ShellWord(const std::string& word) {
@@ -66,69 +40,14 @@ std::string CancelLine(const hylafax::ServerAddress& address, const HylafaxOptio
 
 }  // namespace
 
-std::string ReadSecretFile(const std::string& option, const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw UsageError(option + ": cannot read " + file);
-  std::string line;
-  std::getline(in, line);
-  if (in.bad()) throw UsageError(option + ": cannot read " + file);
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (line.empty()) throw UsageError(option + ": " + file + " holds no password on its first line");
-#ifndef _WIN32
-  // As ssh does for its keys: a secret others may read is no longer only the user's.
-  struct stat status {};
-  if (::stat(file.c_str(), &status) == 0 && (status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-    std::fprintf(stderr,
-                 "faxbridge: warning: %s: others may read %s (permissions %04o); make it the "
-                 "owner's alone (chmod 600)\n",
-                 option.c_str(), file.c_str(), static_cast<unsigned>(status.st_mode & 07777));
-#endif
-  return line;
-}
-
-hylafax::ServerAddress HylafaxAddress(const HylafaxOptions& options) {
-  try {
-    return hylafax::ServerAddress::Parse(options.server);
-  } catch (const std::invalid_argument& e) {
-    throw UsageError(std::string("--hylafax: ") + e.what());
-  }
-}
-
-hylafax::Login HylafaxLogin(const HylafaxOptions& options) {
-  return {options.user.empty() ? LoginName() : options.user, Password(options)};
-}
-
-void AddHylafaxOptions(CLI::App& command, HylafaxOptions& options, const std::string& serverHelp) {
-  CLI::App& send = command;
-  auto* server =
-      send.add_option("--hylafax", options.server,
-                      !serverHelp.empty()
-                          ? serverHelp
-                          : "Hand the job to the HylaFAX server on HOST (port 4559 unless "
-                            "given) instead of WinFax, through the embedded winfaxsim")
-          ->type_name("[HOST[:PORT]]")
-          ->expected(0, 1);
-  server->description(server->get_description() +
-                      "; given alone: FAXSERVER, else the settings file's hylafax");
-  send.add_option("--user", options.user,
-                  "The user name on the HylaFAX server (default: FAXUSER, else the settings "
-                  "file's user, else the login name)")
-      ->type_name("NAME")
-      ->needs(server);
-  send.add_option("--password-file", options.passwordFile,
-                  std::string("Read the HylaFAX password from the first line of FILE (else from "
-                              "the environment variable ") +
-                      kPasswordVariable + ", where the server asks for one)")
-      ->type_name("FILE")
-      ->needs(server);
+void AddSendHylafaxOptions(CLI::App& send, HylafaxOptions& options) {
+  AddHylafaxOptions(send, options,
+                    "Hand the job to the HylaFAX server on HOST (port 4559 unless given) instead "
+                    "of WinFax, through the embedded winfaxsim");
 }
 
 void AddVerboseAndJsonOptions(CLI::App& command, HylafaxOptions& options) {
-  command
-      .add_flag("-v,--verbose", options.verbose,
-                "With --hylafax: show the exchange with the server on standard error (passwords "
-                "as ****)")
-      ->needs("--hylafax");
+  AddVerboseOption(command, options);
   command
       .add_flag("--json", options.json,
                 "With --hylafax: one JSON object a recipient, its number and job id")

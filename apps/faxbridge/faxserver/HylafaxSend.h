@@ -11,6 +11,7 @@
 #include <CLI/CLI.hpp>
 
 #include "Peer.h"
+#include "ServerConnection.h"
 
 namespace delivery {
 class ServerOutlet;
@@ -18,32 +19,19 @@ class ServerOutlet;
 
 namespace faxbridge_cli {
 
-struct HylafaxOptions {
-  std::string server;               // HOST[:PORT]; empty: send to WinFax as before
-  std::string user;                 // empty: the login name
-  std::string passwordFile;         // empty: FAXBRIDGE_HYLAFAX_PASSWORD, where set
-  bool verbose = false;             // the protocol exchange on standard error, secrets masked
+// The server and login (ServerConnection.h), and what send makes of the job.
+struct HylafaxOptions : ServerConnection {
   bool replaceUnprintable = false;  // a text attachment's unshowable characters sent as '?'
   bool json = false;  // each recipient's job as a JSON object, not a "NUMBER: job ID" line
   delivery::ServerJobSettings jobSettings{};  // of every recipient's job
 };
 
-// --hylafax, --user and --password-file on `send`, or on another subcommand with its own words
-// for --hylafax. --hylafax given alone names the default server (ServerSettings.h).
-void AddHylafaxOptions(CLI::App& command, HylafaxOptions& options,
-                       const std::string& serverHelp = "");
+// send's --hylafax, --user and --password-file (ServerConnection.h).
+void AddSendHylafaxOptions(CLI::App& send, HylafaxOptions& options);
 // -v/--verbose: options.verbose; --json: options.json.
 void AddVerboseAndJsonOptions(CLI::App& command, HylafaxOptions& options);
 // --replace-unprintable: options.replaceUnprintable.
 void AddReplaceUnprintableOption(CLI::App& command, HylafaxOptions& options);
-
-// The server that --hylafax names; a UsageError when it names none.
-hylafax::ServerAddress HylafaxAddress(const HylafaxOptions& options);
-// The login: --user or the login name, and the password of --password-file or the environment.
-hylafax::Login HylafaxLogin(const HylafaxOptions& options);
-// The first line of a file that holds a secret, without its line end; a UsageError naming
-// `option` and the file when it cannot be read. The secret is never shown.
-std::string ReadSecretFile(const std::string& option, const std::string& file);
 
 // Runs a send (`run`, with the peer it is given) whose job goes to the server (--hylafax's, else
 // the default server and user, ServerSettings.h): prints each

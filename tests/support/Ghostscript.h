@@ -14,7 +14,13 @@
 
 namespace testing_support {
 
+// The ghostscript the build found; none in a Windows build, whose suites run under Wine and
+// leave out what only ghostscript reads.
+#ifdef FAXBRIDGE_GHOSTSCRIPT
 inline const std::string kGhostscript = FAXBRIDGE_GHOSTSCRIPT;
+#else
+inline const std::string kGhostscript;
+#endif
 
 // A folder of its own for one test, unique to this process (test runs at once on one machine
 // never share one), removed when the test program ends.
