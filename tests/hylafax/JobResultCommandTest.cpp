@@ -119,14 +119,14 @@ TEST_F(JobResultCommand, InboxWritesAReceivedFaxAsOnePdfOfItsPagesAtTheirTrueSiz
     EXPECT_NEAR(boxes[page * 2 + 1], sizes[page * 2 + 1] * 72 / 196, 0.01);
   }
   const std::string fax = ReadFileBytes(tiff);
-  std::size_t images = 0;
+  std::size_t faxImages = 0;
   for (std::size_t at = bytes.find("/CCITTFaxDecode"); at != std::string::npos;
-       at = bytes.find("/CCITTFaxDecode", at + 1), ++images) {
+       at = bytes.find("/CCITTFaxDecode", at + 1), ++faxImages) {
     const std::size_t data = bytes.find("stream\n", at) + 7;
     EXPECT_NE(fax.find(bytes.substr(data, 256)), std::string::npos)
-        << "image " << images << ": its data not as the TIFF holds it";
+        << "image " << faxImages << ": its data not as the TIFF holds it";
   }
-  EXPECT_EQ(images, 2u);
+  EXPECT_EQ(faxImages, 2u);
 
   // Written as the command writes its files: an existing one only with --force; --pdf alone,
   // without --to, is enough.
@@ -181,8 +181,9 @@ TEST_F(JobResultCommand, StatusOfAFailedJobGivesItsResultReasonAndATransmissionR
   ASSERT_FALSE(reason.empty());
   ProgramRun run = Faxbridge({"status", "--job", id});
   ASSERT_EQ(run.status, 0) << run.err;
-  for (const std::string line : {"Result: failed\n", "Reason: " + reason + "\n",
-                                 "Number: 555-62-83\n", "Sender: Report Desk\n"})
+  for (const std::string& line :
+       std::vector<std::string>{"Result: failed\n", "Reason: " + reason + "\n",
+                                "Number: 555-62-83\n", "Sender: Report Desk\n"})
     EXPECT_NE(run.out.find(line), std::string::npos) << line << " in " << run.out;
   // The job's parameters follow, as before.
   EXPECT_NE(run.out.find("DIALSTRING: 555-62-83\n"), std::string::npos) << run.out;
@@ -219,7 +220,8 @@ TEST_F(JobResultCommand, StatusOfAFailedJobGivesItsResultReasonAndATransmissionR
 #ifdef FAXBRIDGE_POPPLER_CHECKS
   const ProgramRun text = Tool("/usr/bin/pdftotext", {"-layout", report.string(), "-"});
   ASSERT_EQ(text.status, 0) << text.err;
-  for (const std::string shown : {"Transmission report", "failed", "555-62-83", reason})
+  for (const std::string& shown :
+       std::vector<std::string>{"Transmission report", "failed", "555-62-83", reason})
     EXPECT_NE(text.out.find(shown), std::string::npos) << shown << " in " << text.out;
   // The server still holds the document: its first page, imaged, reduced.
   const ProgramRun images = Tool("/usr/bin/pdfimages", {"-list", report.string()});

@@ -103,13 +103,12 @@ struct JobOutcome {
   std::int64_t CallStart = 0;
   double CallSeconds = 0;
   bool Connected = false;  // the last call reached a fax machine (its CSI came)
-  // The job's documents as the server names them ("docq/doc1.ps"), cover first, each with its
-  // format ("PS", "PDF", "TIFF").
-  struct Document {
-    std::string Format;
-    std::string File;
+  // A document of the job as the server names it.
+  struct StoredDocument {
+    std::string Format;  // "PS", "PDF", "TIFF", "PCL" or "DATA"
+    std::string File;    // its name on the server ("docq/doc1.ps"), as FetchDocument takes it
   };
-  std::vector<Document> Documents;
+  std::vector<StoredDocument> Documents;  // the job's documents, cover first
 };
 
 // A fax the server received (RCVFMT, LIST recvq).
