@@ -103,7 +103,10 @@ double Rational(const TiffBytes& tiff, const Entry& entry) {
   return denominator == 0 ? 0 : static_cast<double>(tiff.U32(entry.At)) / denominator;
 }
 
-FaxTiffPage ReadPage(const TiffBytes& tiff, std::uint64_t ifd, std::uint64_t& next) {
+// `copied` counts the strip bytes taken so far: more than the file holds means strips shared
+// between pages or overlapping, which no fax writer makes and which could make much of little.
+FaxTiffPage ReadPage(const TiffBytes& tiff, std::uint64_t ifd, std::uint64_t& next,
+                     std::uint64_t& copied) {
   const std::uint32_t count = tiff.U16(ifd);
   tiff.Need(ifd + 2, 12ull * count + 4);
   const Entry* offsets = nullptr;
@@ -190,7 +193,10 @@ FaxTiffPage ReadPage(const TiffBytes& tiff, std::uint64_t ifd, std::uint64_t& ne
   page.XResolution = unit == 1 || xResolution <= 0 ? 204 : xResolution * perInch;
   page.YResolution = unit == 1 || yResolution <= 0 ? 196 : yResolution * perInch;
   for (std::uint32_t i = 0; i < offsets->Count; ++i) {
-    std::string strip = tiff.Slice(Value(tiff, *offsets, i), Value(tiff, *byteCounts, i));
+    const std::uint32_t length = Value(tiff, *byteCounts, i);
+    copied += length;
+    if (copied > tiff.Size()) Bad("strips that overlap");
+    std::string strip = tiff.Slice(Value(tiff, *offsets, i), length);
     if (fillOrder == 2)
       for (char& byte : strip) {
         auto b = static_cast<unsigned char>(byte);
@@ -210,11 +216,12 @@ std::vector<FaxTiffPage> ReadFaxTiff(const std::string& bytes) {
   const TiffBytes tiff(bytes);
   std::vector<FaxTiffPage> pages;
   std::set<std::uint64_t> seen;
+  std::uint64_t copied = 0;
   for (std::uint64_t ifd = tiff.U32(4); ifd != 0;) {
     if (!seen.insert(ifd).second) Bad("its pages form a loop");
     if (pages.size() == kMaxPages) Bad("more than " + std::to_string(kMaxPages) + " pages");
     std::uint64_t next = 0;
-    pages.push_back(ReadPage(tiff, ifd, next));
+    pages.push_back(ReadPage(tiff, ifd, next, copied));
     ifd = next;
   }
   if (pages.empty()) Bad("no pages");
