@@ -261,6 +261,7 @@ int RunCommand(int argc, char** argv) {
   HylafaxOptions sendHylafax;
   AddHylafaxOptions(*send, sendHylafax);
   AddVerboseAndJsonOptions(*send, sendHylafax);
+  AddWaitOptions(*send, sendHylafax.wait);
   AddReplaceUnprintableOption(*send, sendHylafax);
   const CLI::Option* sendServer = send->get_option("--hylafax");
   ServerJobValues sendServerJob;

@@ -147,14 +147,16 @@ TEST_F(JobResultCommand, InboxWritesAReceivedFaxAsOnePdfOfItsPagesAtTheirTrueSiz
   ASSERT_EQ(pages.size(), 2u);
   const ProgramRun info = Tool("/usr/bin/pdfinfo", {"-f", "1", "-l", "2", pdf.string()});
   ASSERT_EQ(info.status, 0) << info.err;
-  EXPECT_NE(info.out.find("Pages:          2"), std::string::npos) << info.out;
+  EXPECT_TRUE(std::regex_search(info.out, std::regex("Pages: +2\n"))) << info.out;
   const ProgramRun images = Tool("/usr/bin/pdfimages", {"-list", pdf.string()});
   ASSERT_EQ(images.status, 0) << images.err;
+  // One image a page, numbered through the file.
   for (std::size_t page = 0; page < 2; ++page) {
-    const std::regex line("\\n +" + std::to_string(page + 1) + " +0 image +" +
-                          std::to_string(pages[page].Width) + " +" +
+    const std::regex line("\\n +" + std::to_string(page + 1) + " +" + std::to_string(page) +
+                          " image +" + std::to_string(pages[page].Width) + " +" +
                           std::to_string(pages[page].Length) + " +gray +1 +1 +ccitt .* 204 +196 ");
-    EXPECT_TRUE(std::regex_search(images.out, line)) << images.out;
+    EXPECT_TRUE(std::regex_search(images.out, line))
+        << pages[page].Width << "x" << pages[page].Length << " in " << images.out;
   }
   ASSERT_EQ(Tool("/usr/bin/pdfimages", {pdf.string(), (folder_ / "image").string()}).status, 0);
   for (std::size_t page = 0; page < 2; ++page) {

@@ -35,8 +35,8 @@ class PdfWriter {
   int font_ = 0;
 };
 
-// The content that draws a fax page's images (/Im0 ..., from firstImage on) into the box of width by height
-// points whose lower left corner is at x, y.
+// The content that draws a fax page's images (/Im0 ..., from firstImage on) into the box of width
+// by height points whose lower left corner is at x, y.
 std::string FaxPageDrawing(const FaxTiffPage& page, double x, double y, double width, double height,
                            int firstImage = 0);
 

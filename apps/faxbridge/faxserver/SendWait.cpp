@@ -99,7 +99,8 @@ int WaitForSentJobs(const hylafax::ServerAddress& server, const hylafax::Login& 
     const std::string number = numberOf(outcome.Id);
     if (json) {
       nlohmann::ordered_json object = {{"number", number}, {"job_id", outcome.Id}};
-      for (auto& [key, value] : OutcomeJson(outcome).items())
+      const nlohmann::ordered_json outcomeObject = OutcomeJson(outcome);
+      for (const auto& [key, value] : outcomeObject.items())
         if (key != "number") object[key] = value;
       std::cout << object.dump() << '\n';
     } else {
