@@ -171,7 +171,13 @@ TEST_F(LineResult, AFaxSentWithWaitIsReportedAsTheSenderAndTheReceiverHoldIt) {
                          reinterpret_cast<const std::uint8_t*>(pbm.data() + header.size())))
       << "the PDF's page differs from the TIFF's";
   const ProgramRun info = Tool("/usr/bin/pdfinfo", {pdf.string()});
-  EXPECT_NE(info.out.find("Pages:          1"), std::string::npos) << info.out;
+  EXPECT_TRUE(std::regex_search(info.out, std::regex("Pages: +1\n"))) << info.out;
+  // Its true size: the pixels over the resolution, in points.
+  char size[64];
+  std::snprintf(size, sizeof size, "Page size: +%.3f x %.3f pts",
+                static_cast<double>(pages[0].Width) * 72 / 204,
+                static_cast<double>(pages[0].Length) * 72 / pages[0].YResolution);
+  EXPECT_TRUE(std::regex_search(info.out, std::regex(size))) << size << " in " << info.out;
 }
 
 }  // namespace
