@@ -125,6 +125,8 @@ int StatusCommand::ShowJob(hylafax::Client& client) {
     for (const auto& parameter : parameters)
       std::printf("%s: %s\n", parameter.Name.c_str(), parameter.Value.c_str());
   }
+  // What was shown comes before the report's note on standard error.
+  std::fflush(stdout);
   int status = kExitDone;
   if (!report_.empty()) {
     if (!outcome) {
@@ -143,7 +145,6 @@ int StatusCommand::ShowJob(hylafax::Client& client) {
     }
   }
   client.Quit();
-  std::fflush(stdout);
   return status;
 }
 
