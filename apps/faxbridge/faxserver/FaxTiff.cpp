@@ -31,7 +31,7 @@ class TiffBytes {
   }
   std::uint32_t U8(std::uint64_t at) const {
     Need(at, 1);
-    return static_cast<unsigned char>(bytes_[at]);
+    return static_cast<unsigned char>(bytes_[static_cast<std::size_t>(at)]);
   }
   std::uint32_t U16(std::uint64_t at) const {
     Need(at, 2);
@@ -45,7 +45,7 @@ class TiffBytes {
   }
   std::string Slice(std::uint64_t at, std::uint64_t length) const {
     Need(at, length);
-    return bytes_.substr(at, length);
+    return bytes_.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(length));
   }
 
  private:
