@@ -83,15 +83,17 @@ std::string StateName(char stateCode);
 // What became of a job, as the server's job file (sendq or doneq) and the session log of its
 // last call tell it (Client::Outcome).
 struct JobOutcome {
-  std::string Id;         // the server's job id
-  bool Finished = false;  // done or failed: in the done queue
-  bool Sent = false;      // done: every page was sent
-  std::string Number;     // the dial string as given
-  std::string Owner;      // the user who submitted it
-  std::string Sender;     // who sent it (FROMUSER), else the owner
-  std::string Receiver;   // the receiver's identity (CSI) of the last call; empty when none
-  int PagesSent = 0, PagesTotal = 0;
-  int Dials = 0, Tries = 0;
+  std::string Id;          // the server's job id
+  bool Finished = false;   // done or failed: in the done queue
+  bool Sent = false;       // done: every page was sent
+  std::string Number;      // the dial string as given
+  std::string Owner;       // the user who submitted it
+  std::string Sender;      // who sent it (FROMUSER), else the owner
+  std::string Receiver;    // the receiver's identity (CSI) of the last call; empty when none
+  int PagesSent = 0;       // pages sent (and confirmed by the receiver)
+  int PagesTotal = 0;      // pages to send; 0 before the server has imaged the documents
+  int Dials = 0;           // calls made
+  int Tries = 0;           // tries to send, as the server counts them
   std::string Status;      // the server's reason for the last failure; empty when none
   std::string SignalRate;  // of the last call, as the server gives it ("14400 bit/s")
   std::string DataFormat;  // of the last call ("2-D MMR")
