@@ -134,8 +134,9 @@ TEST_F(JobResultCommand, InboxWritesAReceivedFaxAsOnePdfOfItsPagesAtTheirTrueSiz
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_NE(run.err.find("exists"), std::string::npos) << run.err;
   EXPECT_EQ(ReadFileBytes(pdf), bytes);
-  run = Faxbridge({"inbox", "--fetch", "fax00000001.tif", "--pdf", pdf.string(), "--force", "--to",
-                   (folder_ / "fax.tif").string()});
+  // (received, inbox's old name, alike.)
+  run = Faxbridge({"received", "--fetch", "fax00000001.tif", "--pdf", pdf.string(), "--force",
+                   "--to", (folder_ / "fax.tif").string()});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadFileBytes(pdf), bytes);
   EXPECT_EQ(ReadFileBytes(folder_ / "fax.tif"), fax);
