@@ -15,6 +15,25 @@ bool operator==(const JobProgress& a, const JobProgress& b) {
          a.Status == b.Status;
 }
 
+// A job's outcome as far as the queue's listing tells it.
+hylafax::JobOutcome FromListing(const hylafax::JobStatus& job) {
+  hylafax::JobOutcome outcome;
+  outcome.Id = job.Id;
+  outcome.Finished = job.Finished && (job.StateCode == 'D' || job.StateCode == 'F');
+  outcome.Sent = outcome.Finished && job.StateCode == 'D';
+  outcome.PagesSent = job.PagesSent;
+  outcome.PagesTotal = job.PagesTotal;
+  outcome.Dials = job.Dials;
+  outcome.Tries = job.Tries;
+  outcome.Status = outcome.Sent ? "" : job.Status;
+  outcome.Number = job.Number;
+  outcome.Owner = job.Owner;
+  outcome.Sender = job.Owner;
+  // Pages sent show a call that got through, where no session log says so.
+  outcome.Connected = job.PagesSent > 0;
+  return outcome;
+}
+
 }  // namespace
 
 bool WaitResult::AllSent() const {
@@ -47,6 +66,7 @@ WaitResult WaitForJobs(const hylafax::ServerAddress& server, const hylafax::Logi
   hylafax::Client client(server, login, options.Client);
   std::map<std::string, hylafax::JobOutcome> ended;
   std::map<std::string, JobProgress> told;
+  bool filesHidden = false;  // the server refuses to show its job files
   WaitResult result;
   for (;;) {
     const auto listed = client.ListJobs();
@@ -68,17 +88,17 @@ WaitResult WaitForJobs(const hylafax::ServerAddress& server, const hylafax::Logi
       } else {
         state = job->StateCode;
         const bool finished = job->Finished && (state == 'D' || state == 'F');
-        if (finished || state == 'R') {
-          outcome = client.Outcome(id);
+        outcome = FromListing(*job);
+        if ((finished || state == 'R') && !filesHidden) {
+          try {
+            outcome = client.Outcome(id);
+          } catch (const hylafax::HylafaxError& error) {
+            // A server that keeps its job files to itself: the listing tells enough.
+            if (error.ErrorKind() != hylafax::HylafaxError::Kind::Refused) throw;
+            filesHidden = true;
+          }
           // Listed as ended, but the file not yet written so: asked again at the next poll.
           if (finished && !outcome.Finished) state = 'R';
-        } else {
-          outcome.Id = id;
-          outcome.PagesSent = job->PagesSent;
-          outcome.PagesTotal = job->PagesTotal;
-          outcome.Status = job->Status;
-          outcome.Number = job->Number;
-          outcome.Owner = job->Owner;
         }
       }
       if (outcome.Finished) ended[id] = outcome;
