@@ -61,6 +61,16 @@ int InboxCommand::Fetch(hylafax::Client& client) {
   const std::string bytes = client.Fetch(fetch_);
   client.Quit();
   const TExisting existing = force_ ? TExisting::Replace : TExisting::Refuse;
+  // The fax as it came first: a PDF that cannot be made loses nothing.
+  if (!to_.empty()) {
+    try {
+      WriteOutputFile(to_, bytes, existing);
+    } catch (const std::runtime_error& e) {
+      std::fprintf(stderr, "faxbridge: --to: %s\n", e.what());
+      return kExitStepFailed;
+    }
+    std::printf("%s: %zu bytes to %s\n", fetch_.c_str(), bytes.size(), to_.c_str());
+  }
   if (!pdf_.empty()) {
     try {
       WriteOutputFile(pdf_, FaxPdf(bytes), existing);
@@ -70,14 +80,6 @@ int InboxCommand::Fetch(hylafax::Client& client) {
     }
     std::printf("%s: as a PDF to %s\n", fetch_.c_str(), pdf_.c_str());
   }
-  if (to_.empty()) return kExitDone;
-  try {
-    WriteOutputFile(to_, bytes, existing);
-  } catch (const std::runtime_error& e) {
-    std::fprintf(stderr, "faxbridge: --to: %s\n", e.what());
-    return kExitStepFailed;
-  }
-  std::printf("%s: %zu bytes to %s\n", fetch_.c_str(), bytes.size(), to_.c_str());
   if (!png_.empty()) {
     try {
       for (const auto& page : WriteFaxPagesAsPng(to_, png_))

@@ -91,7 +91,11 @@ int WaitForSentJobs(const hylafax::ServerAddress& server, const hylafax::Login& 
   try {
     result = delivery::WaitForJobs(server, login, ids, options);
   } catch (const hylafax::HylafaxError& error) {
-    std::fprintf(stderr, "faxbridge: --wait: %s (the jobs stay on the server)\n", error.what());
+    std::string kept;
+    for (const SentJob& job : jobs)
+      kept += (kept.empty() ? "" : ", ") + job.number + " job " + job.jobId;
+    std::fprintf(stderr, "faxbridge: --wait: %s (the jobs stay on the server: %s)\n", error.what(),
+                 kept.c_str());
     return kExitStepFailed;
   }
   int status = result.AllSent() ? kExitDone : kExitStepFailed;
