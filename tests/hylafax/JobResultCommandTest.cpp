@@ -66,12 +66,15 @@ class JobResultCommand : public ::testing::Test {
     return testing_support::RunProgram(program, args, folder_);
   }
 
-  // A job of one page killed at once: it fails with the server's reason.
-  std::string FailedJob(const std::string& number) {
+  // A job of one document (a page of PostScript unless given) killed at once: it fails with the
+  // server's reason.
+  std::string FailedJob(const std::string& number,
+                        const hylafax::Document& document = {
+                            "page", hylafax::DocumentFormat::PostScript, kPage}) {
     hylafax::Client client(server_.Address, login_);
     hylafax::JobSubmission job;
     job.Parameters = {{"LASTTIME", "000259"}, {"DIALSTRING", number}, {"FROMUSER", "Report Desk"}};
-    job.Documents = {client.Upload({"page", hylafax::DocumentFormat::PostScript, kPage})};
+    job.Documents = {client.Upload(document)};
     const std::string id = client.Submit(job);
     jobs_.push_back(id);
     client.Cancel(id);
@@ -232,6 +235,25 @@ TEST_F(JobResultCommand, StatusOfAFailedJobGivesItsResultReasonAndATransmissionR
 #else
   EXPECT_NE(bytes.find("only where Ghostscript runs"), std::string::npos);
 #endif
+}
+
+// A TIFF document's first page needs no imaging: the report shows it on every platform, with the
+// fax's own data.
+TEST_F(JobResultCommand, TheReportShowsATiffDocumentsFirstPageAsItIs) {
+  const auto tiff = server_.Spool / "recvq" / "fax00000001.tif";
+  if (!fs::exists(tiff)) GTEST_SKIP() << "no fax to send (ghostscript missing)";
+  const std::string fax = ReadFileBytes(tiff);
+  const std::string id = FailedJob("555-62-84", {"fax.tif", hylafax::DocumentFormat::TIFF, fax});
+  const fs::path report = folder_ / "report.pdf";
+  const ProgramRun run = Faxbridge({"status", "--job", id, "--report", report.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.find("first page:"), std::string::npos) << run.err;
+  const std::string bytes = ReadFileBytes(report);
+  const std::size_t image = bytes.find("/CCITTFaxDecode");
+  ASSERT_NE(image, std::string::npos);
+  EXPECT_EQ(bytes.find("/CCITTFaxDecode", image + 1), std::string::npos) << "the first page only";
+  const std::size_t data = bytes.find("stream\n", image) + 7;
+  EXPECT_NE(fax.find(bytes.substr(data, 256)), std::string::npos);
 }
 
 TEST_F(JobResultCommand, SendWaitEndsAtItsTimeoutOrWithTheFailuresReasonAndExitsOne) {
