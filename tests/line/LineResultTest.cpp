@@ -2,6 +2,7 @@
 // per recipient, exit status once the fax is sent), status --job of the finished job (text, JSON,
 // the transmission report) against A's own job file and session log, and on B the fax listed with
 // the sender's identity and written as one PDF, opened with poppler and compared with the TIFF.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -81,9 +82,11 @@ TEST_F(LineResult, AFaxSentWithWaitIsReportedAsTheSenderAndTheReceiverHoldIt) {
                                           (dir_ / "transcript.jsonl").string(),
                                           "--wait",
                                           "--wait-timeout",
-                                          "14m"};
+                                          "13m"};
   for (const std::string& word : words) command += " " + Quoted(word);
-  ProgramRun run = Tool("/usr/bin/script", {"-qefc", command, "/dev/null"});
+  // A call whose last confirmation was lost is tried again some eight minutes later.
+  ProgramRun run = RunProgram("/usr/bin/script", {"-qefc", command, "/dev/null"}, dir_,
+                              std::chrono::minutes(14));
   std::erase(run.out, '\r');
   const auto jobs = JobsPrinted(run.out);
   ASSERT_EQ(jobs.size(), 1u) << run.out;

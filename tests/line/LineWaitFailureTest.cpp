@@ -1,6 +1,7 @@
 // send --wait on a line whose receiver does not answer: the wait ends when the server gives the
 // job up, with exit status 1 and the server's reason, as A's own job file holds it; status --job
 // says the same, and nothing is said to be sent.
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -34,7 +35,7 @@ TEST(LineWaitDown, TheWaitEndsWithTheServersReasonAndExitStatusOne) {
                  {"send", "--hylafax", line.A.Address.ToString(), "--user", "tester", "--to",
                   "555-01-23", "--attachment", (dir / "letter.txt").string(), "--transcript",
                   (dir / "transcript.jsonl").string(), "--wait", "--wait-timeout", "12m"},
-                 dir);
+                 dir, std::chrono::minutes(13));
   const auto jobs = JobsPrinted(run.out);
   ASSERT_EQ(jobs.size(), 1u) << run.out;
   const std::string id = jobs.begin()->second;

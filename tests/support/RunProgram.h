@@ -2,6 +2,7 @@
 // exit status, standard output and standard error.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -47,10 +48,12 @@ inline std::string QuotedArgument(const std::string& argument) {
   return quoted + "\"";
 }
 
-// With `input`, standard input is a pipe that holds it and is then closed.
+// With `input`, standard input is a pipe that holds it and is then closed. A program still
+// running after `limit` (a minute unless given) is ended.
 inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                              const std::filesystem::path& folder,
-                             const std::optional<std::string>& input = std::nullopt) {
+                             const std::optional<std::string>& input = std::nullopt,
+                             std::chrono::milliseconds limit = std::chrono::minutes(1)) {
   ProgramRun run;
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   const auto open = [&inherit](const std::filesystem::path& path, DWORD access, DWORD mode) {
@@ -85,7 +88,7 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
   CloseHandle(out);
   CloseHandle(err);
   if (started) {
-    if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0) {
+    if (WaitForSingleObject(pi.hProcess, static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0) {
       DWORD code = 0;
       GetExitCodeProcess(pi.hProcess, &code);
       run.status = static_cast<int>(code);
@@ -102,7 +105,8 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
 }
 #else
 inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                             const std::filesystem::path& folder) {
+                             const std::filesystem::path& folder,
+                             std::chrono::milliseconds limit = std::chrono::minutes(1)) {
   ProgramRun run;
   const std::string out = (folder / "stdout.txt").string(), err = (folder / "stderr.txt").string();
   posix_spawn_file_actions_t actions;
@@ -119,10 +123,13 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
   const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned == 0) {
-    // A program still running after a minute is ended: a test never hangs on it.
+    // A program still running after its limit (a minute unless given) is ended: a test never
+    // hangs on it.
     int status = 0;
     pid_t ended = 0;
-    for (int waited = 0; (ended = waitpid(pid, &status, WNOHANG)) == 0 && waited < 6000; ++waited)
+    for (long long waited = 0; (ended = waitpid(pid, &status, WNOHANG)) == 0 &&
+                               waited < static_cast<long long>(limit.count()) / 10;
+         ++waited)
       usleep(10000);
     if (ended == 0) {
       kill(pid, SIGKILL);
