@@ -18,6 +18,9 @@ native+=(doxygen help2man pkg-config man-db)
 native+=(faketime libfaketime tzdata)
 # The fax line on this machine (scripts/fax-line.sh): software fax modems.
 native+=(iaxmodem)
+# The PDFs the command writes, opened with a real reader (poppler), and fax TIFFs of every kind
+# made and changed by libtiff's tools; script(1) gives a test's command a terminal.
+native+=(poppler-utils libtiff-tools bsdutils)
 windows=(g++-mingw-w64-i686 g++-mingw-w64-x86-64-posix wine wine32:i386 wine64 xvfb xauth
   imagemagick fonts-wine)
 # The Windows Installer packages (scripts/make-msi.py) and their tables (msiinfo).

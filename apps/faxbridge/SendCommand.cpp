@@ -99,6 +99,7 @@ SendCommand::SendCommand(CLI::App& app) {
   AddPeerOptions(*command_, peer_);
   AddSendHylafaxOptions(*command_, hylafax_);
   AddVerboseAndJsonOptions(*command_, hylafax_);
+  AddWaitOptions(*command_, hylafax_.wait);
   AddReplaceUnprintableOption(*command_, hylafax_);
   server_ = command_->get_option("--hylafax");
   AddServerJobOptions(*command_, server_, server_job_);

@@ -856,6 +856,169 @@ std::string Client::Fetch(const std::string& file) {
   return c.Download("RETR recvq/" + file);
 }
 
+namespace {
+
+// The "key:value" lines of a job file (sendq(5)); a key given more than once keeps each value.
+std::vector<std::pair<std::string, std::string>> JobFileEntries(const std::string& text) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const auto& line : Lines(text)) {
+    const auto colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    entries.emplace_back(line.substr(0, colon), line.substr(colon + 1));
+  }
+  return entries;
+}
+
+// Seconds since midnight of a session log line ("Jan 05 02:41:29.80: [ 1546]: ..."); nothing
+// for a line that starts otherwise.
+std::optional<double> LogTimeOfDay(std::string_view line) {
+  if (line.size() < 18 || line[6] != ' ' || line[9] != ':' || line[12] != ':') return std::nullopt;
+  const auto digits = [&](std::size_t at) -> std::optional<int> {
+    if (line[at] < '0' || line[at] > '9' || line[at + 1] < '0' || line[at + 1] > '9')
+      return std::nullopt;
+    return (line[at] - '0') * 10 + (line[at + 1] - '0');
+  };
+  const auto hours = digits(7), minutes = digits(10), seconds = digits(13);
+  if (!hours || !minutes || !seconds) return std::nullopt;
+  double fraction = 0;
+  if (line[15] == '.' && line[16] >= '0' && line[16] <= '9' && line[17] >= '0' && line[17] <= '9')
+    fraction = ((line[16] - '0') * 10 + (line[17] - '0')) / 100.0;
+  return *hours * 3600.0 + *minutes * 60.0 + *seconds + fraction;
+}
+
+// How long the call of a session log took and whether it reached a fax machine. The log's times
+// are of the day, in the server's zone, without a date: only their difference is used (a call
+// across midnight included).
+struct CallTimes {
+  std::optional<double> Seconds;
+  bool Connected = false;
+  std::string Receiver;
+};
+
+CallTimes ReadSessionLog(const std::string& log) {
+  CallTimes call;
+  std::optional<double> begin, end;
+  for (const auto& line : Lines(log)) {
+    const auto at = line.find("]: ");
+    if (at == std::string::npos) continue;
+    const std::string_view what = std::string_view(line).substr(at + 3);
+    if (what.starts_with("SESSION BEGIN")) begin = LogTimeOfDay(line);
+    if (what.starts_with("SESSION END")) end = LogTimeOfDay(line);
+    if (what.starts_with("REMOTE CSI \"") && what.size() > 13) {
+      call.Connected = true;
+      call.Receiver = Trim(what.substr(12, what.rfind('"') - 12));
+    }
+  }
+  if (begin && end) call.Seconds = *end >= *begin ? *end - *begin : *end + 86400 - *begin;
+  return call;
+}
+
+bool IsCommId(std::string_view text) {
+  return !text.empty() && text.size() <= 16 && IsNumber(text);
+}
+
+}  // namespace
+
+JobOutcome Client::Outcome(const std::string& jobId) {
+  Connection& c = *connection_;
+  if (!IsNumber(jobId) || jobId.size() > kMaxJobIdDigits)
+    c.Fail(Kind::Refused, "not a job id: \"" + jobId + "\"");
+  JobOutcome outcome;
+  outcome.Id = jobId;
+  std::string file;
+  try {
+    file = c.Download("RETR doneq/q" + jobId);
+    outcome.Finished = true;
+  } catch (const HylafaxError& error) {
+    if (error.ErrorKind() != Kind::Refused || c.lost) throw;
+    try {
+      file = c.Download("RETR sendq/q" + jobId);
+    } catch (const HylafaxError& again) {
+      if (again.ErrorKind() != Kind::Refused || c.lost) throw;
+      c.Fail(Kind::Refused, "no job " + jobId + " to read: " + again.ServerReply(),
+             again.ServerReply());
+    }
+  }
+  std::string fromUser;
+  for (const auto& [key, value] : JobFileEntries(file)) {
+    if (key == "state") {
+      const int state = ToInt(value);
+      outcome.Sent = state == 7;
+      outcome.Finished = outcome.Finished && (state == 7 || state == 8);
+    } else if (key == "npages") {
+      outcome.PagesSent = ToInt(value);
+    } else if (key == "totpages") {
+      outcome.PagesTotal = ToInt(value);
+    } else if (key == "totdials") {
+      outcome.Dials = ToInt(value);
+    } else if (key == "tottries") {
+      outcome.Tries = ToInt(value);
+    } else if (key == "external") {
+      outcome.Number = value;
+    } else if (key == "owner") {
+      outcome.Owner = value;
+    } else if (key == "sender") {
+      fromUser = value;
+    } else if (key == "csi") {
+      outcome.Receiver = Trim(value);
+    } else if (key == "status") {
+      outcome.Status = value;
+    } else if (key == "signalrate") {
+      outcome.SignalRate = value;
+    } else if (key == "dataformat") {
+      outcome.DataFormat = value;
+    } else if (key == "commid") {
+      outcome.CommId = value;
+    } else if (key == "tts") {
+      outcome.LastChange = ToInt64(value);
+    } else {
+      // Documents: "postscript:0::docq/doc1.ps", processed ones marked "!"; imaged pages (fax)
+      // are the server's own and are left out.
+      const std::string_view kind = std::string_view(key).substr(key.starts_with('!') ? 1 : 0);
+      const char* format = kind == "postscript" ? "PS"
+                           : kind == "pdf"      ? "PDF"
+                           : kind == "tiff"     ? "TIFF"
+                           : kind == "pcl"      ? "PCL"
+                           : kind == "data"     ? "DATA"
+                                                : nullptr;
+      const auto name = value.rfind("::");
+      if (format != nullptr && name != std::string::npos)
+        outcome.Documents.push_back({format, value.substr(name + 2)});
+    }
+  }
+  outcome.Sender = fromUser.empty() ? outcome.Owner : fromUser;
+  if (outcome.Sent) outcome.Status.clear();
+  if (IsCommId(outcome.CommId)) {
+    try {
+      const CallTimes call = ReadSessionLog(c.Download("RETR log/c" + outcome.CommId));
+      outcome.Connected = call.Connected;
+      if (outcome.Receiver.empty()) outcome.Receiver = call.Receiver;
+      if (call.Seconds && outcome.Finished) {
+        // A finished job's time is the end of its last call.
+        outcome.CallSeconds = *call.Seconds;
+        outcome.CallStart = outcome.LastChange - static_cast<std::int64_t>(*call.Seconds + 0.5);
+      } else if (call.Seconds) {
+        outcome.CallSeconds = *call.Seconds;
+      }
+    } catch (const HylafaxError& error) {
+      // A log the server keeps to itself (or has removed) leaves the call's times unknown.
+      if (error.ErrorKind() != Kind::Refused || c.lost) throw;
+    }
+  }
+  return outcome;
+}
+
+std::string Client::FetchDocument(const std::string& file) {
+  Connection& c = *connection_;
+  const std::string_view name =
+      std::string_view(file).substr(std::min<std::size_t>(5, file.size()));
+  if (!file.starts_with("docq/") || name.empty() || name.find('/') != std::string_view::npos ||
+      name.find('\\') != std::string_view::npos || name == "." || name == ".." ||
+      HasLineEnd(file) || file.find(' ') != std::string::npos)
+    c.Fail(Kind::Refused, "not the name of a job's document: \"" + file + "\"");
+  return c.Download("RETR " + file);
+}
+
 void Client::Admin(const std::string& password) {
   Connection& c = *connection_;
   if (HasLineEnd(password)) c.Fail(Kind::LoginRefused, "a line end in the administrator password");

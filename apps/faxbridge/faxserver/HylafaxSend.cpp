@@ -70,6 +70,7 @@ int SendToHylafax(const HylafaxOptions& given, PeerOptions peer,
   FillServerDefaults("--hylafax", options.server, options.user);
   const hylafax::ServerAddress address = HylafaxAddress(options);
   const hylafax::Login login = HylafaxLogin(options);
+  if (options.wait.wait) WaitTimeout(options.wait);  // refused before anything is sent
   delivery::DeliveryOptions deliveryOptions;
   deliveryOptions.Client = TracedClientOptions(options.verbose);
   deliveryOptions.Text.ReplaceUnprintable = options.replaceUnprintable;
@@ -82,6 +83,7 @@ int SendToHylafax(const HylafaxOptions& given, PeerOptions peer,
   const int status = run(peer);
   if (outlet.Outcomes().empty()) return status == kExitDone ? kExitStepFailed : status;
   int result = status;
+  std::vector<SentJob> taken;
   for (const auto& outcome : outlet.Outcomes()) {
     if (!outcome.Error.empty()) {
       std::fprintf(stderr, "faxbridge: %s\n", outcome.Error.c_str());
@@ -99,6 +101,8 @@ int SendToHylafax(const HylafaxOptions& given, PeerOptions peer,
       if (!job.PassedTimeNote.empty())
         std::fprintf(stderr, "faxbridge: %s\n", job.PassedTimeNote.c_str());
       if (!job.Note.empty()) std::fprintf(stderr, "faxbridge: %s\n", job.Note.c_str());
+      taken.push_back({job.FaxNumber, job.JobId});
+      if (options.json && options.wait.wait) continue;  // the result's object comes instead
       if (options.json)
         std::cout << nlohmann::ordered_json{{"number", Cp1252ToUtf8(job.FaxNumber)},
                                             {"job_id", job.JobId}}
@@ -112,6 +116,11 @@ int SendToHylafax(const HylafaxOptions& given, PeerOptions peer,
   if (!std::cout) {
     std::fprintf(stderr, "faxbridge: cannot write to standard output\n");
     return kExitStepFailed;
+  }
+  if (options.wait.wait && !taken.empty()) {
+    const int waited =
+        WaitForSentJobs(address, login, deliveryOptions.Client, taken, options.wait, options.json);
+    if (waited != kExitDone) result = waited;
   }
   return result;
 }

@@ -8,6 +8,7 @@
 
 #include "Commands.h"
 #include "FaxPages.h"
+#include "FaxPdf.h"
 #include "IsoTime.h"
 #include "OutputFile.h"
 #include "ServerSettings.h"
@@ -29,7 +30,12 @@ InboxCommand::InboxCommand(CLI::App& app) {
                      "The file --fetch writes, made afresh (never written through a link); one "
                      "there already is refused unless --force")
         ->type_name("FILE");
-    inbox->add_flag("--force", force_, "With --fetch: replace the file --to names");
+    inbox->add_flag("--force", force_, "With --fetch: replace the files --to and --pdf name");
+    inbox
+        ->add_option("--pdf", pdf_,
+                     "Write the fetched fax as one PDF file, every page at its true size, made "
+                     "afresh as --to's (with --to or without)")
+        ->type_name("FILE");
     inbox
         ->add_option("--png", png_,
                      "Also write the fetched fax's pages as PNG pictures (FILE, or FILE-1, "
@@ -41,8 +47,11 @@ InboxCommand::InboxCommand(CLI::App& app) {
 std::optional<int> InboxCommand::Run() {
   if (!*inbox_ && !*received_) return std::nullopt;
   FillServerDefaults("--hylafax", connection_.server, connection_.user);
-  if (fetch_.empty() != to_.empty()) throw UsageError("--fetch and --to go together");
-  if (!png_.empty() && fetch_.empty()) throw UsageError("--png goes with --fetch");
+  if (!fetch_.empty() && to_.empty() && pdf_.empty())
+    throw UsageError("--fetch needs --to FILE or --pdf FILE");
+  if (fetch_.empty() && (!to_.empty() || !pdf_.empty()))
+    throw UsageError(std::string(to_.empty() ? "--pdf" : "--to") + " goes with --fetch");
+  if (!png_.empty() && to_.empty()) throw UsageError("--png goes with --fetch and --to");
   if (force_ && fetch_.empty()) throw UsageError("--force goes with --fetch");
   hylafax::Client client = Connect(connection_);
   return fetch_.empty() ? List(client) : Fetch(client);
@@ -51,13 +60,26 @@ std::optional<int> InboxCommand::Run() {
 int InboxCommand::Fetch(hylafax::Client& client) {
   const std::string bytes = client.Fetch(fetch_);
   client.Quit();
-  try {
-    WriteOutputFile(to_, bytes, force_ ? TExisting::Replace : TExisting::Refuse);
-  } catch (const std::runtime_error& e) {
-    std::fprintf(stderr, "faxbridge: --to: %s\n", e.what());
-    return kExitStepFailed;
+  const TExisting existing = force_ ? TExisting::Replace : TExisting::Refuse;
+  // The fax as it came first: a PDF that cannot be made loses nothing.
+  if (!to_.empty()) {
+    try {
+      WriteOutputFile(to_, bytes, existing);
+    } catch (const std::runtime_error& e) {
+      std::fprintf(stderr, "faxbridge: --to: %s\n", e.what());
+      return kExitStepFailed;
+    }
+    std::printf("%s: %zu bytes to %s\n", fetch_.c_str(), bytes.size(), to_.c_str());
   }
-  std::printf("%s: %zu bytes to %s\n", fetch_.c_str(), bytes.size(), to_.c_str());
+  if (!pdf_.empty()) {
+    try {
+      WriteOutputFile(pdf_, FaxPdf(bytes), existing);
+    } catch (const std::runtime_error& e) {
+      std::fprintf(stderr, "faxbridge: --pdf: %s: %s\n", fetch_.c_str(), e.what());
+      return kExitStepFailed;
+    }
+    std::printf("%s: as a PDF to %s\n", fetch_.c_str(), pdf_.c_str());
+  }
   if (!png_.empty()) {
     try {
       for (const auto& page : WriteFaxPagesAsPng(to_, png_))

@@ -1,5 +1,5 @@
 // faxbridge inbox (and received, its old name): the faxes a HylaFAX server received, or one of
-// them fetched as TIFF (and its pages as PNG pictures).
+// them fetched as TIFF (and its pages as PNG pictures, or the whole fax as one PDF).
 #pragma once
 
 #include <optional>
@@ -25,8 +25,8 @@ class InboxCommand {
   CLI::App* received_ = nullptr;  // inbox's old name, kept for old command lines, unlisted
   ServerConnection connection_;
   bool json_ = false;
-  std::string fetch_, to_, png_;
-  bool force_ = false;  // --fetch replaces the file --to names
+  std::string fetch_, to_, png_, pdf_;
+  bool force_ = false;  // --fetch replaces the files --to and --pdf name
 };
 
 }  // namespace faxbridge_cli

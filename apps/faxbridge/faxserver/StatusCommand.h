@@ -1,5 +1,5 @@
-// faxbridge status: the jobs of a HylaFAX server, waiting and done (or one job's parameters), or
-// the outbox of faxbridge serve.
+// faxbridge status: the jobs of a HylaFAX server, waiting and done (or what became of one job,
+// its parameters and its transmission report), or the outbox of faxbridge serve.
 #pragma once
 
 #include <optional>
@@ -19,10 +19,13 @@ class StatusCommand {
 
  private:
   int ShowJobs();
+  int ShowJob(hylafax::Client& client);
 
   CLI::App* command_ = nullptr;
   ServerConnection connection_;
   std::string job_;
+  std::string report_;  // --job's transmission report, a PDF file
+  bool force_ = false;  // --report replaces the file it names
   std::string outbox_;  // status of a store-and-forward server's outbox instead of a server
   bool json_ = false;
   bool no_header_ = false;

@@ -80,6 +80,39 @@ struct JobStatus {
 // "waiting", "sending", "done", "failed", ... for a state letter.
 std::string StateName(char stateCode);
 
+// What became of a job, as the server's job file (sendq or doneq) and the session log of its
+// last call tell it (Client::Outcome).
+struct JobOutcome {
+  std::string Id;          // the server's job id
+  bool Finished = false;   // done or failed: in the done queue
+  bool Sent = false;       // done: every page was sent
+  std::string Number;      // the dial string as given
+  std::string Owner;       // the user who submitted it
+  std::string Sender;      // who sent it (FROMUSER), else the owner
+  std::string Receiver;    // the receiver's identity (CSI) of the last call; empty when none
+  int PagesSent = 0;       // pages sent (and confirmed by the receiver)
+  int PagesTotal = 0;      // pages to send; 0 before the server has imaged the documents
+  int Dials = 0;           // calls made
+  int Tries = 0;           // tries to send, as the server counts them
+  std::string Status;      // the server's reason for the last failure; empty when none
+  std::string SignalRate;  // of the last call, as the server gives it ("14400 bit/s")
+  std::string DataFormat;  // of the last call ("2-D MMR")
+  std::string CommId;      // the last call's communication id; empty when it made none
+  // When the job was last changed (for a finished job: when it ended), seconds since 1970 UTC.
+  std::int64_t LastChange = 0;
+  // When the last call began and how long it took (from its session log, SESSION BEGIN to
+  // SESSION END); CallStart is 0 when the log is missing or unreadable, and CallSeconds then 0.
+  std::int64_t CallStart = 0;
+  double CallSeconds = 0;
+  bool Connected = false;  // the last call reached a fax machine (its CSI came)
+  // A document of the job as the server names it.
+  struct StoredDocument {
+    std::string Format;  // "PS", "PDF", "TIFF", "PCL" or "DATA"
+    std::string File;    // its name on the server ("docq/doc1.ps"), as FetchDocument takes it
+  };
+  std::vector<StoredDocument> Documents;  // the job's documents, cover first
+};
+
 // A fax the server received (RCVFMT, LIST recvq).
 struct ReceivedFax {
   std::string File;    // its name in recvq, as Fetch takes it
@@ -130,6 +163,13 @@ class Client {
   std::vector<JobStatus> FindJobsByTag(const std::string& tag);
   // Every parameter of one job as the server keeps it (JOB, JPARM).
   std::vector<Parameter> JobParameters(const std::string& jobId);
+  // What became of one job (RETR of its job file in the done queue, else the send queue, and of
+  // its last call's session log, log/cCOMMID). Refused with the server's words for a job it does
+  // not hold or will not show.
+  JobOutcome Outcome(const std::string& jobId);
+  // One of a job's documents as Outcome names it (docq/...), byte for byte; refused for any
+  // other name, and with the server's words where it no longer holds the document.
+  std::string FetchDocument(const std::string& file);
   // Kills a waiting job (JKILL): it ends in the done queue. Refused with the server's words for
   // a job that is not ours or is done already.
   void Cancel(const std::string& jobId);

@@ -25,6 +25,7 @@ struct ProgramSetup {
   bool inheritError = false;     // this process's standard error; ProgramRun::err stays empty
   std::filesystem::path output;  // standard output to this file instead (/dev/full, say), unread
   long fileSizeLimit = 0;  // bytes a file it writes may grow to, a write past it EFBIG; 0: none
+  std::chrono::milliseconds limit = std::chrono::minutes(1);  // then the program is ended
 };
 
 inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
@@ -72,7 +73,7 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
   close(started[0]);
   if (pid > 0) {
     // A program still running after a minute is ended: a test never hangs on it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    const auto deadline = std::chrono::steady_clock::now() + setup.limit;
     int status = 0;
     pid_t ended = 0;
     while ((ended = waitpid(pid, &status, WNOHANG)) == 0 &&
