@@ -131,7 +131,7 @@ UUCPLockType:		ascii
 EOF
   # A test line gives up soon: a job that finds no answer fails within a few minutes, whatever
   # the client asked for. Every modem may call the same number at once.
-  printf '#!/bin/sh\necho "MaxDials: 3"\necho "MaxTries: 6"\necho "MaxConcurrentCalls: %d"\n' \
+  printf '#!/bin/sh\necho "MaxDials: 5"\necho "MaxTries: 6"\necho "MaxConcurrentCalls: %d"\n' \
     "$max_lines" >"$spool/etc/jobcontrol"
   chmod 755 "$spool/etc/jobcontrol"
   printf 'JobControlCmd:\tetc/jobcontrol\n' >>"$spool/etc/config"
@@ -140,12 +140,17 @@ EOF
 # The HylaFAX configuration of a side's modem (SPOOL/etc/config.NAME). The modem is a pty, where
 # RTS/CTS flow control is none at all: with XON/XOFF, a stray XOFF from the modem late in a call
 # stops the pty for good and the modem hangs. A call on this line is answered within seconds or
-# never (a modem whose peer is gone waits for ever): the dial gives up after 30 s. The prototype
+# never (a modem whose peer is gone waits for ever): the dial gives up after 20 s. The prototype
 # resets the modem with ATH1, off the hook for some seconds after every call, when the modem
-# refuses a call (the caller sees NO DIALTONE): here it is reset on the hook.
+# refuses a call (the caller sees NO DIALTONE): here it is reset on the hook. Until its reset is
+# over (some 9 s after a call with the delays real modems need) the modem refuses calls too, and
+# the sender, ready again sooner, dials: the receiver's modem is reset without those delays.
 modem_config() {
-  local side=$1 number=$2 identity=$3 rings=$4
+  local side=$1 number=$2 identity=$3 rings=$4 role=$5
   grep -v '^ModemResetCmds:' "$installed/config/iaxmodem"
+  if [[ "$role" == receiver ]]; then
+    printf 'ModemResetDelay:\t500\nModemSoftResetCmdDelay:\t500\n'
+  fi
   cat <<EOF
 ModemResetCmds:		"AT+VCID=1"
 CountryCode:		1
@@ -154,7 +159,7 @@ FAXNumber:		$number
 LocalIdentifier:	"$identity"
 RingsBeforeAnswer:	$rings
 ModemFlowControl:	rtscts
-ModemDialResponseTimeout:	30000
+ModemDialResponseTimeout:	20000
 UUCPLockDir:		$side/lock
 UUCPLockType:		ascii
 ServerTracing:		1
@@ -245,12 +250,12 @@ start_server() {
 
 # Starts the i-th modem of a side and its faxgetty; it is idle once wait_idle says so.
 start_modem() {
-  local side=$1 i=$2 device=$3 port=$4 peer=$5 number=$6 identity=$7 rings=$8
+  local side=$1 i=$2 device=$3 port=$4 peer=$5 number=$6 identity=$7 rings=$8 role=$9
   local spool=$side/spool name s
   s=$(suffix "$i")
   name=${device//\//_}
   echo "$name" >"$side/modem$s"
-  modem_config "$side" "$number" "$identity" "$rings" >"$spool/etc/config.$name"
+  modem_config "$side" "$number" "$identity" "$rings" "$role" >"$spool/etc/config.$name"
   (umask 077 && iaxmodem_config "$device" "$port" "$peer" "$number" "$identity" \
     >"$side/iaxmodem$s.conf")
   mkdir -p "$side/lock"
@@ -279,9 +284,10 @@ start_line() {
     udp_b=$(free_port udp)
     while [[ "$taken" == *" $udp_b "* ]]; do udp_b=$(free_port udp); done
     taken+="$udp_b "
-    start_modem "$dir/a" "$i" "$devices/ttyIAXa$s" "$udp_a" "$udp_b" "+1.555.0100" "faxline A" 0 &&
+    start_modem "$dir/a" "$i" "$devices/ttyIAXa$s" "$udp_a" "$udp_b" "+1.555.0100" "faxline A" 0 \
+      sender &&
       start_modem "$dir/b" "$i" "$devices/ttyIAXb$s" "$udp_b" "$udp_a" "+1.555.0200" \
-        "faxline B" "$rings_b" || return 1
+        "faxline B" "$rings_b" receiver || return 1
   done
   for ((i = 1; i <= lines; i++)); do
     wait_idle "$dir/a" "$i" && wait_idle "$dir/b" "$i" || return 1
