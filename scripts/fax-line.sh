@@ -106,6 +106,15 @@ make_spool() {
   cp -a "$installed" "$spool"
   rm -rf "$spool"/sendq/* "$spool"/docq/* "$spool"/doneq/* "$spool"/recvq/* "$spool"/tmp/* \
     "$spool"/archive/* "$spool"/pollq/* "$spool"/log/* "$spool"/status/* "$spool"/info/*
+  # The sequence files of the queues and logs, there from the start: made by the first of two
+  # modems that take a fax or place a call at once, the second fails ("Unable to open sequence
+  # number file recvq/seqf; File exists") and the call is lost.
+  local queue
+  for queue in recvq log sendq docq; do
+    printf '1' >"$spool/$queue/seqf"
+    chmod 600 "$spool/$queue/seqf"
+    chown uucp:uucp "$spool/$queue/seqf" 2>/dev/null || true
+  done
   cp -a /etc/hylafax/. "$spool/etc/"
   rm -f "$spool/FIFO" "$spool"/FIFO.* "$spool"/client/* "$spool"/etc/config.*
   printf 'localhost\n127.0.0.1\n' >"$spool/etc/hosts.hfaxd"
