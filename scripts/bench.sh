@@ -3,7 +3,8 @@
 # measured in the same run, over repeated runs (min and median), with whether its aim is met.
 # Builds release builds of its own (build/bench natively, build/bench-win32 with mingw-w64),
 # runs the native benchmarks, the HylaFAX submission (scripts/bench_hylafax.py, private servers of
-# its own), then the win32 ones under Wine with a private Xvfb and
+# its own), faxes over the fax line of this machine with 1, 2 and 4 lines (scripts/bench_faxline.py,
+# lines of its own, as root), then the win32 ones under Wine with a private Xvfb and
 # WINEPREFIX, both ended by their process ids.
 #   bash scripts/bench.sh [--repetitions N] [--native-only]
 # The real form files are read from FAXBRIDGE_FIXTURES_DIR, as the tests read them (by default
@@ -72,6 +73,15 @@ else
   failed=1
 fi
 
+echo "=== faxes over the fax line, 1, 2 and 4 lines"
+# Four two-page faxes per line at once through private lines (scripts/fax-line.sh, ended by pid).
+if build build/bench faxbridge-cli; then
+  python3 scripts/bench_faxline.py build/bench/apps/faxbridge/faxbridge "$results/faxline" \
+    "$results/faxline.json" >"$results/faxline.log" 2>&1 || { tail -20 "$results/faxline.log"; failed=1; }
+else
+  failed=1
+fi
+
 source scripts/wine.sh
 
 if [[ $native_only -eq 0 ]]; then
@@ -95,6 +105,8 @@ cpu=$(grep -m1 '^model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
     "($(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown))."
   echo
   python3 scripts/bench_table.py "$results"/*.json || echo "(a benchmark failed: see above)"
+  echo
+  sed -n '/^| Lines/,$p' "$results/faxline.log"
 } | tee "$results/table.md"
 grep -q '^(a benchmark failed' "$results/table.md" && failed=1
 exit "$failed"

@@ -12,7 +12,8 @@
 # formatted with clang-format; builds the API reference (failing on Doxygen's warnings about
 # the public headers) and checks what the Linux tarball holds: only the public headers, a
 # faxbridge.pc a one-file host builds with, a manual page for the command and each subcommand,
-# the reference.
+# the reference. The native preset's fax line tests (tests/line), minutes on the line, run beside
+# the steps that follow the native one; FAXBRIDGE_LINE_TESTS=OFF leaves them out.
 # Exits non-zero when anything fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -35,6 +36,25 @@ preset() {  # preset NAME [CACHE SETTING...]: configure, build and test one pres
   cmake --preset "$name" "$@" >"build/$name-configure.log" 2>&1 ||
     { cat "build/$name-configure.log"; return 1; }
   cmake --build --preset "$name" && ctest --preset "$name" --timeout 600
+}
+
+native() {  # the native preset; its fax line tests start in the background (line_tests)
+  cmake --preset native -DFAXBRIDGE_LINE_TESTS="${FAXBRIDGE_LINE_TESTS:-ON}" \
+    >build/native-configure.log 2>&1 ||
+    { cat build/native-configure.log; return 1; }
+  cmake --build --preset native || return 1
+  rm -f build/line-tests.status
+  (ctest --preset native --timeout 900 -L fax_line -j2 >build/line-tests.log 2>&1
+    echo $? >build/line-tests.status) &
+  line_tests_pid=$!
+  ctest --preset native --timeout 600 -LE fax_line
+}
+
+line_tests() {  # waits for the fax line tests native started; their output
+  [[ -n "${line_tests_pid:-}" ]] || { echo "line: not started (the native build failed)"; return 1; }
+  wait "$line_tests_pid"
+  cat build/line-tests.log
+  [[ "$(cat build/line-tests.status 2>/dev/null)" == 0 ]]
 }
 
 formatting() {  # our C++ sources as clang-format (.clang-format) lays them out
@@ -268,13 +288,14 @@ source scripts/wine.sh
 mkdir -p build
 bash scripts/setup.sh || { echo "setup: FAILED"; exit 1; }
 step formatting formatting
-# The fax line's tests when asked for (FAXBRIDGE_LINE_TESTS=ON): they take up to a quarter hour.
-step native preset native -DFAXBRIDGE_LINE_TESTS="${FAXBRIDGE_LINE_TESTS:-OFF}"
+line_tests_pid=
+step native native
 step shifted-clocks shifted_clocks
 step docs cmake --build --preset native --target docs
 step native-asan preset native-asan
 step fuzz fuzz
 step consumer consumer
+step line line_tests
 if start_wine win32 "$root/build/win32/wineprefix" build/wine-win32; then
   step win32 preset win32
   step consumer-win32 windows_consumer win32 i686-w64-mingw32

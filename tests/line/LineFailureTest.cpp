@@ -1,9 +1,12 @@
-// A fax line whose receiver does not answer: the job is tried again, finally fails with the
-// server's reason, and nothing says it was sent.
+// A fax line whose receiver does not answer: the job is tried again and finally fails with the
+// server's reason. send --wait ends then, with exit status 1 and that reason, as A's own job file
+// holds it; status and status --job say the same, and nothing says it was sent.
+#include <chrono>
 #include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "FaxLine.h"
 #include "Ghostscript.h"
@@ -26,27 +29,34 @@ TEST(LineDown, TheJobIsTriedAgainAndFailsWithTheServersReasonNothingReportedSent
   ASSERT_EQ(stopped.status, 0) << stopped.err;
 
   WriteFileBytes(dir / "letter.txt", "Dear Sir,\r\nthe figures are attached.\r\n");
+  ProgramSetup setup;
+  setup.limit = std::chrono::minutes(13);
   const ProgramRun run =
       RunProgram(FAXBRIDGE_EXE,
                  {"send", "--hylafax", line.A.Address.ToString(), "--user", "tester", "--to",
                   "555-01-23", "--attachment", (dir / "letter.txt").string(), "--transcript",
-                  (dir / "transcript.jsonl").string()},
-                 dir);
-  ASSERT_EQ(run.status, 0) << run.err;  // handed to the server, which has yet to send it
+                  (dir / "transcript.jsonl").string(), "--wait", "--wait-timeout", "12m"},
+                 dir, setup);
   const auto jobs = JobsPrinted(run.out);
   ASSERT_EQ(jobs.size(), 1u) << run.out;
   const std::string id = jobs.begin()->second;
+  EXPECT_EQ(run.status, 1) << run.err;
 
-  auto done = line.FinishedJob(id, 420);
-  ASSERT_FALSE(done.empty()) << "job " << id << " not finished";
+  // A gave it up after dialling more than once: its reason is the one the command gave.
+  auto done = line.FinishedJob(id, 30);
+  ASSERT_FALSE(done.empty()) << "job " << id << " not finished when --wait ended";
   EXPECT_EQ(done["state"], "8") << "failed";
   EXPECT_GE(std::stoi(done["totdials"]), 2) << "tried again";
   EXPECT_EQ(done["npages"], "0");
   const std::string reason = done["status"];
-  EXPECT_FALSE(reason.empty());
+  ASSERT_FALSE(reason.empty());
   EXPECT_TRUE(line.Received().empty());
+  EXPECT_NE(run.err.find("555-01-23 (job " + id + "): failed: " + reason), std::string::npos)
+      << reason << " in " << run.err;
+  EXPECT_NE(run.out.find("555-01-23: failed, 0 of"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("sent"), std::string::npos) << run.out;
 
-  // The command shows the failure and the server's reason, never that it was sent.
+  // The command's status shows the failure and the server's reason, never that it was sent.
   const ProgramRun status = RunProgram(
       FAXBRIDGE_EXE, {"status", "--hylafax", line.A.Address.ToString(), "--user", "tester"}, dir);
   ASSERT_EQ(status.status, 0) << status.err;
@@ -59,6 +69,17 @@ TEST(LineDown, TheJobIsTriedAgainAndFailsWithTheServersReasonNothingReportedSent
       FAXBRIDGE_EXE,
       {"status", "--hylafax", line.A.Address.ToString(), "--user", "tester", "--job", id}, dir);
   EXPECT_NE(one.out.find(reason), std::string::npos) << reason << " in\n" << one.out;
+  const ProgramRun json = RunProgram(
+      FAXBRIDGE_EXE,
+      {"status", "--hylafax", line.A.Address.ToString(), "--user", "tester", "--job", id, "--json"},
+      dir);
+  ASSERT_EQ(json.status, 0) << json.err;
+  const auto object = nlohmann::json::parse(json.out);
+  EXPECT_EQ(object.at("result"), "failed");
+  EXPECT_EQ(object.at("reason"), reason);
+  EXPECT_EQ(object.at("pages_sent"), 0);
+  EXPECT_EQ(object.at("receiver"), "");
+  EXPECT_GE(object.at("dials").get<int>(), 2) << "tried again";
 }
 
 }  // namespace

@@ -120,8 +120,8 @@ TEST_P(SendOverTheLine, EachRecipientsFaxArrivesPageForPageAsTheSenderImagedIt) 
     ASSERT_EQ(sent[number].size(), 3u) << number;
   }
 
-  // A: each job done, every page sent, to the receiver's identity. A call whose last
-  // confirmation was lost is tried again some eight minutes later.
+  // A: each job done, every page sent, to the receiver's identity. A call cut short is tried
+  // again some seconds later.
   for (const auto& [number, id] : jobs) {
     auto done = line_.FinishedJob(id, 660);
     EXPECT_FALSE(done.empty()) << number << ": job " << id << " not finished";
