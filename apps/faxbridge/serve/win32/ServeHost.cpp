@@ -1,0 +1,388 @@
+// serve's host on Windows: the outbox locked, the DDE service and the delivery loop wired
+// together, the window or the console, and the thread's message loop until a stop.
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <streambuf>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <delivery/DeliveryLoop.h>
+#include <delivery/HylafaxForwarder.h>
+#include <delivery/OutboxQueue.h>
+#include <winfax/OutboxLock.h>
+#include <winfax/Service.h>
+#include <winfax/win32/DdemlServer.h>
+
+#include "CallAnswerer.h"
+#include "Commands.h"
+#include "EventLog.h"
+#include "JobDocuments.h"
+#include "ReceivedFaxLister.h"
+#include "ServeSetup.h"
+#include "ServeWindow.h"
+#include "SystemEventLog.h"
+
+namespace faxbridge_cli {
+
+namespace {
+
+constexpr const char* kPrefix = "faxbridge serve";
+// ReceiveFaxNow is answered by then, within the 5 s a host waits by default.
+constexpr std::chrono::milliseconds kAnswerDeadline{4000};
+
+DWORD g_main_thread = 0;
+HANDLE g_stopped = nullptr;  // set once the server and the loop have ended
+
+// Ctrl+C, Ctrl+Break, the console closed, log-off, shutdown: the main thread is asked to stop.
+// The process ends when this returns for the last three, so it waits for the stop first.
+BOOL WINAPI OnConsoleControl(DWORD event) {
+  PostThreadMessageA(g_main_thread, WM_QUIT, 0, 0);
+  if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+    WaitForSingleObject(g_stopped, 4000);
+  return TRUE;
+}
+
+// What goes wrong, for each place that shows it: the log always, the event log when asked, and
+// a failed delivery as the window's balloon.
+class Failures {
+ public:
+  Failures(EventLog& log, bool eventLog) : log_(log) {
+    if (!eventLog) return;
+    system_ = std::make_unique<SystemEventLog>();
+    if (!system_->Registered())
+      log_.Write(
+          "the event log cannot be written (no event source \"faxbridge\"); failures are "
+          "logged here only");
+  }
+  void SetWindow(ServeWindow* window) { window_ = window; }
+
+  void Report(const std::string& line) {
+    log_.Write(line);
+    if (system_ && system_->Registered() && !system_->Report(std::string(kPrefix) + ": " + line))
+      log_.Write("the event log refused the line above");
+  }
+  void DeliveryFailed(const std::string& job, const std::string& reason) {
+    Report(job + ": failed: " + reason);
+    if (window_ != nullptr) window_->Notify("A fax was not delivered", job + ": " + reason);
+  }
+
+ private:
+  EventLog& log_;
+  std::unique_ptr<SystemEventLog> system_;
+  ServeWindow* window_ = nullptr;
+};
+
+// The outbox as the loop's queue, reporting the files in it that are not jobs, and each
+// attempt's outcome to the window.
+class ReportingQueue : public delivery::JobQueue {
+ public:
+  ReportingQueue(delivery::OutboxQueue& queue, EventLog& log, Failures& failures,
+                 std::string server)
+      : queue_(queue), log_(log), failures_(failures), server_(std::move(server)) {}
+  void SetWindow(ServeWindow* window) { window_ = window; }
+
+  std::vector<std::string> PendingJobs() override {
+    std::vector<std::string> jobs = queue_.PendingJobs();
+    for (const std::string& unreadable : queue_.TakeUnreadable())
+      log_.Write("passed over in the outbox: " + unreadable);
+    return jobs;
+  }
+  void RecordAttempt(const std::string& job, const delivery::AttemptOutcome& outcome,
+                     std::chrono::system_clock::time_point when) override {
+    queue_.RecordAttempt(job, outcome, when);
+    using Result = delivery::AttemptOutcome::Result;
+    if (outcome.Outcome == Result::Failed) failures_.DeliveryFailed(job, outcome.Reason);
+    if (window_ == nullptr) return;
+    window_->SetServerState(
+        outcome.Outcome == Result::Delivered ? server_ + ": reached; " + job + " delivered"
+        : outcome.Outcome == Result::Failed
+            ? server_ + ": reached; it refused " + job + ": " + outcome.Reason
+            : server_ + ": " + job + " is to be tried again: " + outcome.Reason);
+    window_->OutboxChanged();
+  }
+
+ private:
+  delivery::OutboxQueue& queue_;
+  EventLog& log_;
+  Failures& failures_;
+  std::string server_;
+  ServeWindow* window_ = nullptr;
+};
+
+// The protocol core's transcript, read for the jobs it did not take (a conversation that ended
+// before its job was whole, a job without its CONTROL conversation): each is reported.
+class DiscardedJobs : public std::streambuf {
+ public:
+  explicit DiscardedJobs(Failures& failures) : failures_(failures) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    if (c != '\n') {
+      line_ += traits_type::to_char_type(c);
+      return c;
+    }
+    constexpr std::string_view kDiscarded = "\"outcome\":\"discarded\"";
+    constexpr std::string_view kReason = "\"reason\":\"";
+    if (line_.find(kDiscarded) != std::string::npos) {
+      std::string reason;
+      if (const auto at = line_.find(kReason); at != std::string::npos) {
+        reason = line_.substr(at + kReason.size());
+        if (reason.ends_with("\"}")) reason.resize(reason.size() - 2);
+      }
+      failures_.Report("a job was not taken: " + reason);
+    }
+    line_.clear();
+    return c;
+  }
+
+ private:
+  Failures& failures_;
+  std::string line_;
+};
+
+std::string Recipients(const winfax::FaxJob& job) {
+  const std::size_t n = job.recipients.size();
+  return std::to_string(n) + (n == 1 ? " recipient" : " recipients");
+}
+
+// A received fax as the window shows it.
+ServeWindow::ReceivedLine Line(const hylafax::ReceivedFax& fax) {
+  return {fax.File, fax.Sender, std::to_string(fax.Pages), fax.Received,
+          fax.Receiving ? "still arriving" : fax.Error};
+}
+
+// The outbox locked for this serve; nullptr, reported, when it cannot be. `status` is then the
+// exit status: 0 when a running serve's window was brought forward instead.
+std::unique_ptr<winfax::OutboxLock> LockOutbox(const ServeSetup& s, EventLog& log,
+                                               Failures& failures, int& status) {
+  status = kExitStepFailed;
+  try {
+    return std::make_unique<winfax::OutboxLock>(s.outbox);
+  } catch (const winfax::OutboxInUseError& e) {
+    // Started again, at logon or by hand, while one serves: that one goes on taking the jobs.
+    if (!s.console && ServeWindow::BringForward(s.outbox)) {
+      log.Write("another faxbridge serve is running on the outbox " + s.outbox +
+                "; its window is brought forward and this one ends");
+      status = kExitDone;
+      return nullptr;
+    }
+    failures.Report(std::string("cannot serve: ") + e.what() +
+                    ": another faxbridge serve is running on it already and goes on taking the "
+                    "hosts' jobs; this one ends");
+  } catch (const std::exception& e) {
+    failures.Report(std::string("cannot serve: ") + e.what());
+  }
+  return nullptr;
+}
+
+// The DDE service, the delivery loop and the call answerer over one locked outbox.
+class Host {
+ public:
+  Host(const ServeSetup& s, EventLog& log, Failures& failures)
+      : s_(s),
+        log_(log),
+        failures_(failures),
+        queue_(s.outbox),
+        reporting_(queue_, log, failures, s.address.ToString()),
+        discarded_(failures),
+        transcript_(&discarded_),
+        service_(transcript_, s.outbox),
+        outbox_(s.outbox),
+        server_(service_, kPrefix),
+        answering_("ReceiveFaxNow: modem " + s.answerModem + " of " + s.address.ToString() +
+                   " asked to answer a call"),
+        answerer_([this](CallAnswerer::Clock::time_point deadline) { Answer(deadline); },
+                  kAnswerDeadline,
+                  [this](winfax::ConvId conv, bool accepted, const std::string& reason) {
+                    Decided(conv, accepted, reason);
+                  },
+                  [this](winfax::ConvId) {
+                    log_.Write(answering_ + ", after the host had been told the macro was refused");
+                  }) {
+    if (s.forwarding) {
+      forwarder_ = std::make_unique<delivery::HylafaxForwarder>(queue_, s.address, s.login);
+      loop_ = std::make_unique<delivery::DeliveryLoop>(
+          reporting_, *forwarder_, [this](const std::string& line) { log_.Write(line); });
+    }
+    service_.SetJobHandler([this](const winfax::FaxJob& job) { return Keep(job); });
+    // A job is taken only when it could be delivered, its attachment copied into the outbox;
+    // the host's poke is refused otherwise, and it shows its box.
+    service_.SetJobCheck(
+        [this](winfax::FaxJob& job) {
+          const std::string reason = KeepJobDocuments(job, s_.outbox, std::time(nullptr));
+          if (!reason.empty()) failures_.Report("a job was refused: " + reason);
+          return reason;
+        },
+        [this](const winfax::FaxJob& job) { DropJobDocuments(job, s_.outbox); });
+    service_.SetMacroHandler([this](winfax::ConvId conv, const std::string& macro) {
+      if (s_.answerModem.empty()) {
+        log_.Write(macro + " refused: " +
+                   (s_.forwarding ? "no --answer-modem and --admin-password-file given"
+                                  : "no HylaFAX server given (--hylafax), nor --answer-modem"));
+        return winfax::MacroAnswer::Refused;
+      }
+      answerer_.Request(conv);
+      return winfax::MacroAnswer::Later;
+    });
+  }
+
+  // Serves until the thread's quit message; the exit status.
+  int Run() {
+    if (!server_.Start()) {
+      failures_.Report("cannot register the DDE service FAXMNG32");
+      return kExitStepFailed;
+    }
+    if (!s_.console) OpenWindow();
+    log_.Write(std::string("serving FAXMNG32 (TRANSMIT, CONTROL), the outbox ") + s_.outbox +
+               (s_.forwarding ? ", delivering to the HylaFAX server " + s_.address.ToString()
+                              : ", keeping the jobs there (no --hylafax)") +
+               (window_ ? "; its window opens from the notification area's icon" : ""));
+    if (loop_) loop_->Start();
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+      if (window_ && window_->UsedDialogKey(msg)) continue;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    server_.Stop();
+    if (loop_) loop_->Stop();
+    lister_.reset();
+    reporting_.SetWindow(nullptr);
+    failures_.SetWindow(nullptr);
+    window_.reset();
+    return kExitDone;
+  }
+
+ private:
+  void OpenWindow() {
+    window_ = std::make_unique<ServeWindow>(s_.outbox, !s_.answerModem.empty());
+    window_->SetServerState(s_.forwarding
+                                ? s_.address.ToString() + ": not asked yet"
+                                : "none given (--hylafax): the jobs are kept in the outbox");
+    reporting_.SetWindow(window_.get());
+    failures_.SetWindow(window_.get());
+    if (!s_.answerModem.empty())
+      lister_ = std::make_unique<ReceivedFaxLister>(
+          s_.address, s_.login,
+          [window = window_.get()](std::vector<hylafax::ReceivedFax> faxes,
+                                   const std::string& error) {
+            std::vector<ServeWindow::ReceivedLine> lines;
+            for (const auto& fax : faxes) lines.push_back(Line(fax));
+            window->SetReceived(std::move(lines), error);
+          });
+    if (lister_) window_->SetOnShown([lister = lister_.get()] { lister->Wake(); });
+  }
+
+  std::string Keep(const winfax::FaxJob& job) {
+    std::string file;
+    try {
+      file = outbox_.Write(job);
+    } catch (const std::exception& e) {
+      failures_.Report(std::string("a job could not be kept in the outbox: ") + e.what());
+      throw;
+    }
+    log_.Write(file + ": taken, " + Recipients(job) +
+               (loop_ ? "" : "; kept in the outbox (no --hylafax)"));
+    if (loop_) loop_->Wake();
+    if (window_) window_->OutboxChanged();
+    return file;
+  }
+
+  // ReceiveFaxNow: the server asked on the answerer's thread, the host held meanwhile.
+  void Answer(CallAnswerer::Clock::time_point deadline) {
+    const auto inTime = [deadline] {
+      if (CallAnswerer::Clock::now() >= deadline)
+        throw std::runtime_error("the HylaFAX server was too slow");
+    };
+    // The answerer's deadline decides, and says so ("did not answer within 4 s"); the client's
+    // own limit is only a bound on the thread, a little later.
+    hylafax::ClientOptions clientOptions;
+    clientOptions.Timeout = kAnswerDeadline + std::chrono::seconds(2);
+    hylafax::Client client(s_.address, s_.login, clientOptions);
+    inTime();
+    client.Admin(s_.adminPassword);
+    inTime();
+    client.Answer(s_.answerModem);
+  }
+
+  void Decided(winfax::ConvId conv, bool accepted, const std::string& reason) {
+    if (accepted)
+      log_.Write(answering_);
+    else
+      failures_.Report("ReceiveFaxNow refused: " + reason);
+    server_.Decide(conv, accepted);
+    if (accepted && lister_) lister_->Wake();
+  }
+
+  const ServeSetup& s_;
+  EventLog& log_;
+  Failures& failures_;
+  delivery::OutboxQueue queue_;
+  ReportingQueue reporting_;
+  std::unique_ptr<delivery::HylafaxForwarder> forwarder_;
+  std::unique_ptr<delivery::DeliveryLoop> loop_;
+  DiscardedJobs discarded_;
+  std::ostream transcript_;
+  winfax::Service service_;
+  winfax::Outbox outbox_;
+  winfax::DdemlServer server_;
+  std::string answering_;
+  CallAnswerer answerer_;
+  std::unique_ptr<ServeWindow> window_;
+  std::unique_ptr<ReceivedFaxLister> lister_;
+};
+
+// Run at logon, a console program gets a console window of its own: with serve's own window
+// that one is hidden. A console shared with the shell that started serve stays.
+void HideOwnConsole() {
+  DWORD processes[2];
+  if (GetConsoleWindow() != nullptr && GetConsoleProcessList(processes, 2) == 1)
+    ShowWindow(GetConsoleWindow(), SW_HIDE);
+}
+
+}  // namespace
+
+int Serve(const ServeSetup& s) {
+  EventLog log(kPrefix);
+  if (!s.logFile.empty()) {
+    try {
+      log.OpenFile(s.logFile);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s: %s\n", kPrefix, e.what());
+      return kExitStepFailed;
+    }
+  }
+  Failures failures(log, s.eventLog);
+  int status = kExitDone;
+  const auto lock = LockOutbox(s, log, failures, status);
+  if (!lock) return status;
+
+  g_main_thread = GetCurrentThreadId();
+  g_stopped = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  // The thread's message queue, made before anyone may post to it.
+  MSG msg;
+  PeekMessageA(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+  SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+  if (!s.console) HideOwnConsole();
+
+  status = Host(s, log, failures).Run();
+  if (status == kExitDone) log.Write("stopped; jobs not delivered stay pending in the outbox");
+  const bool logWhole = !log.Failed();
+  if (!logWhole)
+    std::fprintf(stderr, "%s: lines are missing from the log %s (see above)\n", kPrefix,
+                 log.FileName().c_str());
+  SetEvent(g_stopped);
+  return logWhole ? status : kExitStepFailed;
+}
+
+}  // namespace faxbridge_cli
