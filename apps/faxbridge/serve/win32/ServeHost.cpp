@@ -67,11 +67,15 @@ class Failures {
 
   void Report(const std::string& line) {
     log_.Write(line);
+    ToSystemLog(line);
+  }
+  void ToSystemLog(const std::string& line) {
     if (system_ && system_->Registered() && !system_->Report(std::string(kPrefix) + ": " + line))
       log_.Write("the event log refused the line above");
   }
+  // The delivery loop has logged it already.
   void DeliveryFailed(const std::string& job, const std::string& reason) {
-    Report(job + ": failed: " + reason);
+    ToSystemLog(job + ": failed: " + reason);
     if (window_ != nullptr) window_->Notify("A fax was not delivered", job + ": " + reason);
   }
 

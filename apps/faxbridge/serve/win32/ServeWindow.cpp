@@ -24,8 +24,8 @@ constexpr UINT kStateChanged = WM_APP + 3;
 constexpr UINT kReceivedChanged = WM_APP + 4;
 constexpr UINT kBalloon = WM_APP + 5;
 constexpr UINT kIconId = 1;
-constexpr int kOpen = 1, kExit = 2;
-constexpr int kCodePage1252 = 1252;  // the jobs' text
+constexpr int kOpen = 1001, kExit = 1002;  // the icon menu's, apart from IDOK, IDCANCEL
+constexpr int kCodePage1252 = 1252;        // the jobs' text
 
 // Asked of a running serve's window by the next serve started on its outbox.
 UINT ComeForwardMessage() {
@@ -52,7 +52,8 @@ HWND MakeList(HWND parent, const wchar_t* name, int id,
                                   LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
                               0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                               GetModuleHandleW(nullptr), nullptr);
-  SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
+  // A cell cut short shows its whole text when pointed at.
+  SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
   int index = 0;
   for (const auto& [title, width] : columns) {
     LVCOLUMNW column{};
@@ -212,6 +213,10 @@ LRESULT ServeWindow::Handle(UINT message, WPARAM w, LPARAM l) {
     case WM_CREATE:
       Create(window_);
       return 0;
+    case WM_NEXTDLGCTL:  // the keyboard's moves, as a dialog makes them
+      SetFocus(l != 0 ? reinterpret_cast<HWND>(w)
+                      : GetNextDlgTabItem(window_, GetFocus(), w != 0 ? TRUE : FALSE));
+      return 0;
     case WM_CLOSE:  // the window goes; serve goes on, its icon stays
       ShowWindow(window_, SW_HIDE);
       return 0;
@@ -267,12 +272,12 @@ void ServeWindow::Create(HWND window) {
   places.push_back({jobsLabel, kMargin, y, 200, kLabel});
   y += kLabel + 2;
   jobs_ = MakeList(window, L"Outbox", 100,
-                   {{L"Job", 100},
-                    {L"State", 64},
-                    {L"Recipients", 130},
-                    {L"Attempts", 56},
-                    {L"Server jobs", 80},
-                    {L"Reason", 300}},
+                   {{L"Job", 96},
+                    {L"State", 60},
+                    {L"Recipients", 114},
+                    {L"Attempts", 64},
+                    {L"Server jobs", 72},
+                    {L"Reason", 130}},
                    scaled);
   places.push_back({jobs_, kMargin, y, kWidth - 2 * kMargin, kJobsHeight});
   y += kJobsHeight + kGap;
@@ -282,7 +287,7 @@ void ServeWindow::Create(HWND window) {
     y += kLabel + 2;
     received_ = MakeList(
         window, L"Received faxes", 101,
-        {{L"File", 110}, {L"Sender", 140}, {L"Pages", 48}, {L"Received", 110}, {L"Error", 200}},
+        {{L"File", 120}, {L"Sender", 130}, {L"Pages", 48}, {L"Received", 110}, {L"Error", 128}},
         scaled);
     places.push_back({received_, kMargin, y, kWidth - 2 * kMargin, kReceivedHeight});
     y += kReceivedHeight + kGap;
