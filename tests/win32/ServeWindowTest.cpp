@@ -395,8 +395,35 @@ Balloon BalloonHolding(const std::string& part) {
   return balloon.window != nullptr ? balloon : Balloon{};
 }
 
+bool OnWine() {
+  return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// Whether an event of the source "faxbridge" in the Application log holds `text`.
+bool InApplicationLog(const std::string& text) {
+  HANDLE log = OpenEventLogA(nullptr, "Application");
+  if (log == nullptr) return false;
+  std::vector<char> buffer(1 << 16);
+  DWORD read = 0, needed = 0;
+  bool found = false;
+  while (!found &&
+         ReadEventLogA(log, EVENTLOG_SEQUENTIAL_READ | EVENTLOG_BACKWARDS_READ, 0, buffer.data(),
+                       static_cast<DWORD>(buffer.size()), &read, &needed)) {
+    for (DWORD at = 0; at < read && !found;) {
+      const auto* record = reinterpret_cast<const EVENTLOGRECORD*>(buffer.data() + at);
+      const char* source = buffer.data() + at + sizeof(EVENTLOGRECORD);
+      const char* strings = buffer.data() + at + record->StringOffset;
+      found = std::string(source) == "faxbridge" && std::string(strings) == text;
+      at += record->Length;
+    }
+  }
+  CloseEventLog(log);
+  return found;
+}
+
 // A job the fax server refuses for good (a fax number of a blank alone): its balloon names it
-// and the server's reason, the window shows it failed, and --event-log reports it.
+// and the server's reason, the window shows it failed and the server's state, and --event-log
+// reports it.
 TEST_F(ServeWindow, AFailedDeliveryRaisesABalloonNamingTheJobAndTheReason) {
   const auto server = testing_support::FindHylafaxServer(false);
   if (!server) GTEST_SKIP() << "no HylaFAX server (FAXBRIDGE_HYLAFAX_DIR)";
@@ -441,6 +468,51 @@ TEST_F(ServeWindow, AFailedDeliveryRaisesABalloonNamingTheJobAndTheReason) {
   Screenshot(window, "serve-window-failed.png");
   EXPECT_EQ(serve->Stop(), 0) << serve->Err();
   EXPECT_FALSE(Holds(serve->Log(), "the event log")) << serve->Log();
+  // Wine keeps no event log: it writes each error event to its debug channel "eventlog" on
+  // the Unix standard error of the process, which tests/installer/msi-test.sh reads back.
+  if (!OnWine()) {
+    EXPECT_TRUE(InApplicationLog("faxbridge serve: job-0001.json: failed: " + reason));
+  }
+}
+
+// With an answer modem set, the window lists the faxes the server received, as its recvq holds
+// them, each time it opens; the list is reached with Alt+R.
+TEST_F(ServeWindow, WithAnAnswerModemTheReceivedFaxesAreListed) {
+  const auto server = testing_support::FindHylafaxServer(true);
+  if (!server) GTEST_SKIP() << "no HylaFAX server (FAXBRIDGE_HYLAFAX_DIR)";
+  std::vector<std::string> received;
+  for (const auto& entry : fs::directory_iterator(server->Spool / "recvq"))
+    if (entry.path().filename().string().starts_with("fax"))
+      received.push_back(entry.path().filename().string());
+  ASSERT_FALSE(received.empty()) << "the server's recvq holds no fax";
+  std::ofstream(folder_.Path() / "password", std::ios::binary) << server->Password << "\n";
+  std::ofstream(folder_.Path() / "admin", std::ios::binary) << server->AdminPassword << "\n";
+  auto serve = Serve({"--hylafax", server->Address.ToString(), "--user", server->User,
+                      "--password-file", (folder_.Path() / "password").string(), "--answer-modem",
+                      "ttyS9", "--admin-password-file", (folder_.Path() / "admin").string()});
+  ASSERT_TRUE(serve->Serving()) << serve->Err();
+  StartedAgain();
+  HWND window = Window();
+  ASSERT_TRUE(
+      Eventually([&] { return IsWindowVisible(window) != FALSE; }, std::chrono::seconds(10)));
+  HWND label = ChildOf(window, "Static", 3);
+  const std::string listed = "&Received faxes (" + std::to_string(received.size()) + "):";
+  EXPECT_TRUE(Eventually([&] { return TextOf(label) == listed; }, std::chrono::seconds(20)))
+      << TextOf(label);
+  HWND list = ChildOf(window, "SysListView32", 1);
+  const std::vector<std::string> rows = Rows(list);
+  ASSERT_EQ(rows.size(), received.size());
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    EXPECT_TRUE(rows[i].starts_with(received[i] + " | ")) << rows[i];
+  EXPECT_EQ(Accessible(list), "Received faxes");
+  RECT client{};
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.bottom, 386);  // the outbox's height and the received faxes' below
+  testing_support::PressKeys({VK_MENU, 'R'});
+  EXPECT_TRUE(Eventually([&] { return FocusOf(window) == list; }, std::chrono::seconds(5)));
+  Screenshot(window, "serve-window-received.png");
+  EXPECT_EQ(serve->Stop(), 0) << serve->Err();
+  EXPECT_FALSE(Holds(serve->Log() + serve->Err(), server->Password));
 }
 
 }  // namespace

@@ -158,6 +158,7 @@ void ServeWindow::SetReceived(std::vector<ReceivedLine> faxes, const std::string
     std::lock_guard lock(mutex_);
     receivedFaxes_ = std::move(faxes);
     receivedError_ = error;
+    receivedListed_ = true;
   }
   PostMessageW(window_, kReceivedChanged, 0, 0);
 }
@@ -282,7 +283,7 @@ void ServeWindow::Create(HWND window) {
   places.push_back({jobs_, kMargin, y, kWidth - 2 * kMargin, kJobsHeight});
   y += kJobsHeight + kGap;
   if (receiving_) {
-    receivedLabel_ = MakeChild(window, L"STATIC", L"&Received faxes:", SS_LEFT, -1);
+    receivedLabel_ = MakeChild(window, L"STATIC", L"", SS_LEFT, -1);
     places.push_back({receivedLabel_, kMargin, y, 300, kLabel});
     y += kLabel + 2;
     received_ = MakeList(
@@ -354,9 +355,11 @@ void ServeWindow::FillReceived() {
     SetRow(
         received_, row++,
         {Wide(fax.file), Wide(fax.sender), Wide(fax.pages), Wide(fax.received), Wide(fax.error)});
-  SetWindowTextW(receivedLabel_, receivedError_.empty()
-                                     ? L"&Received faxes:"
-                                     : (L"&Received faxes: " + Wide(receivedError_)).c_str());
+  const std::wstring label = !receivedListed_ ? L"&Received faxes: not listed yet"
+                             : receivedError_.empty()
+                                 ? L"&Received faxes (" + std::to_wstring(row) + L"):"
+                                 : L"&Received faxes: " + Wide(receivedError_);
+  SetWindowTextW(receivedLabel_, label.c_str());
 }
 
 void ServeWindow::ShowMenu() {

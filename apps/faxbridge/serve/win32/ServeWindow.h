@@ -71,6 +71,7 @@ class ServeWindow {
   std::string serverState_;
   std::vector<ReceivedLine> receivedFaxes_;
   std::string receivedError_;
+  bool receivedListed_ = false;
   std::vector<std::pair<std::string, std::string>> balloons_;
 };
 
