@@ -515,4 +515,27 @@ TEST_F(ServeWindow, WithAnAnswerModemTheReceivedFaxesAreListed) {
   EXPECT_FALSE(Holds(serve->Log() + serve->Err(), server->Password));
 }
 
+// For tests/installer/msi-test.sh: waits for a balloon whose text holds FAXBRIDGE_BALLOON_TEXT
+// and writes the screen's top with it to FAXBRIDGE_BALLOON_PNG.
+TEST(ServeBalloon, DISABLED_IsShown) {
+  char text[512] = {}, png[MAX_PATH] = {};
+  ASSERT_GT(GetEnvironmentVariableA("FAXBRIDGE_BALLOON_TEXT", text, sizeof text), 0u);
+  ASSERT_GT(GetEnvironmentVariableA("FAXBRIDGE_BALLOON_PNG", png, sizeof png), 0u);
+  Balloon balloon;
+  EXPECT_TRUE(Eventually(
+      [&] {
+        balloon = BalloonHolding(text);
+        return balloon.window != nullptr;
+      },
+      std::chrono::seconds(60)))
+      << "no balloon holds " << text;
+  if (balloon.window == nullptr) return;
+  std::printf("balloon: %s\n", balloon.text.c_str());
+  RECT r{};
+  GetWindowRect(balloon.window, &r);
+  r = {0, 0, std::min<LONG>(r.right + 4, GetSystemMetrics(SM_CXSCREEN)), r.bottom + 4};
+  EXPECT_TRUE(
+      testing_support::WritePng(testing_support::CaptureScreen(GetDesktopWindow(), r), png));
+}
+
 }  // namespace
