@@ -250,7 +250,10 @@ class Host {
     log_.Write(std::string("serving FAXMNG32 (TRANSMIT, CONTROL), the outbox ") + s_.outbox +
                (s_.forwarding ? ", delivering to the HylaFAX server " + s_.address.ToString()
                               : ", keeping the jobs there (no --hylafax)") +
-               (window_ ? "; its window opens from the notification area's icon" : ""));
+               (!window_             ? ""
+                : window_->HasIcon() ? "; its window opens from the notification area's icon"
+                                     : "; there is no notification area: its window opens when "
+                                       "serve is started again on the outbox"));
     if (loop_) loop_->Start();
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

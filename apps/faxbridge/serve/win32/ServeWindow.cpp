@@ -118,6 +118,10 @@ ServeWindow::ServeWindow(const std::string& outbox, bool receiving)
   CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kClass, Caption(outbox).c_str(),
                   WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, CW_USEDEFAULT, 0, 0,
                   0, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  AddIcon();
+}
+
+void ServeWindow::AddIcon() {
   NOTIFYICONDATAW icon{};
   icon.cbSize = sizeof icon;
   icon.hWnd = window_;
@@ -125,7 +129,7 @@ ServeWindow::ServeWindow(const std::string& outbox, bool receiving)
   icon.uFlags = NIF_ICON | NIF_MESSAGE | NIF_TIP;
   icon.uCallbackMessage = kIconMessage;
   icon.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));
-  CopyInto(icon.szTip, L"faxbridge serve: the faxes of " + Wide(outbox));
+  CopyInto(icon.szTip, L"faxbridge serve: the faxes of " + Wide(outbox_));
   icon_ = window_ != nullptr && Shell_NotifyIconW(NIM_ADD, &icon) != FALSE;
 }
 
@@ -209,6 +213,12 @@ LRESULT ServeWindow::Handle(UINT message, WPARAM w, LPARAM l) {
   if (message == ComeForwardMessage() && message != 0) {
     Show();
     return 1;
+  }
+  // The notification area made anew (its shell restarted): the icon is added again.
+  static const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+  if (message == taskbarCreated && message != 0) {
+    AddIcon();
+    return 0;
   }
   switch (message) {
     case WM_CREATE:

@@ -40,6 +40,9 @@ class ServeWindow {
   // Called each time the window is shown (the received faxes are listed then).
   void SetOnShown(std::function<void()> shown) { onShown_ = std::move(shown); }
 
+  // Whether the icon is in the notification area (there may be none).
+  bool HasIcon() const { return icon_; }
+
   // The window's keyboard (Tab, mnemonics, Esc): true when `msg` was used.
   bool UsedDialogKey(MSG& msg);
 
@@ -51,6 +54,7 @@ class ServeWindow {
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
   LRESULT Handle(UINT message, WPARAM w, LPARAM l);
   void Create(HWND window);
+  void AddIcon();
   void FillOutbox();
   void FillServerState();
   void FillReceived();
