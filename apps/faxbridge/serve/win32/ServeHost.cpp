@@ -25,11 +25,12 @@
 #include "CallAnswerer.h"
 #include "Commands.h"
 #include "EventLog.h"
+#include "FailureReports.h"
 #include "JobDocuments.h"
 #include "ReceivedFaxLister.h"
+#include "ReportingQueue.h"
 #include "ServeSetup.h"
 #include "ServeWindow.h"
-#include "SystemEventLog.h"
 
 namespace faxbridge_cli {
 
@@ -50,77 +51,6 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
     WaitForSingleObject(g_stopped, 4000);
   return TRUE;
 }
-
-// What goes wrong, for each place that shows it: the log always, the event log when asked, and
-// a failed delivery as the window's balloon.
-class Failures {
- public:
-  Failures(EventLog& log, bool eventLog) : log_(log) {
-    if (!eventLog) return;
-    system_ = std::make_unique<SystemEventLog>();
-    if (!system_->Registered())
-      log_.Write(
-          "the event log cannot be written (no event source \"faxbridge\"); failures are "
-          "logged here only");
-  }
-  void SetWindow(ServeWindow* window) { window_ = window; }
-
-  void Report(const std::string& line) {
-    log_.Write(line);
-    ToSystemLog(line);
-  }
-  void ToSystemLog(const std::string& line) {
-    if (system_ && system_->Registered() && !system_->Report(std::string(kPrefix) + ": " + line))
-      log_.Write("the event log refused the line above");
-  }
-  // The delivery loop has logged it already.
-  void DeliveryFailed(const std::string& job, const std::string& reason) {
-    ToSystemLog(job + ": failed: " + reason);
-    if (window_ != nullptr) window_->Notify("A fax was not delivered", job + ": " + reason);
-  }
-
- private:
-  EventLog& log_;
-  std::unique_ptr<SystemEventLog> system_;
-  ServeWindow* window_ = nullptr;
-};
-
-// The outbox as the loop's queue, reporting the files in it that are not jobs, and each
-// attempt's outcome to the window.
-class ReportingQueue : public delivery::JobQueue {
- public:
-  ReportingQueue(delivery::OutboxQueue& queue, EventLog& log, Failures& failures,
-                 std::string server)
-      : queue_(queue), log_(log), failures_(failures), server_(std::move(server)) {}
-  void SetWindow(ServeWindow* window) { window_ = window; }
-
-  std::vector<std::string> PendingJobs() override {
-    std::vector<std::string> jobs = queue_.PendingJobs();
-    for (const std::string& unreadable : queue_.TakeUnreadable())
-      log_.Write("passed over in the outbox: " + unreadable);
-    return jobs;
-  }
-  void RecordAttempt(const std::string& job, const delivery::AttemptOutcome& outcome,
-                     std::chrono::system_clock::time_point when) override {
-    queue_.RecordAttempt(job, outcome, when);
-    using Result = delivery::AttemptOutcome::Result;
-    if (outcome.Outcome == Result::Failed) failures_.DeliveryFailed(job, outcome.Reason);
-    if (window_ == nullptr) return;
-    window_->SetServerState(
-        outcome.Outcome == Result::Delivered ? server_ + ": reached; " + job + " delivered"
-        : outcome.Outcome == Result::Failed
-            ? server_ + ": reached; it refused " + job + ": " + outcome.Reason
-            : server_ + ": " + job + " is to be tried again: " + outcome.Reason);
-    window_->OutboxChanged();
-  }
-
- private:
-  delivery::OutboxQueue& queue_;
-  EventLog& log_;
-  Failures& failures_;
-  std::string server_;
-  ServeWindow* window_ = nullptr;
-};
 
 // The protocol core's transcript, read for the jobs it did not take (a conversation that ended
 // before its job was whole, a job without its CONTROL conversation): each is reported.
