@@ -13,10 +13,10 @@
 
 #include "CheckedOutput.h"
 #include "Commands.h"
+#include "FaxServerCommands.h"
 #include "HylafaxSend.h"
 #include "JobFile.h"
 #include "ServeCommand.h"
-#include "ServerCommands.h"
 #include "ServerJobOptions.h"
 #include "ServerSettings.h"
 #include "UsageError.h"
@@ -301,7 +301,7 @@ int RunCommand(int argc, char** argv) {
   CLI::Option* value = edit->add_option(
       "VALUE", editValue, "The value as typed; without it the editor's dialog (Edit)");
 
-  ServerCommands serverCommands(app);
+  FaxServerCommands serverCommands(app);
   ServeCommand serveCommand(app);
 
   // help [SUBCOMMAND...]

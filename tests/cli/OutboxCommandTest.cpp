@@ -12,6 +12,7 @@
 
 #include "CommandPeer.h"
 #include "CommandRuns.h"
+#include "OldJobKeys.h"
 
 namespace {
 
@@ -113,6 +114,33 @@ TEST(StatusCommandOutbox, ShowsEachJobsStateAndNamesAFileThatIsNoJob) {
   EXPECT_EQ(none.status, 2);
   EXPECT_NE(none.err.find("--hylafax HOST[:PORT] or --outbox DIR is required"), std::string::npos)
       << none.err;
+}
+
+// A job file stored before the keys were snake_case is shown as the new ones are.
+TEST(StatusCommandOutbox, ReadsAJobFileStoredWithTheOldKeys) {
+  TestFolder folder;
+  const fs::path outbox = folder.Path() / "outbox";
+  ASSERT_EQ(Faxbridge({"send", "--embedded", "--to", "555-01-23", "--transcript",
+                       (folder.Path() / "t.jsonl").string(), "--outbox", outbox.string()},
+                      folder.Path())
+                .status,
+            0);
+  auto stored = winfax::ReadStoredJob(outbox / "job-0001.json");
+  stored.Delivery.State = "delivered";
+  stored.Delivery.JobIds = {"17", "18"};
+  stored.Delivery.DeliveredAt = "2026-12-26T02:00:00Z";
+  std::ofstream(outbox / "job-0001.json", std::ios::binary)
+      << testing_support::WithOldKeys(winfax::ToJson(stored));
+
+  const auto run = Faxbridge({"status", "--outbox", outbox.string()}, folder.Path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "job-0001.json  delivered 2026-12-26T02:00:00Z  555-01-23  server jobs 17, 18\n");
+  const auto json = Faxbridge({"status", "--outbox", outbox.string(), "--json"}, folder.Path());
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_NE(json.out.find("\"job_ids\":[\"17\",\"18\"],\"delivered_at\":\"2026-12-26T02:00:00Z\""),
+            std::string::npos)
+      << json.out;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "Ghostscript.h"
 #include "HylafaxServer.h"
+#include "OldJobKeys.h"
 #include "TcpProxy.h"
 #include "TestSupport.h"
 
@@ -145,6 +146,42 @@ std::string JobLeftToTheServer(const std::string& reason) {
   auto end = at + 5;
   while (end < reason.size() && reason[end] >= '0' && reason[end] <= '9') ++end;
   return reason.substr(at + 5, end - at - 5);
+}
+
+// A pending job stored before the keys were snake_case, tagged and tried once: the delivery
+// loop reads it, delivers it once under its tag, and writes it back in the new form with its
+// first attempt kept.
+TEST_F(ForwarderServer, AJobStoredWithTheOldKeysIsDeliveredAndKeepsItsAttempts) {
+  const std::string name = Store(JobOf(Texts("555-77-01", "555-77-02")));
+  winfax::StoredJob stored = queue_->Read(name);
+  const std::string tag = stored.Delivery.Tag;
+  ASSERT_FALSE(tag.empty());
+  stored.Delivery.Attempts = {{"2026-12-26T02:00:00Z", "retry", "connection refused", {}}};
+  WriteFileBytes(dir_ / "outbox" / name, WithOldKeys(winfax::ToJson(stored)));
+  ASSERT_NE(ReadFileBytes(dir_ / "outbox" / name).find("\"jobIds\": []"), std::string::npos);
+
+  delivery::OutboxQueue fresh(dir_ / "outbox");  // as serve started anew reads the outbox
+  auto forwarder = delivery::HylafaxForwarder(fresh, server_.Address, {"tester", std::nullopt});
+  delivery::DeliveryLoop loop(fresh, forwarder, [](const std::string&) {},
+                              {std::chrono::milliseconds(50), std::chrono::milliseconds(200)});
+  loop.Start();
+  for (int i = 0; i < 600 && fresh.Read(name).Delivery.State == "pending"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  loop.Stop();
+
+  const winfax::StoredJob delivered = fresh.Read(name);
+  ASSERT_EQ(delivered.Delivery.State, "delivered") << delivered.Delivery.Reason;
+  ASSERT_EQ(delivered.Delivery.JobIds.size(), 2u);
+  EXPECT_EQ(delivered.Delivery.Tag, tag);
+  ASSERT_EQ(delivered.Delivery.Attempts.size(), 2u);
+  EXPECT_EQ(delivered.Delivery.Attempts[0].Reason, "connection refused");
+  EXPECT_EQ(JobsFor("555-77-01"), std::vector<std::string>{delivered.Delivery.JobIds[0]});
+  EXPECT_EQ(JobsFor("555-77-02"), std::vector<std::string>{delivered.Delivery.JobIds[1]});
+  EXPECT_EQ(server_.JobFile(delivered.Delivery.JobIds[0])["location"], tag + "/1");
+  EXPECT_EQ(FaxstatLinesFor("555-77-01"), 1u);
+  const std::string file = ReadFileBytes(dir_ / "outbox" / name);
+  EXPECT_NE(file.find("\"job_ids\": [\""), std::string::npos) << file;
+  EXPECT_EQ(file.find("jobIds"), std::string::npos) << file;
 }
 
 // The connection cut at JSUBM through a proxy, after the server had it and before its answer

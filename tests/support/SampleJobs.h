@@ -44,7 +44,7 @@ inline std::string Record(const std::string& faxNo) {
 
 // The fax numbers of a handed-over job (a winfaxsim outbox file), in order.
 inline std::vector<std::string> FaxNumbersIn(const std::string& job) {
-  const std::string key = "\"faxNo\": \"";
+  const std::string key = "\"fax_no\": \"";
   std::vector<std::string> numbers;
   for (size_t at = job.find(key); at != std::string::npos; at = job.find(key, at)) {
     at += key.size();

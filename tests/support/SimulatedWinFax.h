@@ -32,7 +32,7 @@ class SimulatedWinFax {
     std::filesystem::remove_all(outbox_, ignored);
   }
 
-  void Start(winfax::Faults faults = {}) {
+  void Start(winfaxsim::Faults faults = {}) {
     server_ = std::make_unique<winfaxsim::InProcessWinFax>(transcript_, outbox_, faults, broker_);
   }
   void Stop() { server_.reset(); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <winfax/Service.h>
+#include <winfaxsim/Faults.h>
 
 #include "SimulatedWinFax.h"
 
@@ -16,7 +17,7 @@ class WinFaxPeer {
  public:
   virtual ~WinFaxPeer() = default;
   // Starts the server with these faults; false when it could not be started.
-  virtual bool Start(const winfax::Faults& faults) = 0;
+  virtual bool Start(const winfaxsim::Faults& faults) = 0;
   // What the server has seen so far, one JSON line an event.
   virtual std::vector<std::string> Transcript() = 0;
   // The names of the job files it wrote.
@@ -26,7 +27,7 @@ class WinFaxPeer {
 // The in-process winfaxsim on a broker of the test's own, installed as the DDE transport.
 class InProcessPeer : public WinFaxPeer {
  public:
-  bool Start(const winfax::Faults& faults) override {
+  bool Start(const winfaxsim::Faults& faults) override {
     winfax_.Start(faults);
     return true;
   }

@@ -35,6 +35,7 @@
 #include "BoxTexts.h"
 #include "Files.h"
 #include "HylafaxServer.h"
+#include "LinuxCommand.h"
 #include "RunProgram.h"
 #include "SampleJobs.h"
 #include "ScratchFolder.h"
@@ -44,6 +45,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::LinuxPath;
+using testing_support::RunLinuxCommand;
 using testing_support::ServeProcess;
 using testing_support::TcpProxy;
 
@@ -298,49 +301,207 @@ TEST_F(ServeToHylafax, AConnectionCutAfterJsubmIsDeliveredWithTheJobTheServerMad
       << serve->Log();
 }
 
-// A job of many recipients whose connection is cut at a JSUBM a fixed seed picks, once after
-// the server had it and once before: serve delivers each recipient's job exactly once, as the
-// spool holds it once serve has ended.
-TEST_F(ServeToHylafax, ManyRecipientsCutAtASeededJsubmAreEachQueuedOnce) {
+// A HylaFAX server of the test's own, on the Linux side, that its daemons may be killed on:
+// started, killed, resumed and stopped by HylaFAX's own script, and read with faxstat. Its spool
+// lives in a Linux folder of its own (its fifos and links are nothing for Windows' calls), which
+// the Linux side removes.
+class ServeUnderServerFaults : public ServeToHylafax {
+ protected:
+  void SetUp() override {
+    ServeToHylafax::SetUp();
+    if (IsSkipped()) return;
+    if (LinuxPath(folder_.Path()).empty()) GTEST_SKIP() << "not under Wine";
+    fs::create_directories(folder_.Path() / "daemons");
+    const auto made =
+        RunLinuxCommand("mktemp -d /tmp/faxbridge-serve-faults-XXXXXX", folder_.Path() / "daemons");
+    ASSERT_EQ(made.status, 0) << made.out;
+    dir_ = made.out.substr(0, made.out.find('\n'));
+    const auto start = Script("start " + Quoted(Spool()) + " " + Quoted(Portfile()));
+    ASSERT_EQ(start.status, 0) << start.out;
+    started_ = true;
+    server_->Address.Port =
+        static_cast<std::uint16_t>(std::stoi(testing_support::ReadFileBytes("Z:" + Portfile())));
+    server_->Spool = "Z:" + Spool();
+  }
+  void TearDown() override {
+    if (started_) Script("stop " + Quoted(Spool()));
+    if (!dir_.empty()) RunLinuxCommand("rm -rf " + Quoted(dir_), folder_.Path() / "daemons");
+  }
+
+  static std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+  std::string Spool() const { return dir_ + "/spool"; }
+  std::string Portfile() const { return dir_ + "/port"; }
+  testing_support::LinuxRun Script(const std::string& args) const {
+    return RunLinuxCommand("bash " + Quoted(FAXBRIDGE_HYLAFAX_SCRIPT) + " " + args,
+                           folder_.Path() / "daemons");
+  }
+  // The job ids faxstat lists in the send and done queues.
+  std::set<std::string> Listed() const {
+    const auto run =
+        RunLinuxCommand("faxstat -h localhost:" + std::to_string(server_->Address.Port) + " -sd",
+                        folder_.Path() / "daemons");
+    EXPECT_EQ(run.status, 0) << run.out;
+    std::set<std::string> ids;
+    for (std::size_t at = 0; at < run.out.size();) {
+      const std::size_t end = std::min(run.out.find('\n', at), run.out.size());
+      const std::string line = run.out.substr(at, end - at);
+      const std::size_t digits = line.find_first_not_of("0123456789");
+      if (digits != 0 && digits != std::string::npos && line[digits] == ' ')
+        ids.insert(line.substr(0, digits));
+      at = end + 1;
+    }
+    return ids;
+  }
+
+  std::string dir_;  // the Linux folder of the server's spool and port
+  bool started_ = false;
+};
+
+// A job of many recipients through serve, with a fault at a JSUBM a fixed seed picks: the
+// connection cut after the server had it or before, faxq killed, or hfaxd killed with the session
+// in progress (each started again once serve has met the fault). Once serve has ended, and every
+// session with it, what it stored as delivered is what the server holds, in the spool's job files
+// and in faxstat's listing: no recipient's job lost, none left beside those named, none made twice.
+TEST_F(ServeUnderServerFaults, ManyRecipientsUnderCutsAndKillsAreEachQueuedOnce) {
   constexpr int kRecipients = 60;
+  enum class Fault { CutAfter, CutBefore, SchedulerKilled, ServerKilled };
+  const struct {
+    const char* name;
+    Fault fault;
+  } cases[] = {
+      {"the connection cut after a JSUBM", Fault::CutAfter},
+      {"the connection cut before a JSUBM", Fault::CutBefore},
+      {"faxq killed before a JSUBM", Fault::SchedulerKilled},
+      {"hfaxd killed before a JSUBM", Fault::ServerKilled},
+  };
   std::mt19937 seeded(32);
   std::uniform_int_distribution<int> place(1, kRecipients);
-  int round = 0;
-  for (const auto where : {TcpProxy::Cut::AfterJsubm, TcpProxy::Cut::BeforeJsubm}) {
-    SCOPED_TRACE(where == TcpProxy::Cut::AfterJsubm ? "after JSUBM" : "before JSUBM");
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const auto& c = cases[k];
+    SCOPED_TRACE(c.name);
     TcpProxy proxy(server_->Address.Port);
     ASSERT_TRUE(proxy.Up());
-    proxy.CutAtJsubm(place(seeded), where);
+    const int at = place(seeded);
+    std::atomic<bool> killed{false};
+    const bool kill = c.fault == Fault::SchedulerKilled || c.fault == Fault::ServerKilled;
+    if (kill) {
+      proxy.AtJsubm(at, [&, daemon = c.fault == Fault::ServerKilled ? "hfaxd" : "faxq"] {
+        // hfaxd serves each session in a process of its own: the session in progress goes with
+        // the server, found by its parent's id.
+        const std::string sessions =
+            c.fault == Fault::ServerKilled
+                ? "parent=$(cat " + Quoted(Spool() + "/hfaxd.pid") +
+                      "); sessions=$(for s in /proc/[0-9]*/stat; do read -r pid comm state ppid "
+                      "rest <\"$s\" 2>/dev/null && [ \"$ppid\" = \"$parent\" ] && echo $pid; "
+                      "done)\n"
+                : "sessions=\n";
+        const auto run = RunLinuxCommand(sessions + "bash " + Quoted(FAXBRIDGE_HYLAFAX_SCRIPT) +
+                                             " kill " + Quoted(Spool()) + " " + daemon +
+                                             " && { [ -z \"$sessions\" ] || kill -9 $sessions; }",
+                                         folder_.Path() / "daemons");
+        EXPECT_EQ(run.status, 0) << run.out;
+        killed = true;
+      });
+    } else {
+      proxy.CutAtJsubm(
+          at, c.fault == Fault::CutAfter ? TcpProxy::Cut::AfterJsubm : TcpProxy::Cut::BeforeJsubm);
+    }
     const std::vector<std::string> before = JobFiles();
     auto serve =
         Serve({"--hylafax", "127.0.0.1:" + std::to_string(proxy.Port()), "--user", "tester"});
     ASSERT_TRUE(serve->Serving()) << serve->Err();
-    const std::string subject = Unique("many");
+    const std::string subject = Unique("faults");
     std::vector<std::string> numbers;
     for (int i = 0; i < kRecipients; ++i)
-      numbers.push_back("555-69-" + std::to_string(round) + std::to_string(100 + i));
-    ++round;
+      numbers.push_back("555-69-" + std::to_string(k) + std::to_string(100 + i));
     EXPECT_FALSE(SendFax(numbers, subject, Letter()));
     std::vector<std::string> added;
     for (const std::string& name : JobFiles())
       if (std::find(before.begin(), before.end(), name) == before.end()) added.push_back(name);
     ASSERT_EQ(added.size(), 1u);
-    const auto delivered = Awaited(added[0], "delivered", std::chrono::seconds(120));
+    if (kill) {
+      for (int i = 0; i < 1200 && !killed; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      ASSERT_TRUE(killed) << "the proxy did not reach the JSUBM\n" << serve->Log();
+      // hfaxd gone breaks off serve's session: the daemon comes back once serve has met that.
+      if (c.fault == Fault::ServerKilled) {
+        EXPECT_TRUE(LogComesTo(*serve, ": not delivered (", std::chrono::seconds(60)))
+            << serve->Log();
+      }
+      const auto resume = Script("resume " + Quoted(Spool()) + " " + Quoted(Portfile()));
+      ASSERT_EQ(resume.status, 0) << resume.out;
+    }
+    const auto delivered = Awaited(added[0], "delivered", std::chrono::seconds(180));
     ASSERT_TRUE(delivered) << serve->Log();
     EXPECT_EQ(serve->Stop(), 0) << serve->Err();
-    EXPECT_EQ(proxy.Cuts(), 1) << "the proxy did not cut at JSUBM";
+    proxy.Down();
+    if (!kill) {
+      EXPECT_EQ(proxy.Cuts(), 1) << "the proxy did not cut at JSUBM";
+    }
 
-    // serve has ended, and every session with it.
-    const std::vector<std::string> onServer = ServerJobsAbout(subject);
-    const std::set<std::string> held(onServer.begin(), onServer.end());
-    const std::set<std::string> said(delivered->Delivery.JobIds.begin(),
-                                     delivered->Delivery.JobIds.end());
-    EXPECT_EQ(onServer.size(), held.size()) << "a job made twice";
-    EXPECT_EQ(held, said);
-    ASSERT_EQ(delivered->Delivery.JobIds.size(), numbers.size());
-    for (std::size_t i = 0; i < numbers.size(); ++i)
-      EXPECT_EQ(server_->JobFile(delivered->Delivery.JobIds[i])["number"], numbers[i]) << i;
+    // serve has ended, and every session with it: the server's queues against what serve said.
+    const std::vector<std::string>& said = delivered->Delivery.JobIds;
+    ASSERT_EQ(said.size(), numbers.size());
+    std::map<std::string, std::vector<std::string>> held;  // by fax number
+    std::set<std::string> heldIds;
+    for (const std::string& id : ServerJobsAbout(subject)) {
+      held[server_->JobFile(id)["number"]].push_back(id);
+      heldIds.insert(id);
+    }
+    int lost = 0, left = 0, doubled = 0;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+      const auto& ids = held[numbers[i]];
+      if (std::find(ids.begin(), ids.end(), said[i]) == ids.end()) ++lost;
+      if (ids.size() > 1) ++doubled;
+    }
+    for (const std::string& id : heldIds)
+      if (std::find(said.begin(), said.end(), id) == said.end()) ++left;
+    EXPECT_EQ(lost, 0) << serve->Log();
+    EXPECT_EQ(left, 0) << serve->Log();
+    EXPECT_EQ(doubled, 0) << serve->Log();
+    const std::set<std::string> listed = Listed();
+    for (const std::string& id : heldIds) EXPECT_TRUE(listed.contains(id)) << "faxstat: " << id;
   }
+}
+
+// A job the outbox cannot store (no attachment to copy: cover page only) fails the host's
+// SendFax: serve stores the job before it answers its last settings poke, so nothing is
+// acknowledged that is not on the disk. Once the outbox is back, the next job is taken.
+TEST_F(ServeToHylafax, AJobTheOutboxCannotStoreFailsTheHostsSendFax) {
+  if (LinuxPath(folder_.Path()).empty()) GTEST_SKIP() << "not under Wine";
+  auto serve = Serve({});  // nothing delivers, so nothing else reads the outbox
+  ASSERT_TRUE(serve->Serving()) << serve->Err();
+  const auto coverPageOnly = [](const std::string& number) {
+    faxbridge::TovWinFax fax(nullptr);
+    fax.SetFaxNo(number);
+    fax.AddRecipient();
+    fax.SetCoverPageOnly(true);
+    return fax.SendFax();
+  };
+  // The outbox moved away behind serve's back (serve keeps its lock open in it), a file in its
+  // place.
+  const std::string outbox = LinuxPath(outbox_), moved = outbox + "-moved";
+  auto run = RunLinuxCommand(
+      "mv '" + outbox + "' '" + moved + "' && echo in the way >'" + outbox + "'", folder_.Path());
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(coverPageOnly("555-68-21"));
+  EXPECT_TRUE(LogComesTo(
+      *serve, "a job was not taken: the outbox cannot keep the job: ", std::chrono::seconds(10)))
+      << serve->Log();
+  run =
+      RunLinuxCommand("rm '" + outbox + "' && mv '" + moved + "' '" + outbox + "'", folder_.Path());
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(JobFiles().empty());
+
+  EXPECT_FALSE(coverPageOnly("555-68-22"));
+  ASSERT_EQ(JobFiles().size(), 1u);
+  EXPECT_TRUE(LogComesTo(*serve, JobFiles()[0] + ": taken, 1 recipient", std::chrono::seconds(10)))
+      << serve->Log();
+  EXPECT_EQ(serve->Stop(), 0) << serve->Err();
+  std::set<std::string> partial;
+  for (const std::string& name : testing_support::FileNamesIn(outbox_))
+    if (name.ends_with(".partial")) partial.insert(name);
+  EXPECT_TRUE(partial.empty());
 }
 
 // serve ended abruptly with a job pending: the next serve on the outbox delivers it, once.

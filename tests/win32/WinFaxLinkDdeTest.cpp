@@ -94,11 +94,11 @@ TEST_F(WinFaxLinkDde, AFullJob) {
   EXPECT_NE(sim.Transcript()[6].find("M\xC3\xBCller"), std::string::npos);
   ASSERT_EQ(sim.OutboxFiles(), (Lines{"job-0001.json"}));
   const std::string job = sim.ReadOutbox("job-0001.json");
-  EXPECT_NE(job.find("\"coverText\": [\"Dear Mr M\xC3\xBCller,\", \"the figures follow.\"]"),
+  EXPECT_NE(job.find("\"cover_page_text\": [\"Dear Mr M\xC3\xBCller,\", \"the figures follow.\"]"),
             std::string::npos)
       << job;
   EXPECT_NE(job.find("\"resolution\": \"HIGH\""), std::string::npos);
-  EXPECT_NE(job.find("\"showSendScreen\": true"), std::string::npos);
+  EXPECT_NE(job.find("\"show_send_screen\": true"), std::string::npos);
   EXPECT_EQ(fax.RecipientCount(), 0);
 }
 

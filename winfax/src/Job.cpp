@@ -85,9 +85,9 @@ void FaxJob::AppendJson(std::string& out, const std::function<void(std::string_v
   };
   // The recipient fields' names as each record writes them, the separators included.
   static constexpr std::string_view kFieldKeys[9] = {
-      "{\"faxNo\": ",      ", \"timeToSend\": ",  ", \"dateToSend\": ",
-      ", \"attention\": ", ", \"company\": ",     ", \"subject\": ",
-      ", \"keywords\": ",  ", \"billingCode\": ", ", \"mode\": "};
+      "{\"fax_no\": ",     ", \"time_to_send\": ", ", \"date_to_send\": ",
+      ", \"attention\": ", ", \"company\": ",      ", \"subject\": ",
+      ", \"keywords\": ",  ", \"billing_code\": ", ", \"mode\": "};
 
   out += "{\n  \"commands\": [";
   for (size_t i = 0; i < commands.size(); ++i) {
@@ -115,17 +115,17 @@ void FaxJob::AppendJson(std::string& out, const std::function<void(std::string_v
     json::AppendQuoted(out, *highResolution ? "HIGH" : "LOW");
   else
     out += "null";
-  out += ",\n  \"coverPage\": ";
+  out += ",\n  \"cover_page\": ";
   AppendOptionalText(out, coverPage);
-  out += ",\n  \"coverText\": [";
+  out += ",\n  \"cover_page_text\": [";
   for (size_t i = 0; i < coverText.size(); ++i) {
     if (i) out += ", ";
     json::AppendQuoted(out, coverText[i]);
     spill();
   }
-  out += "],\n  \"showSendScreen\": ";
+  out += "],\n  \"show_send_screen\": ";
   out += OptionalBool(showSendScreen);
-  out += ",\n  \"coverPageOnly\": ";
+  out += ",\n  \"cover_page_only\": ";
   out += coverPageOnly ? "true" : "false";
   out += "\n}\n";
 }

@@ -27,7 +27,9 @@ void Outbox::Passed(unsigned number) {
   }
 }
 
-std::string Outbox::Write(const FaxJob& job) {
+std::string Outbox::Write(const FaxJob& job) { return Place(Hold(job)); }
+
+HeldJob Outbox::Hold(const FaxJob& job) {
   namespace fs = std::filesystem;
   MakeOutboxFolder(folder_);
   std::error_code error;
@@ -49,23 +51,50 @@ std::string Outbox::Write(const FaxJob& job) {
     if (!file.Error()) job.WriteJson([&](std::string_view piece) { file.Write(piece); });
     error = file.Finish();
     if (error) Fail("write " + partial.string(), error);
+    return {partial, number};
+  }
+}
 
-    // Renamed into place under the first number from there whose name nobody took meanwhile:
-    // the rename never replaces, so a reader never sees half a job and no job replaces another.
-    for (unsigned claimed = number;; ++claimed) {
-      const std::string name = JobName(claimed);
-      error = RenameNoReplace(partial, folder_ / name);
-      if (!error) {
-        Passed(claimed);
-        return name;
-      }
-      if (!Taken(error)) {
-        std::error_code ignored;
-        fs::remove(partial, ignored);
-        Fail("rename " + partial.string() + " to " + name, error);
-      }
+void Outbox::Rehold(const HeldJob& held, const FaxJob& job) {
+  const std::filesystem::path next = held.File.string() + ".next";
+  std::error_code error;
+  for (int tries = 0; tries < 2; ++tries) {
+    NewFile file(next);
+    if (!file.Error()) job.WriteJson([&](std::string_view piece) { file.Write(piece); });
+    error = file.Finish();
+    if (!Taken(error)) break;
+    // Left by a server that died while writing it: only the held job's owner writes here.
+    std::filesystem::remove(next, error);
+  }
+  if (error) Fail("write " + next.string(), error);
+  error = RenameReplacing(next, held.File);
+  if (error) {
+    std::error_code ignored;
+    std::filesystem::remove(next, ignored);
+    Fail("replace " + held.File.string(), error);
+  }
+}
+
+std::string Outbox::Place(const HeldJob& held) {
+  // Renamed into place under the first number from there whose name nobody took meanwhile: the
+  // rename never replaces, so a reader never sees half a job and no job replaces another.
+  for (unsigned claimed = held.Number;; ++claimed) {
+    const std::string name = JobName(claimed);
+    const std::error_code error = RenameNoReplace(held.File, folder_ / name);
+    if (!error) {
+      Passed(claimed);
+      return name;
+    }
+    if (!Taken(error)) {
+      Abandon(held);
+      Fail("rename " + held.File.string() + " to " + name, error);
     }
   }
+}
+
+void Outbox::Abandon(const HeldJob& held) noexcept {
+  std::error_code ignored;
+  std::filesystem::remove(held.File, ignored);
 }
 
 }  // namespace winfax

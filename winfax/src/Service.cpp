@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <iostream>
 #include <utility>
 #include <variant>
 
@@ -17,10 +16,25 @@ bool SameName(const std::string& a, const char* b) {
   return vcl::LowerCase(a) == vcl::LowerCase(b);
 }
 constexpr const char* kRefusedPokeReason = "a poke was refused";
+
+// An observer's failure is its owner's: the job's outcome stands.
+template <typename Observer, typename... Args>
+void Tell(const Observer& observer, const Args&... args) {
+  if (!observer) return;
+  try {
+    observer(args...);
+  } catch (const std::exception&) {
+  }
+}
 }  // namespace
 
-Service::Service(std::ostream& transcript, std::filesystem::path outbox, Faults faults)
-    : transcript_(transcript), outbox_(std::move(outbox)), faults_(std::move(faults)) {}
+Service::Service(std::ostream& transcript, std::filesystem::path outbox)
+    : transcript_(transcript), outbox_(std::move(outbox)) {}
+
+Service::~Service() {
+  for (const auto& [conv, c] : conversations_)
+    if (c.held) Outbox::Abandon(*c.held);
+}
 
 bool Service::Connect(ConvId conv, ClientId client, const std::string& service,
                       const std::string& topic) {
@@ -33,9 +47,8 @@ bool Service::Connect(ConvId conv, ClientId client, const std::string& service,
   } else {
     accepted = false;
   }
-  if (!faults_.refuseConnectTopic.empty() && SameName(topic, faults_.refuseConnectTopic.c_str()))
-    accepted = false;
-  if (accepted) conversations_.emplace(conv, Conversation{client, kind, {}, {}, {}});
+  if (accepted && hook_ != nullptr && hook_->RefuseConnect(topic)) accepted = false;
+  if (accepted) conversations_.emplace(conv, Conversation{client, kind, {}, {}, {}, false, {}});
   transcript_.Connect(conv, service, topic, accepted);
   return accepted;
 }
@@ -52,7 +65,7 @@ bool Service::Poke(ConvId conv, const std::string& item, const std::string& text
   if (it != conversations_.end() && it->second.topic == Topic::Transmit &&
       SameName(item, kSendFaxItem))
     command = ParseCommand(text);
-  bool accepted = command.has_value() && pokes_ != faults_.refusePoke;
+  bool accepted = command.has_value() && !(hook_ != nullptr && hook_->RefusePoke(pokes_));
   if (accepted) {
     // Answered as its syntax says; a fault in the job's structure shows when the job ends.
     Conversation& c = it->second;
@@ -60,8 +73,10 @@ bool Service::Poke(ConvId conv, const std::string& item, const std::string& text
     if (c.fault.empty()) c.fault = fault;
     const bool settingsWhole = std::holds_alternative<ShowSendScreenCommand>(*command);
     c.job.Apply(text, std::move(*command));
-    if (settingsWhole && c.fault.empty()) {
-      c.fault = CheckJob(c);
+    // From its last setting on, a sound job is checked and stored before the poke is answered.
+    if (c.fault.empty() && (settingsWhole || c.held)) {
+      if (settingsWhole) c.fault = CheckJob(c);
+      if (c.fault.empty()) c.fault = StoreBeforeAnswering(c);
       accepted = c.fault.empty();
     }
   } else {
@@ -101,6 +116,32 @@ void Service::DropChecked(const Conversation& ended) {
   }
 }
 
+std::string Service::StoreBeforeAnswering(Conversation& c) {
+  if (!store_before_answering_ || handler_) return {};
+  try {
+    if (c.held)
+      Outbox::Rehold(*c.held, c.job);
+    else
+      c.held = outbox_.Hold(c.job);
+  } catch (const std::exception& e) {
+    return std::string("the outbox cannot keep the job: ") + e.what();
+  }
+  return {};
+}
+
+void Service::NotTaken(ConvId conv, const Conversation& ended, const std::string& reason,
+                       NotTakenAs as) {
+  if (ended.held) Outbox::Abandon(*ended.held);
+  DropChecked(ended);
+  if (as != NotTakenAs::Discarded) {
+    transcript_.JobFailed(conv, reason);
+    if (as == NotTakenAs::OutboxFailed) Tell(failed_observer_, conv, reason);
+  } else {
+    transcript_.JobDiscarded(conv, reason);
+    Tell(discarded_, conv, reason);
+  }
+}
+
 void Service::MarkPokeRefused(ConvId conv) {
   const auto it = conversations_.find(conv);
   if (it != conversations_.end() && it->second.fault.empty()) it->second.fault = kRefusedPokeReason;
@@ -128,7 +169,7 @@ std::optional<bool> Service::ExecuteOrLater(ConvId conv, const std::string& comm
     if (answer == MacroAnswer::Later) return std::nullopt;
     accepted = answer == MacroAnswer::Accepted;
   } else if (accepted) {
-    accepted = !faults_.refuseMacro;
+    accepted = !(hook_ != nullptr && hook_->RefuseMacro());
   }
   transcript_.Execute(conv, command, accepted);
   return accepted;
@@ -162,38 +203,35 @@ void Service::Disconnect(ConvId conv) {
 
   const std::string reason = DiscardReason(ended);
   if (!reason.empty()) {
-    DropChecked(ended);
-    transcript_.JobDiscarded(conv, reason);
+    NotTaken(conv, ended, reason, NotTakenAs::Discarded);
     return;
   }
   // Called from a destructor or a DDEML callback: a job that cannot be handed over is recorded
-  // (and reported, where the outbox fails), never thrown.
+  // (and told), never thrown.
   if (handler_) {
     std::string to;
     try {
       to = handler_(ended.job);
     } catch (const std::exception& e) {
-      DropChecked(ended);
-      transcript_.JobFailed(conv, e.what());
+      NotTaken(conv, ended, e.what(), NotTakenAs::HandlerFailed);
       return;
     }
     ++handed_over_;
     transcript_.JobDelivered(conv, to);
+    Tell(taken_, conv, ended.job, to);
     return;
   }
   std::string file;
   try {
-    file = outbox_.Write(ended.job);
+    file = ended.held ? outbox_.Place(*ended.held) : outbox_.Write(ended.job);
   } catch (const std::exception& e) {
     ++failed_;
-    DropChecked(ended);
-    transcript_.JobFailed(conv, e.what());
-    std::cerr << "winfaxsim: the job of conversation " << conv << " was not written: " << e.what()
-              << std::endl;
+    NotTaken(conv, ended, e.what(), NotTakenAs::OutboxFailed);
     return;
   }
   ++handed_over_;
   transcript_.JobHandedOver(conv, file);
+  Tell(taken_, conv, ended.job, file);
 }
 
 // Why an ended TRANSMIT conversation's job is not handed over, in this order: the first fault

@@ -30,9 +30,9 @@ std::string DeliveryJson(const DeliveryState& d) {
   json::AppendQuoted(out, d.State);
   out += ",\n    \"tag\": ";
   json::AppendQuoted(out, d.Tag);
-  out += ",\n    \"jobIds\": ";
+  out += ",\n    \"job_ids\": ";
   AppendList(out, d.JobIds);
-  out += ",\n    \"deliveredAt\": ";
+  out += ",\n    \"delivered_at\": ";
   json::AppendQuoted(out, d.DeliveredAt);
   out += ",\n    \"reason\": ";
   json::AppendQuoted(out, d.Reason);
@@ -45,7 +45,7 @@ std::string DeliveryJson(const DeliveryState& d) {
     json::AppendQuoted(out, a.Outcome);
     out += ", \"reason\": ";
     json::AppendQuoted(out, a.Reason);
-    out += ", \"jobIds\": ";
+    out += ", \"job_ids\": ";
     AppendList(out, a.JobIds);
     out += '}';
   }
@@ -57,18 +57,26 @@ std::string DeliveryJson(const DeliveryState& d) {
   throw OutboxError(file.string() + ": " + what);
 }
 
-std::string TextOf(const std::filesystem::path& file, const json::Value& object,
-                   std::string_view name) {
+// A member under its name, or under the name files written before the names were snake_case
+// gave it.
+const json::Value* Member(const json::Value& object, std::string_view name,
+                          std::string_view oldName) {
   const json::Value* v = object.Find(name);
+  return v != nullptr || oldName.empty() ? v : object.Find(oldName);
+}
+
+std::string TextOf(const std::filesystem::path& file, const json::Value& object,
+                   std::string_view name, std::string_view oldName = {}) {
+  const json::Value* v = Member(object, name, oldName);
   if (v == nullptr) return {};
   if (v->Type != json::Value::Kind::String) Fail(file, std::string(name) + " is not a string");
   return v->Text;
 }
 
 std::vector<std::string> ListOf(const std::filesystem::path& file, const json::Value& object,
-                                std::string_view name) {
+                                std::string_view name, std::string_view oldName = {}) {
   std::vector<std::string> items;
-  const json::Value* v = object.Find(name);
+  const json::Value* v = Member(object, name, oldName);
   if (v == nullptr) return items;
   if (v->Type != json::Value::Kind::Array) Fail(file, std::string(name) + " is not a list");
   for (const json::Value& item : v->Items) {
@@ -119,15 +127,15 @@ StoredJob ReadStoredJob(const std::filesystem::path& file) {
     if (state.State != "pending" && state.State != "delivered" && state.State != "failed")
       Fail(file, "an unknown delivery state: " + state.State);
     state.Tag = TextOf(file, *d, "tag");
-    state.JobIds = ListOf(file, *d, "jobIds");
-    state.DeliveredAt = TextOf(file, *d, "deliveredAt");
+    state.JobIds = ListOf(file, *d, "job_ids", "jobIds");
+    state.DeliveredAt = TextOf(file, *d, "delivered_at", "deliveredAt");
     state.Reason = TextOf(file, *d, "reason");
     if (const json::Value* attempts = d->Find("attempts")) {
       if (attempts->Type != json::Value::Kind::Array) Fail(file, "attempts is not a list");
       for (const json::Value& a : attempts->Items) {
         if (a.Type != json::Value::Kind::Object) Fail(file, "an attempt is not an object");
         state.Attempts.push_back({TextOf(file, a, "at"), TextOf(file, a, "outcome"),
-                                  TextOf(file, a, "reason"), ListOf(file, a, "jobIds")});
+                                  TextOf(file, a, "reason"), ListOf(file, a, "job_ids", "jobIds")});
       }
     }
   }

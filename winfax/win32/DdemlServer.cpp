@@ -38,19 +38,19 @@ bool DdemlServer::Start() {
   const UINT flags = APPCLASS_STANDARD | CBF_FAIL_ADVISES | CBF_FAIL_REQUESTS |
                      CBF_SKIP_REGISTRATIONS | CBF_SKIP_UNREGISTRATIONS;
   if (DdeInitializeA(&instance_, Callback, flags, 0) != DMLERR_NO_ERROR) return false;
-  service_ = DdeCreateStringHandleA(instance_, kService, CP_WINANSI);
-  return service_ != nullptr &&
-         DdeNameService(instance_, service_, nullptr, DNS_REGISTER) != nullptr;
+  service_name_ = DdeCreateStringHandleA(instance_, kService, CP_WINANSI);
+  return service_name_ != nullptr &&
+         DdeNameService(instance_, service_name_, nullptr, DNS_REGISTER) != nullptr;
 }
 
 void DdemlServer::Stop() {
   if (const HWND window = window_.exchange(nullptr); window != nullptr) DestroyWindow(window);
   if (instance_ == 0) return;
-  DdeNameService(instance_, service_, nullptr, DNS_UNREGISTER);
-  DdeFreeStringHandle(instance_, service_);
+  DdeNameService(instance_, service_name_, nullptr, DNS_UNREGISTER);
+  DdeFreeStringHandle(instance_, service_name_);
   DdeUninitialize(instance_);
   instance_ = 0;
-  service_ = nullptr;
+  service_name_ = nullptr;
   g_server = nullptr;
   held_.clear();
   decided_.clear();
@@ -75,7 +75,7 @@ void DdemlServer::Decided(ConvId id, bool accepted) {
   const HCONV conv = it->first;
   const auto held = held_.find(conv);
   if (held == held_.end()) return;
-  sim_.MacroDecided(id, held->second, accepted);
+  core_.MacroDecided(id, held->second, accepted);
   held_.erase(held);
   decided_[conv] = accepted;
   // DDEML hands the held execute to the callback again, which answers it from decided_.
@@ -104,12 +104,12 @@ HDDEDATA DdemlServer::Handle(UINT type, UINT format, HCONV conv, HSZ hsz1, HSZ h
       // hsz1 is the topic, hsz2 the service; the client is known only once confirmed.
       const ConvId id = next_conv_++;
       const std::string topic = Query(hsz1);
-      const bool accepted = sim_.Connect(id, 0, Query(hsz2), topic);
+      const bool accepted = core_.Connect(id, 0, Query(hsz2), topic);
       if (accepted) {
         pending_.emplace_back(topic, id);
         // A connect whose client went elsewhere is never confirmed: forget the oldest.
         if (pending_.size() > kMaxPending) {
-          sim_.Disconnect(pending_.front().second);
+          core_.Disconnect(pending_.front().second);
           pending_.pop_front();
         }
       }
@@ -129,19 +129,16 @@ HDDEDATA DdemlServer::Handle(UINT type, UINT format, HCONV conv, HSZ hsz1, HSZ h
       DWORD pid = 0;
       if (DdeQueryConvInfo(conv, QID_SYNC, &info) != 0 && info.hwndPartner != nullptr)
         GetWindowThreadProcessId(info.hwndPartner, &pid);
-      sim_.SetClient(id, pid);
+      core_.SetClient(id, pid);
       return nullptr;
     }
     case XTYP_POKE: {
-      const Faults& faults = sim_.ActiveFaults();
-      if (faults.exitAfterPokes != 0 && sim_.PokesReceived() >= faults.exitAfterPokes)
-        TerminateProcess(GetCurrentProcess(), 3);  // dies as a crash would: no answer, no goodbye
-      Delay();
+      core_.Arriving(Arrival::Poke);
       const auto it = conversations_.find(conv);
       if (it == conversations_.end()) return reinterpret_cast<HDDEDATA>(DDE_FNOTPROCESSED);
       // Commands come as CF_TEXT; other formats are refused unseen.
       const bool accepted =
-          format == CF_TEXT && sim_.PokeWireText(it->second, Query(hsz2), Bytes(data));
+          format == CF_TEXT && core_.PokeWireText(it->second, Query(hsz2), Bytes(data));
       return reinterpret_cast<HDDEDATA>(accepted ? DDE_FACK : DDE_FNOTPROCESSED);
     }
     case XTYP_EXECUTE: {
@@ -151,7 +148,7 @@ HDDEDATA DdemlServer::Handle(UINT type, UINT format, HCONV conv, HSZ hsz1, HSZ h
         decided_.erase(decided);
         return reinterpret_cast<HDDEDATA>(accepted ? DDE_FACK : DDE_FNOTPROCESSED);
       }
-      Delay();
+      core_.Arriving(Arrival::Execute);
       const auto it = conversations_.find(conv);
       if (it == conversations_.end()) return reinterpret_cast<HDDEDATA>(DDE_FNOTPROCESSED);
       return Execute(conv, it->second, data);
@@ -161,7 +158,7 @@ HDDEDATA DdemlServer::Handle(UINT type, UINT format, HCONV conv, HSZ hsz1, HSZ h
       decided_.erase(conv);
       const auto it = conversations_.find(conv);
       if (it != conversations_.end()) {
-        sim_.Disconnect(it->second);
+        core_.Disconnect(it->second);
         conversations_.erase(it);
       }
       return nullptr;
@@ -178,15 +175,11 @@ HDDEDATA DdemlServer::Execute(HCONV conv, ConvId id, HDDEDATA data) {
   // One held execute to a conversation: Wine hands a client's next one on meanwhile.
   if (held_.contains(conv)) return answer(false);
   std::string bytes = Bytes(data);
-  const std::optional<bool> accepted = sim_.ExecuteWireTextOrLater(id, bytes);
+  const std::optional<bool> accepted = core_.ExecuteWireTextOrLater(id, bytes);
   if (accepted) return answer(*accepted);
   if (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
   held_[conv] = bytes;
   return CBR_BLOCK;
-}
-
-void DdemlServer::Delay() const {
-  if (sim_.ActiveFaults().answerDelayMs != 0) Sleep(sim_.ActiveFaults().answerDelayMs);
 }
 
 std::string DdemlServer::Query(HSZ hsz) const {

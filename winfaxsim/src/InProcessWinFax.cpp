@@ -1,10 +1,14 @@
 #include <winfaxsim/InProcessWinFax.h>
 
+#include <winfaxsim/FailedJobReport.h>
+
 namespace winfaxsim {
 
 InProcessWinFax::InProcessWinFax(std::ostream& transcript, std::filesystem::path outbox,
-                                 winfax::Faults faults, vcl::TDdeBroker& broker)
-    : core_(transcript, std::move(outbox), std::move(faults)), broker_(broker) {
+                                 Faults faults, vcl::TDdeBroker& broker)
+    : faults_(std::move(faults)), core_(transcript, std::move(outbox)), broker_(broker) {
+  core_.SetAnswerHook(&faults_);
+  ReportFailedJobs(core_);
   broker_.RegisterService(winfax::kService, *this);
 }
 

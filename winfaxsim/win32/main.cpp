@@ -14,6 +14,8 @@
 #include <string>
 
 #include <winfax/win32/DdemlServer.h>
+#include <winfaxsim/FailedJobReport.h>
+#include <winfaxsim/Faults.h>
 
 namespace {
 
@@ -21,7 +23,19 @@ struct Options {
   std::string transcript;  // empty: standard output
   std::string outbox = "outbox";
   std::string readyEvent;
-  winfax::Faults faults;
+  winfaxsim::Faults faults;
+};
+
+// The refusals, and the slow and fatal faults that only a server of its own process can make.
+class DdemlFaults : public winfaxsim::FaultHook {
+ public:
+  using FaultHook::FaultHook;
+  void Arriving(winfax::Arrival what, unsigned pokesBefore) override {
+    const unsigned exitAfter = Made().exitAfterPokes;
+    if (what == winfax::Arrival::Poke && exitAfter != 0 && pokesBefore >= exitAfter)
+      TerminateProcess(GetCurrentProcess(), 3);  // dies as a crash would: no answer, no goodbye
+    if (Made().answerDelayMs != 0) Sleep(Made().answerDelayMs);
+  }
 };
 
 void Usage() {
@@ -108,8 +122,11 @@ int main(int argc, char** argv) {
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
   HWND window = MakeControlWindow();
 
-  winfax::Service sim(transcript, options.outbox, options.faults);
-  winfax::DdemlServer server(sim);
+  DdemlFaults faults(options.faults);
+  winfax::Service core(transcript, options.outbox);
+  core.SetAnswerHook(&faults);
+  winfaxsim::ReportFailedJobs(core);
+  winfax::DdemlServer server(core, "winfaxsim");
   if (!server.Start()) {
     std::fprintf(stderr, "winfaxsim: cannot register the DDE service\n");
     return 1;

@@ -6,6 +6,7 @@
 
 #include "Commands.h"
 #include "EachJob.h"
+#include "ServerSettings.h"
 #include "UsageError.h"
 
 namespace faxbridge_cli {
@@ -135,6 +136,23 @@ int AlterJobs(hylafax::Client& client, const AlterRequest& request) {
   const auto parameters = AlterParameters(request);
   return EachJob(request.ids, request.json, "altered",
                  [&](const std::string& id) { client.Alter(id, parameters); });
+}
+
+AlterCommand::AlterCommand(CLI::App& app) {
+  command_ = app.add_subcommand(
+      "alter", "Change queued jobs of a HylaFAX server: time to send, kill time, tries, priority");
+  AddServerOptions(*command_, connection_);
+  AddAlterOptions(*command_, request_);
+}
+
+std::optional<int> AlterCommand::Run() {
+  if (!*command_) return std::nullopt;
+  FillServerDefaults("--hylafax", connection_.server, connection_.user);
+  AlterParameters(request_);  // a value that is none is refused before connecting
+  hylafax::Client client = Connect(connection_);
+  const int status = AlterJobs(client, request_);
+  client.Quit();
+  return status;
 }
 
 }  // namespace faxbridge_cli

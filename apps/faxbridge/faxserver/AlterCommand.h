@@ -9,6 +9,8 @@
 #include <hylafax/Client.h>
 #include <CLI/CLI.hpp>
 
+#include "ServerConnection.h"
+
 namespace faxbridge_cli {
 
 struct AlterRequest {
@@ -29,5 +31,17 @@ std::vector<hylafax::Parameter> AlterParameters(const AlterRequest& request);
 // Alters each job in turn, going on past a job the server refuses (named on standard error);
 // exit status 1 when any was refused.
 int AlterJobs(hylafax::Client& client, const AlterRequest& request);
+
+class AlterCommand {
+ public:
+  explicit AlterCommand(CLI::App& app);  // adds the subcommand
+  // The exit status; nullopt when alter was not chosen.
+  std::optional<int> Run();
+
+ private:
+  CLI::App* command_ = nullptr;
+  ServerConnection connection_;
+  AlterRequest request_;
+};
 
 }  // namespace faxbridge_cli

@@ -64,7 +64,7 @@ struct State {
 struct Case {
   const char* name;
   bool serverRunning;
-  winfax::Faults faults;
+  winfaxsim::Faults faults;
   std::function<void(TovWinFax&)> setup;  // before the boxes are recorded
   std::function<bool(TovWinFax&)> act;    // the operation; its result
   bool result;
@@ -83,18 +83,18 @@ bool Receive(TovWinFax& f) {
 
 const std::string kJob1 = "job-0001.json";
 
-winfax::Faults RefusePoke(unsigned n) {
-  winfax::Faults f;
+winfaxsim::Faults RefusePoke(unsigned n) {
+  winfaxsim::Faults f;
   f.refusePoke = n;
   return f;
 }
-winfax::Faults RefuseConnect(const char* topic) {
-  winfax::Faults f;
+winfaxsim::Faults RefuseConnect(const char* topic) {
+  winfaxsim::Faults f;
   f.refuseConnectTopic = topic;
   return f;
 }
-winfax::Faults RefuseMacro() {
-  winfax::Faults f;
+winfaxsim::Faults RefuseMacro() {
+  winfaxsim::Faults f;
   f.refuseMacro = true;
   return f;
 }
@@ -516,37 +516,36 @@ TEST(WinFaxLinkJob, TheHandedOverJobHoldsEverySetting) {
   fax.SetHighResolution(true);
   ASSERT_FALSE(fax.SendFax());
   ASSERT_EQ(winfax.OutboxFiles(), (Lines{kJob1}));
-  EXPECT_EQ(
-      winfax.ReadOutbox(kJob1),
-      "{\n  \"commands\": [\n"
-      "    " +
-          Quote(kRecord1) +
-          ",\n"
-          "    " +
-          Quote(kRecord2) +
-          ",\n"
-          "    \"attach(\\\"a.doc\\\")\",\n"
-          "    \"resolution(\\\"HIGH\\\")\",\n"
-          "    \"setcoverpage(\\\"c.cvp\\\")\",\n"
-          "    \"fillcoverpage(\\\"Hello\\r\\nM\xC3\xBCller\\r\\n\\\")\",\n"
-          "    \"showsendscreen(\\\"0\\\")\"\n"
-          "  ],\n"
-          "  \"recipients\": [\n"
-          "    {\"faxNo\": \"555-01-23\", \"timeToSend\": \"18:30\", \"dateToSend\": "
-          "\"03/14/24\", \"attention\": \"Sales Desk\", \"company\": \"Example Trading\", "
-          "\"subject\": \"Quarterly figures\", \"keywords\": \"\", \"billingCode\": \"DEPT-7\", "
-          "\"mode\": \"Fax\"},\n"
-          "    {\"faxNo\": \"555-04-56\", \"timeToSend\": \"18:30\", \"dateToSend\": "
-          "\"03/14/24\", \"attention\": \"\", \"company\": \"\", \"subject\": \"Quarterly "
-          "figures\", \"keywords\": \"\", \"billingCode\": \"DEPT-7\", \"mode\": \"BFT\"}\n"
-          "  ],\n"
-          "  \"attachment\": \"a.doc\",\n"
-          "  \"resolution\": \"HIGH\",\n"
-          "  \"coverPage\": \"c.cvp\",\n"
-          "  \"coverText\": [\"Hello\", \"M\xC3\xBCller\"],\n"
-          "  \"showSendScreen\": false,\n"
-          "  \"coverPageOnly\": false\n"
-          "}\n");
+  EXPECT_EQ(winfax.ReadOutbox(kJob1),
+            "{\n  \"commands\": [\n"
+            "    " +
+                Quote(kRecord1) +
+                ",\n"
+                "    " +
+                Quote(kRecord2) +
+                ",\n"
+                "    \"attach(\\\"a.doc\\\")\",\n"
+                "    \"resolution(\\\"HIGH\\\")\",\n"
+                "    \"setcoverpage(\\\"c.cvp\\\")\",\n"
+                "    \"fillcoverpage(\\\"Hello\\r\\nM\xC3\xBCller\\r\\n\\\")\",\n"
+                "    \"showsendscreen(\\\"0\\\")\"\n"
+                "  ],\n"
+                "  \"recipients\": [\n"
+                "    {\"fax_no\": \"555-01-23\", \"time_to_send\": \"18:30\", \"date_to_send\": "
+                "\"03/14/24\", \"attention\": \"Sales Desk\", \"company\": \"Example Trading\", "
+                "\"subject\": \"Quarterly figures\", \"keywords\": \"\", \"billing_code\": "
+                "\"DEPT-7\", \"mode\": \"Fax\"},\n"
+                "    {\"fax_no\": \"555-04-56\", \"time_to_send\": \"18:30\", \"date_to_send\": "
+                "\"03/14/24\", \"attention\": \"\", \"company\": \"\", \"subject\": \"Quarterly "
+                "figures\", \"keywords\": \"\", \"billing_code\": \"DEPT-7\", \"mode\": \"BFT\"}\n"
+                "  ],\n"
+                "  \"attachment\": \"a.doc\",\n"
+                "  \"resolution\": \"HIGH\",\n"
+                "  \"cover_page\": \"c.cvp\",\n"
+                "  \"cover_page_text\": [\"Hello\", \"M\xC3\xBCller\"],\n"
+                "  \"show_send_screen\": false,\n"
+                "  \"cover_page_only\": false\n"
+                "}\n");
 }
 
 TEST(WinFaxLinkJob, DestroyingAPreparedComponentDiscardsItsJob) {

@@ -371,7 +371,7 @@ TEST(WinFaxServiceJobStructure, TheOutboxKeepsTheCommandsInTheOrderReceived) {
   std::string commands = "{\n  \"commands\": [";
   for (size_t i = 0; i < pokes.size(); ++i)
     commands += (i ? ",\n    " : "\n    ") + Quote(pokes[i]);
-  commands += "\n  ],\n  \"recipients\": [\n    {\"faxNo\": \"2\"";
+  commands += "\n  ],\n  \"recipients\": [\n    {\"fax_no\": \"2\"";
   EXPECT_EQ(job.winfax_.ReadOutbox("job-0001.json").substr(0, commands.size()), commands);
 }
 
@@ -610,6 +610,108 @@ TEST(WinFaxServiceWireText, MalformedDataIsRefusedAndRecorded) {
                    WithFault(Execute(2, "Receive\0FaxNow\0"s, false), "a zero before the end"),
                    Disconnect(1), Discarded(1, "a poke was refused"), Disconnect(2)}));
   EXPECT_EQ(sim.JobsHandedOver(), 0u);
+}
+
+// Storing before answering: the job is on the disk, held under a name that is not yet a job's,
+// before its showsendscreen poke is answered, stored again with the SendFaxUI that changes it,
+// and put in place when it is handed over; a job not handed over leaves nothing. An outbox that
+// cannot keep the job refuses the poke, so the host hears of it; the observers are told what
+// became of each job.
+TEST(WinFaxServiceOutbox, AJobStoredBeforeItsLastPokeIsAnsweredIsPlacedWhenHandedOver) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* name;
+    bool outboxBlocked;  // a file where the outbox goes
+    bool control;        // a CONTROL conversation open when the job ends
+    bool coverPageOnly;  // SendFaxUI poked after showsendscreen
+    bool destroyedOpen;  // the service ends with the conversation still open
+    bool blockRestore;   // the job cannot be stored again at SendFaxUI
+  } cases[] = {
+      {"handed over", false, true, false, false, false},
+      {"cover page only", false, true, true, false, false},
+      {"no CONTROL", false, false, true, false, false},
+      {"the service gone first", false, true, false, true, false},
+      {"the outbox cannot keep it", true, true, false, false, false},
+      {"the outbox cannot keep it again at SendFaxUI", false, true, true, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = fs::temp_directory_path() /
+                         ("faxbridge-store-first-" + std::to_string(std::random_device()()));
+    fs::create_directories(dir);
+    const fs::path outbox = dir / "outbox";
+    if (c.outboxBlocked) std::ofstream(outbox, std::ios::binary) << "in the way";
+    const auto files = [&] {
+      std::set<std::string> names;
+      std::error_code error;
+      if (fs::is_directory(outbox))
+        for (const auto& entry : fs::directory_iterator(outbox, error))
+          names.insert(entry.path().filename().string());
+      return names;
+    };
+    Texts taken, discarded, failed;
+    std::ostringstream out;
+    {
+      winfax::Service sim(out, outbox);
+      sim.SetStoreBeforeAnswering(true);
+      sim.SetJobObservers(
+          [&](winfax::ConvId conv, const winfax::FaxJob& job, const std::string& file) {
+            taken.push_back(std::to_string(conv) + " " + file + " " +
+                            (job.coverPageOnly ? "cover only" : "with"));
+          },
+          [&](winfax::ConvId conv, const std::string& reason) {
+            discarded.push_back(std::to_string(conv) + " " + reason);
+          },
+          [&](winfax::ConvId conv, const std::string& reason) {
+            failed.push_back(std::to_string(conv) + " " + reason);
+          });
+      sim.Connect(1, 1, "FAXMNG32", "TRANSMIT");
+      EXPECT_TRUE(sim.Poke(1, "sendfax", kRecord));
+      EXPECT_TRUE(sim.Poke(1, "sendfax", kLow));
+      EXPECT_TRUE(files().empty());
+      EXPECT_EQ(sim.Poke(1, "sendfax", kScreen), !c.outboxBlocked);
+      if (c.outboxBlocked) {
+        ASSERT_EQ(discarded.size(), 0u);
+      } else {
+        // On the disk before the answer, but no job of the outbox yet.
+        ASSERT_EQ(files(), (std::set<std::string>{"job-0001.json.partial"}));
+      }
+      if (c.control) sim.Connect(2, 1, "FAXMNG32", "CONTROL");
+      if (c.blockRestore) fs::create_directories(outbox / "job-0001.json.partial.next" / "x");
+      if (c.coverPageOnly) {
+        EXPECT_EQ(sim.Poke(1, "sendfax", "SendFaxUI"), !c.blockRestore);
+        if (c.blockRestore) fs::remove_all(outbox / "job-0001.json.partial.next");
+        ASSERT_EQ(files().size(), 1u);
+        const std::string held = testing_support::ReadFileBytes(outbox / *files().begin());
+        EXPECT_EQ(held.find("\"cover_page_only\": true") != std::string::npos, !c.blockRestore)
+            << held;
+      }
+      if (!c.destroyedOpen) sim.Disconnect(1);
+    }
+    if (c.outboxBlocked || c.blockRestore) {
+      ASSERT_EQ(discarded.size(), 1u);
+      EXPECT_EQ(discarded[0].rfind("1 the outbox cannot keep the job: cannot ", 0), 0u)
+          << discarded[0];
+      EXPECT_TRUE(taken.empty());
+      // What was in the way is left as it was; what was held for the job is gone.
+      EXPECT_EQ(c.outboxBlocked ? testing_support::ReadFileBytes(outbox) : "in the way",
+                "in the way");
+      EXPECT_TRUE(files().empty());
+    } else if (c.control && !c.destroyedOpen) {
+      EXPECT_EQ(taken,
+                Texts{std::string("1 job-0001.json ") + (c.coverPageOnly ? "cover only" : "with")});
+      EXPECT_EQ(files(), (std::set<std::string>{"job-0001.json"}));
+      const std::string job = testing_support::ReadFileBytes(outbox / "job-0001.json");
+      EXPECT_EQ(job.find("SendFaxUI") != std::string::npos, c.coverPageOnly) << job;
+      EXPECT_NE(out.str().find(HandedOver(1, "job-0001.json")), std::string::npos);
+    } else {
+      EXPECT_TRUE(taken.empty());
+      EXPECT_TRUE(files().empty());
+      EXPECT_EQ(discarded, c.destroyedOpen ? Texts{} : Texts{"1 no CONTROL conversation open"});
+    }
+    EXPECT_TRUE(failed.empty());
+    fs::remove_all(dir);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "OldJobKeys.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -66,6 +68,37 @@ TEST_F(StoredJobFile, ReadsBackTheJobAndEveryAttempt) {
   EXPECT_EQ(read.Delivery.Tag, stored.Delivery.Tag);
   EXPECT_EQ(read.Job.recipients.size(), 2u);
   EXPECT_TRUE(read.Job.coverPageOnly);
+}
+
+// The keys are snake_case, as the other job files have them; a file stored with the old
+// camelCase keys reads the same, and is written back in the new form.
+TEST_F(StoredJobFile, AFileWithTheOldKeysReadsTheSameAndIsRewrittenSnakeCase) {
+  winfax::StoredJob stored{SampleJob(), {}};
+  stored.Delivery.State = "delivered";
+  stored.Delivery.JobIds = {"17", "18"};
+  stored.Delivery.DeliveredAt = "2026-12-26T01:15:00Z";
+  stored.Delivery.Attempts = {{"2026-12-26T01:15:00Z", "delivered", "", {"17", "18"}}};
+  const std::string json = winfax::ToJson(stored);
+  for (const char* key : {"\"fax_no\": ", "\"billing_code\": ", "\"cover_page_text\": ",
+                          "\"cover_page_only\": ", "\"job_ids\": ", "\"delivered_at\": "})
+    EXPECT_NE(json.find(key), std::string::npos) << key;
+  const std::string old = testing_support::WithOldKeys(json);
+  for (const char* key :
+       {"\"faxNo\": ", "\"coverPageOnly\": ", "\"jobIds\": ", "\"deliveredAt\": "})
+    EXPECT_NE(old.find(key), std::string::npos) << key;
+
+  const fs::path file = File("job-0001.json");
+  Write(file, old);
+  winfax::StoredJob read = winfax::ReadStoredJob(file);
+  EXPECT_EQ(read.Delivery.JobIds, stored.Delivery.JobIds);
+  EXPECT_EQ(read.Delivery.DeliveredAt, stored.Delivery.DeliveredAt);
+  ASSERT_EQ(read.Delivery.Attempts.size(), 1u);
+  EXPECT_EQ(read.Delivery.Attempts[0].JobIds, stored.Delivery.Attempts[0].JobIds);
+  EXPECT_EQ(winfax::ToJson(read), json);
+  winfax::RewriteStoredJob(file, read);
+  std::ifstream in(file, std::ios::binary);
+  const std::string rewritten((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(rewritten, json);
 }
 
 TEST_F(StoredJobFile, AJobWrittenWithoutAStateIsPending) {

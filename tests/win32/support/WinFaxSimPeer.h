@@ -19,7 +19,7 @@ namespace testing_support {
 
 class WinFaxSimPeer : public WinFaxPeer {
  public:
-  bool Start(const winfax::Faults& faults) override {
+  bool Start(const winfaxsim::Faults& faults) override {
     std::string options;
     if (!faults.refuseConnectTopic.empty())
       options += " --refuse-connect " + faults.refuseConnectTopic;

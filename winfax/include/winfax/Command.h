@@ -15,9 +15,9 @@ struct RecipientCommand {
   std::array<std::optional<std::string>, 9> fields;
 };
 // The names of the nine fields, as the outbox writes them.
-inline constexpr const char* kRecipientFieldNames[9] = {"faxNo",     "timeToSend",  "dateToSend",
-                                                        "attention", "company",     "subject",
-                                                        "keywords",  "billingCode", "mode"};
+inline constexpr const char* kRecipientFieldNames[9] = {"fax_no",    "time_to_send", "date_to_send",
+                                                        "attention", "company",      "subject",
+                                                        "keywords",  "billing_code", "mode"};
 
 // attach("file").
 struct AttachCommand {

@@ -16,6 +16,13 @@ class OutboxError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A job written to the outbox's folder under a name of its own that is not yet a job's: on the
+// disk, but not in the outbox until it is placed.
+struct HeldJob {
+  std::filesystem::path File;  // job-NNNN.json.partial
+  unsigned Number = 0;         // the first number tried for its job name
+};
+
 // The folder where jobs handed over are written, one JSON file each.
 class Outbox {
  public:
@@ -29,6 +36,18 @@ class Outbox {
   // to one folder at once, and each job gets a number of its own. OutboxError when it cannot be
   // written; nothing is left half-written.
   std::string Write(const FaxJob& job);
+  // Write in two steps, for a server that must not acknowledge a job it has not stored. Hold
+  // writes the job's partial file and flushes it to the disk; OutboxError when it cannot, and
+  // nothing is left.
+  HeldJob Hold(const FaxJob& job);
+  // Writes a held job anew, as it is now, in one step (a new file beside it, flushed, renamed
+  // over it); OutboxError when it cannot, and the held job is then left as it was.
+  static void Rehold(const HeldJob& held, const FaxJob& job);
+  // Renames a held job to its job name, as Write does, and returns the name; OutboxError when
+  // it cannot, and the partial file is then gone.
+  std::string Place(const HeldJob& held);
+  // Removes a held job that is not to be placed.
+  static void Abandon(const HeldJob& held) noexcept;
   // The folder given.
   const std::filesystem::path& Folder() const { return folder_; }
 

@@ -4,15 +4,17 @@
 #include <vcl/headless/DdeBroker.h>
 
 #include <winfax/Service.h>
+#include <winfaxsim/Faults.h>
 
 namespace winfaxsim {
 
 // WinFax's stand-in in process: the protocol core as the server of a broker's conversations.
 class InProcessWinFax final : public vcl::TDdeServer {
  public:
-  // Serves broker (registered for FAXMNG32 while it lives), writing as winfax::Service does.
-  InProcessWinFax(std::ostream& transcript, std::filesystem::path outbox,
-                  winfax::Faults faults = {}, vcl::TDdeBroker& broker = vcl::DdeBroker());
+  // Serves broker (registered for FAXMNG32 while it lives), writing as winfax::Service does,
+  // making the faults given and reporting a job the outbox cannot keep on standard error.
+  InProcessWinFax(std::ostream& transcript, std::filesystem::path outbox, Faults faults = {},
+                  vcl::TDdeBroker& broker = vcl::DdeBroker());
   ~InProcessWinFax() override;
   InProcessWinFax(const InProcessWinFax&) = delete;
   InProcessWinFax& operator=(const InProcessWinFax&) = delete;
@@ -28,6 +30,7 @@ class InProcessWinFax final : public vcl::TDdeServer {
   void Disconnect(vcl::TDdeConvId conv) override;
 
  private:
+  FaultHook faults_;
   winfax::Service core_;
   vcl::TDdeBroker& broker_;
 };

@@ -10,9 +10,7 @@
 #include <optional>
 #include <ostream>
 #include <stdexcept>
-#include <streambuf>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <delivery/DeliveryLoop.h>
@@ -51,38 +49,6 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
     WaitForSingleObject(g_stopped, 4000);
   return TRUE;
 }
-
-// The protocol core's transcript, read for the jobs it did not take (a conversation that ended
-// before its job was whole, a job without its CONTROL conversation): each is reported.
-class DiscardedJobs : public std::streambuf {
- public:
-  explicit DiscardedJobs(Failures& failures) : failures_(failures) {}
-
- protected:
-  int_type overflow(int_type c) override {
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    if (c != '\n') {
-      line_ += traits_type::to_char_type(c);
-      return c;
-    }
-    constexpr std::string_view kDiscarded = "\"outcome\":\"discarded\"";
-    constexpr std::string_view kReason = "\"reason\":\"";
-    if (line_.find(kDiscarded) != std::string::npos) {
-      std::string reason;
-      if (const auto at = line_.find(kReason); at != std::string::npos) {
-        reason = line_.substr(at + kReason.size());
-        if (reason.ends_with("\"}")) reason.resize(reason.size() - 2);
-      }
-      failures_.Report("a job was not taken: " + reason);
-    }
-    line_.clear();
-    return c;
-  }
-
- private:
-  Failures& failures_;
-  std::string line_;
-};
 
 std::string Recipients(const winfax::FaxJob& job) {
   const std::size_t n = job.recipients.size();
@@ -128,10 +94,8 @@ class Host {
         failures_(failures),
         queue_(s.outbox),
         reporting_(queue_, log, failures, s.address.ToString()),
-        discarded_(failures),
-        transcript_(&discarded_),
+        transcript_(nullptr),
         service_(transcript_, s.outbox),
-        outbox_(s.outbox),
         server_(service_, kPrefix),
         answering_("ReceiveFaxNow: modem " + s.answerModem + " of " + s.address.ToString() +
                    " asked to answer a call"),
@@ -148,7 +112,17 @@ class Host {
       loop_ = std::make_unique<delivery::DeliveryLoop>(
           reporting_, *forwarder_, [this](const std::string& line) { log_.Write(line); });
     }
-    service_.SetJobHandler([this](const winfax::FaxJob& job) { return Keep(job); });
+    // What the host is told was accepted is on the disk: the job is stored before its last poke
+    // is answered, and a job the outbox cannot keep fails the host's SendFax.
+    service_.SetStoreBeforeAnswering(true);
+    service_.SetJobObservers([this](winfax::ConvId, const winfax::FaxJob& job,
+                                    const std::string& file) { Taken(job, file); },
+                             [this](winfax::ConvId, const std::string& reason) {
+                               failures_.Report("a job was not taken: " + reason);
+                             },
+                             [this](winfax::ConvId, const std::string& reason) {
+                               failures_.Report("a job could not be kept in the outbox: " + reason);
+                             });
     // A job is taken only when it could be delivered, its attachment copied into the outbox;
     // the host's poke is refused otherwise, and it shows its box.
     service_.SetJobCheck(
@@ -220,19 +194,11 @@ class Host {
     if (lister_) window_->SetOnShown([lister = lister_.get()] { lister->Wake(); });
   }
 
-  std::string Keep(const winfax::FaxJob& job) {
-    std::string file;
-    try {
-      file = outbox_.Write(job);
-    } catch (const std::exception& e) {
-      failures_.Report(std::string("a job could not be kept in the outbox: ") + e.what());
-      throw;
-    }
+  void Taken(const winfax::FaxJob& job, const std::string& file) {
     log_.Write(file + ": taken, " + Recipients(job) +
                (loop_ ? "" : "; kept in the outbox (no --hylafax)"));
     if (loop_) loop_->Wake();
     if (window_) window_->OutboxChanged();
-    return file;
   }
 
   // ReceiveFaxNow: the server asked on the answerer's thread, the host held meanwhile.
@@ -268,10 +234,8 @@ class Host {
   ReportingQueue reporting_;
   std::unique_ptr<delivery::HylafaxForwarder> forwarder_;
   std::unique_ptr<delivery::DeliveryLoop> loop_;
-  DiscardedJobs discarded_;
-  std::ostream transcript_;
+  std::ostream transcript_;  // none: serve logs what becomes of each job instead
   winfax::Service service_;
-  winfax::Outbox outbox_;
   winfax::DdemlServer server_;
   std::string answering_;
   CallAnswerer answerer_;

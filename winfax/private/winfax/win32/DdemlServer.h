@@ -1,5 +1,5 @@
 // The DDEML front end of the protocol core: serves "FAXMNG32" to other processes, for
-// winfaxsim.exe and `faxbridge serve` alike.
+// `faxbridge serve` and the test stand-in winfaxsim.exe alike.
 #pragma once
 
 #include <windows.h>
@@ -18,9 +18,8 @@ namespace winfax {
 
 class DdemlServer {
  public:
-  // `program` names the process in what the server reports on standard error.
-  explicit DdemlServer(Service& sim, std::string program = "winfaxsim")
-      : sim_(sim), program_(std::move(program)) {}
+  // Serves `core`; `program` names the process in what the server reports on standard error.
+  DdemlServer(Service& core, std::string program) : core_(core), program_(std::move(program)) {}
   ~DdemlServer() { Stop(); }
   DdemlServer(const DdemlServer&) = delete;
   DdemlServer& operator=(const DdemlServer&) = delete;
@@ -42,13 +41,12 @@ class DdemlServer {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void Decided(ConvId id, bool accepted);
   std::string Query(HSZ hsz) const;
-  void Delay() const;
   static std::string Bytes(HDDEDATA data);
 
-  Service& sim_;
+  Service& core_;
   std::string program_;
   DWORD instance_ = 0;
-  HSZ service_ = nullptr;
+  HSZ service_name_ = nullptr;
   std::map<HCONV, ConvId> conversations_;
   ConvId next_conv_ = 1;
   // Accepted by XTYP_CONNECT, not yet confirmed, oldest first, with their topics: the connects
