@@ -125,7 +125,7 @@ done
 job_state() {  # job_state FILE: the stored job's delivery state and its server job ids
   python3 -c 'import json, sys
 d = json.load(open(sys.argv[1]))["delivery"]
-print(d["state"], *d.get("jobIds", []))' "$1" 2>/dev/null
+print(d["state"], *d.get("job_ids", d.get("jobIds", [])))' "$1" 2>/dev/null
 }
 await_state() {  # await_state FILE STATE: within a minute
   for _ in $(seq 600); do
