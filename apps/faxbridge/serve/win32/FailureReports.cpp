@@ -2,7 +2,7 @@
 
 namespace faxbridge_cli {
 
-Failures::Failures(EventLog& log, bool eventLog) : log_(log) {
+FailureReports::FailureReports(EventLog& log, bool eventLog) : log_(log) {
   if (!eventLog) return;
   system_ = std::make_unique<SystemEventLog>();
   if (!system_->Registered())
@@ -11,17 +11,17 @@ Failures::Failures(EventLog& log, bool eventLog) : log_(log) {
         "here only");
 }
 
-void Failures::Report(const std::string& line) {
+void FailureReports::Report(const std::string& line) {
   log_.Write(line);
   ToSystemLog(line);
 }
 
-void Failures::ToSystemLog(const std::string& line) {
+void FailureReports::ToSystemLog(const std::string& line) {
   if (system_ && system_->Registered() && !system_->Report("faxbridge serve: " + line))
     log_.Write("the event log refused the line above");
 }
 
-void Failures::DeliveryFailed(const std::string& job, const std::string& reason) {
+void FailureReports::DeliveryFailed(const std::string& job, const std::string& reason) {
   ToSystemLog(job + ": failed: " + reason);
   if (window_ != nullptr) window_->Notify("A fax was not delivered", job + ": " + reason);
 }

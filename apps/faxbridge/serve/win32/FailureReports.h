@@ -11,10 +11,10 @@
 
 namespace faxbridge_cli {
 
-class Failures {
+class FailureReports {
  public:
   // With `eventLog`, also to the event log; the log says so when that cannot be written.
-  Failures(EventLog& log, bool eventLog);
+  FailureReports(EventLog& log, bool eventLog);
   // The window whose icon shows the balloons; nullptr for none.
   void SetWindow(ServeWindow* window) { window_ = window; }
 

@@ -4,8 +4,8 @@
 
 namespace faxbridge_cli {
 
-ReportingQueue::ReportingQueue(delivery::OutboxQueue& queue, EventLog& log, Failures& failures,
-                               std::string server)
+ReportingQueue::ReportingQueue(delivery::OutboxQueue& queue, EventLog& log,
+                               FailureReports& failures, std::string server)
     : queue_(queue), log_(log), failures_(failures), server_(std::move(server)) {}
 
 std::vector<std::string> ReportingQueue::PendingJobs() {

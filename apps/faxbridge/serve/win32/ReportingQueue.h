@@ -18,7 +18,7 @@ namespace faxbridge_cli {
 class ReportingQueue : public delivery::JobQueue {
  public:
   // `server` names the fax server in the window's state line.
-  ReportingQueue(delivery::OutboxQueue& queue, EventLog& log, Failures& failures,
+  ReportingQueue(delivery::OutboxQueue& queue, EventLog& log, FailureReports& failures,
                  std::string server);
   // The window told of each attempt; nullptr for none. Set while the loop is stopped.
   void SetWindow(ServeWindow* window) { window_ = window; }
@@ -30,7 +30,7 @@ class ReportingQueue : public delivery::JobQueue {
  private:
   delivery::OutboxQueue& queue_;
   EventLog& log_;
-  Failures& failures_;
+  FailureReports& failures_;
   std::string server_;
   ServeWindow* window_ = nullptr;
 };

@@ -64,7 +64,7 @@ ServeWindow::ReceivedLine Line(const hylafax::ReceivedFax& fax) {
 // The outbox locked for this serve; nullptr, reported, when it cannot be. `status` is then the
 // exit status: 0 when a running serve's window was brought forward instead.
 std::unique_ptr<winfax::OutboxLock> LockOutbox(const ServeSetup& s, EventLog& log,
-                                               Failures& failures, int& status) {
+                                               FailureReports& failures, int& status) {
   status = kExitStepFailed;
   try {
     return std::make_unique<winfax::OutboxLock>(s.outbox);
@@ -88,7 +88,7 @@ std::unique_ptr<winfax::OutboxLock> LockOutbox(const ServeSetup& s, EventLog& lo
 // The DDE service, the delivery loop and the call answerer over one locked outbox.
 class Host {
  public:
-  Host(const ServeSetup& s, EventLog& log, Failures& failures)
+  Host(const ServeSetup& s, EventLog& log, FailureReports& failures)
       : s_(s),
         log_(log),
         failures_(failures),
@@ -229,7 +229,7 @@ class Host {
 
   const ServeSetup& s_;
   EventLog& log_;
-  Failures& failures_;
+  FailureReports& failures_;
   delivery::OutboxQueue queue_;
   ReportingQueue reporting_;
   std::unique_ptr<delivery::HylafaxForwarder> forwarder_;
@@ -263,7 +263,7 @@ int Serve(const ServeSetup& s) {
       return kExitStepFailed;
     }
   }
-  Failures failures(log, s.eventLog);
+  FailureReports failures(log, s.eventLog);
   int status = kExitDone;
   const auto lock = LockOutbox(s, log, failures, status);
   if (!lock) return status;
