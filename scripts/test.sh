@@ -8,7 +8,9 @@
 # clang's libFuzzer runtime is missing), builds and runs the consumer project by
 # add_subdirectory and against each release package (the Linux tarball, and the Windows zips
 # cross-built and run under Wine), installs, upgrades and removes the Windows Installer package
-# made of each zip under Wine (tests/installer/msi-test.sh), and checks that the sources are
+# made of each zip under Wine (tests/installer/msi-test.sh: the installed serve, started as its
+# Run entry says, delivers to a private HylaFAX server with the password stored protected, and
+# a job the server refuses shows its balloon, seen by the preset's win32 suite), and checks that the sources are
 # formatted with clang-format; builds the API reference (failing on Doxygen's warnings about
 # the public headers) and checks what the Linux tarball holds: only the public headers, a
 # faxbridge.pc a one-file host builds with, a manual page for the command and each subcommand,

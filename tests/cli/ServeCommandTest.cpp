@@ -93,6 +93,20 @@ TEST_F(ServeCommand, AnUnknownSettingIsAUsageErrorNamingTheFileAndLine) {
   }
 }
 
+// event-log is yes or no; --settings shows it like any other setting.
+TEST_F(ServeCommand, TheEventLogSettingIsYesOrNo) {
+  Write("outbox = /var/faxes\nevent-log = yes\n");
+  auto run = Faxbridge({"serve", "--settings"}, folder_.Path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("event-log = yes  (line 2)\n"), std::string::npos) << run.out;
+  Write("outbox = /var/faxes\n\nevent-log = sometimes\n");
+  run = Faxbridge({"serve", "--settings"}, folder_.Path());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find(File() + ":3: event-log is yes or no, not \"sometimes\""),
+            std::string::npos)
+      << run.err;
+}
+
 // The Run key and the user's data protection are Windows': off Windows, each option is a usage
 // error that says so.
 TEST_F(ServeCommand, StartAtLogonAndAStoredPasswordAreOnlyOnWindows) {

@@ -2,9 +2,11 @@
 # The Windows Installer package under Wine, in the prefix the caller started (scripts/wine.sh):
 #   msi-test.sh TREE ARCH SCRATCH   TREE an unpacked Windows release zip, ARCH win32 or win64
 # Makes the package of TREE's version and of the next one (scripts/make-msi.py), installs the
-# first silently, runs the installed command (serve taking a job from send over DDE), upgrades to
-# the second, and uninstalls: the program's files and Start-menu entries come and go, the
-# user's outbox and settings stay.
+# first silently, runs the installed command (serve, started as its Run entry says, taking jobs
+# from send over DDE and delivering them to a private HylaFAX server with the password stored
+# protected; a job the server refuses shows its balloon, seen by the win32 suite's checker in
+# build/ARCH, and its event), upgrades to the second, and uninstalls: the program's files and
+# Start-menu entries come and go, the user's outbox, settings and stored password stay.
 set -uo pipefail
 tree=$1 arch=$2 scratch=$3
 here=$(cd "$(dirname "$0")" && pwd)
@@ -74,6 +76,7 @@ holds_program() {  # holds_program WHEN: the installed files and entries are all
 settings=$appdata/faxbridge/serve.ini
 user_files_kept() {  # user_files_kept WHEN
   [[ "$(cat "$settings" 2>/dev/null)" == "outbox = kept" ]] || fail "$1: the settings are lost"
+  [[ -s "$appdata/faxbridge/serve.password" ]] || fail "$1: the stored password is lost"
   cmp -s "$job" "$scratch/job.json" || fail "$1: the outbox's job is lost"
 }
 
@@ -82,14 +85,26 @@ wine msiexec /i "$(winepath -w "$old_msi")" /qn || fail "the install failed"
 installed "$old_code" || fail "$version is not registered after its install"
 holds_program "after the install"
 
-# The installed serve takes a host's job (the installed command's send, over DDE) into an outbox
-# of the user's.
+# The installed serve, started as the Run key says, takes a host's job (the installed command's
+# send, over DDE) into an outbox of the user's and delivers it to a private HylaFAX server with
+# the password stored protected; a job the server refuses raises its balloon and an event.
 appdata_win=$(windows_value '%APPDATA%')
 exe="$program_files\\faxbridge\\bin\\faxbridge.exe"
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+fax=$scratch/fax
+stop_fax_server() { bash "$root/scripts/hylafax-server.sh" stop "$fax/spool" >/dev/null 2>&1; }
+trap stop_fax_server EXIT
+bash "$root/scripts/hylafax-server.sh" start "$fax/spool" "$fax/port" password faxuser \
+  >"$scratch/fax-server.log" 2>&1 || { cat "$scratch/fax-server.log"; exit 1; }
+fax_server="127.0.0.1:$(cat "$fax/port")"
 mkdir -p "$appdata/faxbridge"
-wine "$exe" serve --outbox "$appdata_win\\faxbridge\\outbox" --install-autostart \
-  >"$scratch/autostart.log" 2>&1 || fail "--install-autostart failed: $(cat "$scratch/autostart.log")"
+head -1 "$fax/password" | wine "$exe" serve --set-password >"$scratch/set-password.log" 2>&1 ||
+  fail "--set-password failed: $(cat "$scratch/set-password.log")"
+grep -qF "$(head -1 "$fax/password")" "$appdata/faxbridge/serve.password" 2>/dev/null &&
+  fail "the stored password is in the clear"
+wine "$exe" serve --outbox "$appdata_win\\faxbridge\\outbox" --hylafax "$fax_server" --user faxuser \
+  --event-log --install-autostart >"$scratch/autostart.log" 2>&1 ||
+  fail "--install-autostart failed: $(cat "$scratch/autostart.log")"
 entry=$(wine reg query "$run_key" /v "faxbridge serve" 2>/dev/null | tr -d '\r' |
   sed -n 's/^ *faxbridge serve *REG_SZ *//p')
 [[ "$entry" == "\"$program_files\\faxbridge\\bin\\faxbridge.exe\" serve --outbox "* ]] ||
@@ -98,20 +113,62 @@ entry=$(wine reg query "$run_key" /v "faxbridge serve" 2>/dev/null | tr -d '\r' 
 mapfile -d '' words < <(python3 -c 'import re, sys
 for w in re.findall(r"\"[^\"]*\"|[^ \t]+", sys.argv[1]): sys.stdout.write(w.strip("\"") + "\0")' "$entry")
 [[ ${#words[@]} -gt 0 ]] || words=("$exe" serve --outbox "$appdata_win\\faxbridge\\outbox")
-wine "${words[@]}" >"$scratch/serve.err" 2>&1 &
+# Wine keeps no event log: it writes each error event to its debug channel "eventlog", on the
+# standard error of the process.
+WINEDEBUG=-all,err+eventlog wine "${words[@]}" >"$scratch/serve.err" 2>&1 &
 serve_pid=$!
 for _ in $(seq 600); do
   grep -q "serving FAXMNG32" "$scratch/serve.err" && break
   kill -0 "$serve_pid" 2>/dev/null || break
   sleep 0.1
 done
+job_state() {  # job_state FILE: the stored job's delivery state and its server job ids
+  python3 -c 'import json, sys
+d = json.load(open(sys.argv[1]))["delivery"]
+print(d["state"], *d.get("job_ids", d.get("jobIds", [])))' "$1" 2>/dev/null
+}
+await_state() {  # await_state FILE STATE: within a minute
+  for _ in $(seq 600); do
+    [[ "$(job_state "$1")" == "$2"* ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+outbox=$appdata/faxbridge/outbox
 if grep -q "serving FAXMNG32" "$scratch/serve.err"; then
   wine "$exe" send --job "$(winepath -w "$root/apps/faxbridge/examples/worked-example.json")" \
     >"$scratch/send.log" 2>&1 || { cat "$scratch/send.log"; fail "the installed send failed"; }
-  for _ in $(seq 300); do
-    compgen -G "$appdata/faxbridge/outbox/job-*.json" >/dev/null && break
-    sleep 0.1
-  done
+  if await_state "$outbox/job-0001.json" delivered; then
+    read -r _ ids <<<"$(job_state "$outbox/job-0001.json")"
+    for id in $ids; do  # each server job in the server's own queues
+      [[ -f "$fax/spool/sendq/q$id" || -f "$fax/spool/doneq/q$id" ]] ||
+        fail "the server holds no job $id"
+    done
+    [[ -n "$ids" ]] || fail "the delivered job names no server job"
+  else
+    fail "the host's job was not delivered: $(job_state "$outbox/job-0001.json"); $(cat "$scratch/serve.err")"
+  fi
+  # A fax number of a blank alone, which the server's scheduler refuses for good.
+  printf '%%!PS-Adobe-3.0\n/Courier 12 selectfont 72 720 moveto (A letter) show showpage\n' \
+    >"$scratch/letter.ps"
+  printf '{"attachment": "%s", "recipients": [{"fax_no": " ", "subject": "refused"}]}\n' \
+    "$(winepath -w "$scratch/letter.ps" | sed 's/\\/\\\\/g')" >"$scratch/refused.json"
+  wine "$exe" send --job "$(winepath -w "$scratch/refused.json")" >"$scratch/send-refused.log" 2>&1 ||
+    { cat "$scratch/send-refused.log"; fail "the installed send of the refused job failed"; }
+  await_state "$outbox/job-0002.json" failed ||
+    fail "the refused job did not fail: $(job_state "$outbox/job-0002.json")"
+  balloon_checker=$root/build/$arch/tests/win32/faxbridge_serve_window_tests.exe
+  if [[ -f "$balloon_checker" ]]; then
+    FAXBRIDGE_BALLOON_TEXT="job-0002.json: " FAXBRIDGE_BALLOON_PNG="$(winepath -w "$scratch/balloon.png")" \
+      wine "$balloon_checker" --gtest_also_run_disabled_tests \
+      --gtest_filter=ServeBalloon.DISABLED_IsShown >"$scratch/balloon.log" 2>&1 ||
+      fail "no balloon for the refused job: $(tr -d '\r' <"$scratch/balloon.log" | grep -a balloon)"
+  else
+    fail "no $balloon_checker (build the $arch preset first) to see the balloon"
+  fi
+  grep -qa 'err:eventlog:ReportEventW L"faxbridge serve: job-0002.json: failed: ' "$scratch/serve.err" ||
+    fail "the refused job is not in the event log: $(cat "$scratch/serve.err")"
+  ! grep -qaF "$(head -1 "$fax/password")" "$scratch/serve.err" || fail "serve showed the password"
 else
   fail "the installed serve did not serve: $(cat "$scratch/serve.err")"
 fi
@@ -119,6 +176,7 @@ kill -INT "$serve_pid" 2>/dev/null
 for _ in $(seq 100); do kill -0 "$serve_pid" 2>/dev/null || break; sleep 0.1; done
 kill -KILL "$serve_pid" 2>/dev/null
 wait "$serve_pid" 2>/dev/null
+stop_fax_server
 taken=("$appdata"/faxbridge/outbox/job-*.json)
 [[ -f "${taken[0]}" ]] || fail "the installed serve kept no job: $(cat "$scratch/serve.err")"
 job=${taken[0]}

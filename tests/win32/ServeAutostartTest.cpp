@@ -99,7 +99,7 @@ TEST_F(ServeAutostart, BadOptionsWriteNoEntry) {
 
 // Started as the entry says, serve serves the outbox; started so a second time while it runs,
 // it says another serve has the outbox and ends, and the first goes on.
-TEST_F(ServeAutostart, TheEntryStartsServeAndASecondStartSaysOneServesAlready) {
+TEST_F(ServeAutostart, TheEntryStartsServeAndASecondStartBringsItsWindowForward) {
   const fs::path log = folder_.Path() / "serve.log";
   const fs::path outbox = folder_.Path() / "outbox";
   const ProgramRun install = Faxbridge(
@@ -114,8 +114,9 @@ TEST_F(ServeAutostart, TheEntryStartsServeAndASecondStartSaysOneServesAlready) {
   EXPECT_TRUE(Holds(first.Log(), "the outbox " + Windows(outbox))) << first.Log();
   ServeProcess second(entry, log, folder_.Path() / "second.err");
   EXPECT_FALSE(second.Serving());
-  EXPECT_EQ(second.Wait(30000), 1);
-  EXPECT_TRUE(Holds(second.Err(), "another faxbridge serve is running on it already"))
+  EXPECT_EQ(second.Wait(30000), 0);
+  EXPECT_TRUE(Holds(second.Err(), "another faxbridge serve is running on the outbox " +
+                                      Windows(outbox) + "; its window is brought forward"))
       << second.Err();
   EXPECT_EQ(first.Stop(), 0) << first.Err();
 }

@@ -586,10 +586,10 @@ TEST_F(ServeToHylafax, AJobDatedBeyondTheServersYearIsRefusedWhileTheHostListens
   EXPECT_TRUE(ServerJobsAbout(subject).empty());
 }
 
-// One server to an outbox: a second serve on it refuses and ends; the first goes on serving.
-// Without --hylafax the jobs stay in the outbox.
+// One server to an outbox: a second serve on it run as a script runs it (--console) refuses and
+// ends; the first goes on serving. Without --hylafax the jobs stay in the outbox.
 TEST_F(ServeToHylafax, ASecondServeOnTheSameOutboxIsRefused) {
-  auto first = Serve({});
+  auto first = Serve({"--console"});
   ASSERT_TRUE(first->Serving()) << first->Err();
   auto second = Serve({});
   EXPECT_FALSE(second->Serving());
