@@ -99,4 +99,25 @@ inline std::optional<FaxLine> FindFaxLine(const std::string& name) {
   return line;
 }
 
+// The receiver's transfer log: for each fax received whole or in part, its RECV line's fields
+// split at tabs ([4] the file, [8] the sender's identity, [10] the pages, [16] the caller's ids,
+// the dialled digits last).
+inline std::vector<std::vector<std::string>> ReceivedEntries(const FaxLine& line) {
+  std::vector<std::vector<std::string>> entries;
+  const std::string log = ReadFileBytes(line.B.Spool / "log" / "xferfaxlog");
+  for (std::size_t at = 0; at < log.size();) {
+    const std::size_t end = std::min(log.find('\n', at), log.size());
+    const std::string entry = log.substr(at, end - at);
+    at = end + 1;
+    std::vector<std::string> fields;
+    for (std::size_t from = 0; from <= entry.size();) {
+      const std::size_t tab = std::min(entry.find('\t', from), entry.size());
+      fields.push_back(entry.substr(from, tab - from));
+      from = tab + 1;
+    }
+    if (fields.size() > 1 && fields[1] == "RECV") entries.push_back(std::move(fields));
+  }
+  return entries;
+}
+
 }  // namespace testing_support

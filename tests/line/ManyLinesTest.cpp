@@ -23,27 +23,6 @@ namespace fs = std::filesystem;
 
 constexpr int kFaxes = 16;
 
-// The receiver's transfer log: for each fax received whole or in part, its RECV line's fields
-// (split at tabs: [4] the file, [8] the sender's identity, [10] the pages, [16] the caller's ids,
-// the dialled digits last).
-std::vector<std::vector<std::string>> ReceivedEntries(const FaxLine& line) {
-  std::vector<std::vector<std::string>> entries;
-  const std::string log = ReadFileBytes(line.B.Spool / "log" / "xferfaxlog");
-  for (std::size_t at = 0; at < log.size();) {
-    const std::size_t end = std::min(log.find('\n', at), log.size());
-    const std::string entry = log.substr(at, end - at);
-    at = end + 1;
-    std::vector<std::string> fields;
-    for (std::size_t from = 0; from <= entry.size();) {
-      const std::size_t tab = std::min(entry.find('\t', from), entry.size());
-      fields.push_back(entry.substr(from, tab - from));
-      from = tab + 1;
-    }
-    if (fields.size() > 16 && fields[1] == "RECV") entries.push_back(std::move(fields));
-  }
-  return entries;
-}
-
 std::string Digits(const std::string& number) {
   std::string digits;
   for (const char c : number)
@@ -102,7 +81,7 @@ TEST(FourLines, SixteenFaxesAtOnceAllArriveEachWhole) {
   ASSERT_EQ(sent.size(), 1u);
   std::map<std::string, int> whole;
   for (const auto& entry : ReceivedEntries(line)) {
-    if (entry[10] != "1" || entry[8] != "\"faxline A\"") continue;
+    if (entry.size() <= 16 || entry[10] != "1" || entry[8] != "\"faxline A\"") continue;
     const auto got = ReadFaxPages(line.B.Spool / entry[4]);
     ASSERT_EQ(got.size(), 1u) << entry[4];
     EXPECT_EQ(PageDifference(got[0], sent[0], 24), "") << entry[4];

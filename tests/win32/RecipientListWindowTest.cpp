@@ -18,6 +18,7 @@
 #include <vcl/Forms.h>
 
 #include "BoxDriver.h"
+#include "LogPixels.h"
 #include "SampleJobs.h"
 #include "ScreenCapture.h"
 #include "TestSupport.h"
@@ -39,6 +40,7 @@ constexpr const char* kScreenshot = FAXBRIDGE_TEST_OUTPUT_DIR "/recipient-list.p
 
 using testing_support::ClassOf;
 using testing_support::Lines;
+using testing_support::LogPixels;
 using testing_support::TextOf;
 
 // The windows inside `parent`, depth first in the order of their tab order (and z-order), each
@@ -1455,35 +1457,6 @@ TEST(RecipientListWindowNotShown, AModalHandlerMakesNoWindow) {
   fax.ShowRecipientList();
   EXPECT_EQ(windows, 0);
 }
-
-}  // namespace
-
-namespace {
-
-// The display's pixels per inch for the processes started while it lives (Wine reads
-// LogPixels when a process starts), then the setting as it was.
-class LogPixels {
- public:
-  explicit LogPixels(DWORD dpi) {
-    DWORD size = sizeof saved_;
-    had_ = RegGetValueA(HKEY_CURRENT_USER, kKey, "LogPixels", RRF_RT_REG_DWORD, nullptr, &saved_,
-                        &size) == ERROR_SUCCESS;
-    RegSetKeyValueA(HKEY_CURRENT_USER, kKey, "LogPixels", REG_DWORD, &dpi, sizeof dpi);
-  }
-  ~LogPixels() {
-    if (had_)
-      RegSetKeyValueA(HKEY_CURRENT_USER, kKey, "LogPixels", REG_DWORD, &saved_, sizeof saved_);
-    else
-      RegDeleteKeyValueA(HKEY_CURRENT_USER, kKey, "LogPixels");
-  }
-  LogPixels(const LogPixels&) = delete;
-  LogPixels& operator=(const LogPixels&) = delete;
-
- private:
-  static constexpr const char* kKey = "Control Panel\\Desktop";
-  DWORD saved_ = 96;
-  bool had_ = false;
-};
 
 class ScreenDensity : public ::testing::TestWithParam<int> {};
 

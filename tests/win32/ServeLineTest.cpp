@@ -53,20 +53,8 @@ bool Within(std::chrono::seconds time, Condition done) {
 // The receiver's transfer log line of a received fax (its RECV line naming the file), split at
 // its tabs: [4] the file, [8] the sender's identity (TSI), [10] the pages.
 std::vector<std::string> ReceivedEntry(const FaxLine& line, const std::string& name) {
-  const std::string log = ReadFileBytes(line.B.Spool / "log" / "xferfaxlog");
-  std::size_t at = 0;
-  while (at < log.size()) {
-    const std::size_t end = std::min(log.find('\n', at), log.size());
-    const std::string entry = log.substr(at, end - at);
-    at = end + 1;
-    std::vector<std::string> fields;
-    for (std::size_t from = 0; from <= entry.size();) {
-      const std::size_t tab = std::min(entry.find('\t', from), entry.size());
-      fields.push_back(entry.substr(from, tab - from));
-      from = tab + 1;
-    }
-    if (fields.size() > 10 && fields[1] == "RECV" && fields[4] == "recvq/" + name) return fields;
-  }
+  for (auto& fields : ReceivedEntries(line))
+    if (fields.size() > 10 && fields[4] == "recvq/" + name) return fields;
   return {};
 }
 

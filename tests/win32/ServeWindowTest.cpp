@@ -25,6 +25,7 @@
 #include <faxbridge/OvWinFax.h>
 
 #include "HylafaxServer.h"
+#include "LogPixels.h"
 #include "ScratchFolder.h"
 #include "ScreenCapture.h"
 #include "ServeProcess.h"
@@ -35,6 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::ClassOf;
+using testing_support::LogPixels;
 using testing_support::ServeProcess;
 using testing_support::TextOf;
 
@@ -57,31 +59,6 @@ std::string Narrow(const std::wstring& text) {
   for (const wchar_t c : text) out += c < 0x100 ? static_cast<char>(c) : '?';
   return out;
 }
-
-// The display's pixels per inch for the processes started while it lives (Wine reads
-// LogPixels when a process starts), then the setting as it was.
-class LogPixels {
- public:
-  explicit LogPixels(DWORD dpi) {
-    DWORD size = sizeof saved_;
-    had_ = RegGetValueA(HKEY_CURRENT_USER, kKey, "LogPixels", RRF_RT_REG_DWORD, nullptr, &saved_,
-                        &size) == ERROR_SUCCESS;
-    RegSetKeyValueA(HKEY_CURRENT_USER, kKey, "LogPixels", REG_DWORD, &dpi, sizeof dpi);
-  }
-  ~LogPixels() {
-    if (had_)
-      RegSetKeyValueA(HKEY_CURRENT_USER, kKey, "LogPixels", REG_DWORD, &saved_, sizeof saved_);
-    else
-      RegDeleteKeyValueA(HKEY_CURRENT_USER, kKey, "LogPixels");
-  }
-  LogPixels(const LogPixels&) = delete;
-  LogPixels& operator=(const LogPixels&) = delete;
-
- private:
-  static constexpr const char* kKey = "Control Panel\\Desktop";
-  DWORD saved_ = 96;
-  bool had_ = false;
-};
 
 // Memory lent in the process of another window, for the messages whose answers are written
 // through pointers.
