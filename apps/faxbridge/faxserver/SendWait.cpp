@@ -8,7 +8,6 @@
 
 #include "Commands.h"
 #include "JobOutcomeText.h"
-#include "PokeProgress.h"
 #include "StandardError.h"
 #include "UsageError.h"
 
